@@ -1,0 +1,174 @@
+#pragma once
+// The flag register and the arithmetic-logic operations that compute it.
+//
+// F: S 0x80, Z 0x40, bit 5 0x20, H 0x10, bit 3 0x08, P/V 0x04, N 0x02, C 0x01.
+// Bits 5 and 3 are never derived from a result or an operand: the operations that rebuild F
+// set them to 0, those that change single flags leave them as they were.
+// Departures from the Z80 manual: add16 and CCF leave H unchanged; DAA sets H to its low
+// adjustment and, after a subtraction, sets C when the low adjustment borrows.
+// Flags are computed eagerly: F is complete after every instruction.
+
+#include <array>
+#include <cstdint>
+
+#include "core/registers.h"
+
+inline constexpr uint8_t flagS = 0x80;
+inline constexpr uint8_t flagZ = 0x40;
+inline constexpr uint8_t flagH = 0x10;
+inline constexpr uint8_t flagPV = 0x04;
+inline constexpr uint8_t flagN = 0x02;
+inline constexpr uint8_t flagC = 0x01;
+
+// parityTable[i] is flagPV when i has an even number of 1 bits.
+inline constexpr std::array<uint8_t, 256> parityTable = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned ones = 0;
+        for (unsigned v = i; v; v >>= 1) ones += v & 1;
+        table[i] = (ones % 2 == 0) ? flagPV : 0;
+    }
+    return table;
+}();
+
+// S and Z of a byte result, and S, Z and parity together: one lookup each on the hot path.
+inline constexpr std::array<uint8_t, 256> signZeroTable = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) table[i] = uint8_t((i & flagS) | (i == 0 ? flagZ : 0));
+    return table;
+}();
+
+inline constexpr std::array<uint8_t, 256> signZeroParityTable = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) table[i] = uint8_t(signZeroTable[i] | parityTable[i]);
+    return table;
+}();
+
+inline unsigned carryFlag() { return regs.f & flagC; }
+
+// ---- 8-bit addition and subtraction -----------------------------------------------------
+// H is the carry into (borrow from) bit 4, P/V the signed overflow, C the carry out of bit 7.
+
+inline void addWithCarryIn(uint8_t v, unsigned carryIn) {
+    unsigned a = regs.a;
+    unsigned sum = a + v + carryIn;
+    uint8_t r = uint8_t(sum);
+    regs.a = r;
+    regs.f = uint8_t(signZeroTable[r] | ((a ^ v ^ r) & flagH) | (((a ^ r) & (v ^ r) & 0x80) >> 5) |
+                     (sum >> 8));
+}
+
+inline uint8_t subtractWithCarryIn(uint8_t v, unsigned carryIn) {
+    unsigned a = regs.a;
+    unsigned difference = a - v - carryIn;
+    uint8_t r = uint8_t(difference);
+    regs.f = uint8_t(signZeroTable[r] | ((a ^ v ^ r) & flagH) | (((a ^ v) & (a ^ r) & 0x80) >> 5) |
+                     flagN | ((difference >> 8) & flagC));
+    return r;
+}
+
+inline void add8(uint8_t v) { addWithCarryIn(v, 0); }
+inline void adc8(uint8_t v) { addWithCarryIn(v, carryFlag()); }
+inline void sub8(uint8_t v) { regs.a = subtractWithCarryIn(v, 0); }
+inline void sbc8(uint8_t v) { regs.a = subtractWithCarryIn(v, carryFlag()); }
+inline void cp8(uint8_t v) { subtractWithCarryIn(v, 0); }
+
+// ---- logic: N and C cleared, H set only by AND, P/V the parity ---------------------------
+
+inline void and8(uint8_t v) {
+    regs.a &= v;
+    regs.f = uint8_t(signZeroParityTable[regs.a] | flagH);
+}
+inline void xor8(uint8_t v) {
+    regs.a ^= v;
+    regs.f = signZeroParityTable[regs.a];
+}
+inline void or8(uint8_t v) {
+    regs.a |= v;
+    regs.f = signZeroParityTable[regs.a];
+}
+
+// ---- increment and decrement: C kept; the caller stores the result -----------------------
+
+inline uint8_t inc8(uint8_t v) {
+    uint8_t r = uint8_t(v + 1);
+    regs.f = uint8_t((regs.f & flagC) | signZeroTable[r] | ((r & 0x0F) == 0 ? flagH : 0) |
+                     (r == 0x80 ? flagPV : 0));
+    return r;
+}
+
+inline uint8_t dec8(uint8_t v) {
+    uint8_t r = uint8_t(v - 1);
+    regs.f = uint8_t((regs.f & flagC) | signZeroTable[r] | ((r & 0x0F) == 0x0F ? flagH : 0) |
+                     (r == 0x7F ? flagPV : 0) | flagN);
+    return r;
+}
+
+// ---- 16-bit addition into HL, IX or IY: C from bit 15, N cleared, all else kept -----------
+
+inline uint16_t add16(uint16_t d, uint16_t s) {
+    unsigned t = unsigned(d) + s;
+    regs.f = uint8_t((regs.f & ~(flagN | flagC)) | (t >> 16));
+    return uint16_t(t);
+}
+
+// ---- accumulator and flag instructions -------------------------------------------------
+
+// DAA: low and high adjustments decided on A before any adjustment; H := low adjustment.
+inline void decimalAdjust() {
+    unsigned a = regs.a;
+    bool low = (a & 0x0F) > 9 || (regs.f & flagH);
+    bool high = a > 0x99 || (regs.f & flagC);
+    unsigned adjust = (low ? 0x06u : 0u) | (high ? 0x60u : 0u);
+    uint8_t r;
+    bool carry;
+    if (regs.f & flagN) {
+        r = uint8_t(a - adjust);
+        carry = high || (low && a < 6);
+    } else {
+        r = uint8_t(a + adjust);
+        carry = high;
+    }
+    regs.a = r;
+    regs.f = uint8_t(signZeroParityTable[r] | (low ? flagH : 0) | (regs.f & flagN) |
+                     (carry ? flagC : 0));
+}
+
+inline void complementA() {
+    regs.a = uint8_t(~regs.a);
+    regs.f |= flagH | flagN;
+}
+
+inline void setCarryFlag() { regs.f = uint8_t((regs.f & 0xED) | flagC); }
+inline void complementCarryFlag() { regs.f = uint8_t((regs.f ^ flagC) & 0xFD); }
+
+// RLCA, RRCA, RLA, RRA: C := the bit shifted out, H and N cleared, all else kept.
+inline void setAccumulatorRotate(uint8_t result, unsigned carryOut) {
+    regs.a = result;
+    regs.f = uint8_t((regs.f & 0xEC) | carryOut);
+}
+inline void rotateLeftCircularA() { setAccumulatorRotate(uint8_t(regs.a << 1 | regs.a >> 7), regs.a >> 7); }
+inline void rotateRightCircularA() { setAccumulatorRotate(uint8_t(regs.a >> 1 | regs.a << 7), regs.a & 1u); }
+inline void rotateLeftA() { setAccumulatorRotate(uint8_t(regs.a << 1 | carryFlag()), regs.a >> 7); }
+inline void rotateRightA() { setAccumulatorRotate(uint8_t(regs.a >> 1 | carryFlag() << 7), regs.a & 1u); }
+
+// ---- rotates and shifts of a byte (CB and the indexed bit group) -------------------------
+// F is rebuilt from the result: S, Z, parity and C; H, N and bits 5 and 3 are 0.
+
+inline uint8_t shiftFlags(uint8_t result, unsigned carryOut) {
+    regs.f = uint8_t(signZeroParityTable[result] | carryOut);
+    return result;
+}
+
+inline uint8_t rlc8(uint8_t v) { return shiftFlags(uint8_t(v << 1 | v >> 7), v >> 7); }
+inline uint8_t rrc8(uint8_t v) { return shiftFlags(uint8_t(v >> 1 | v << 7), v & 1u); }
+inline uint8_t rl8(uint8_t v) { return shiftFlags(uint8_t(v << 1 | carryFlag()), v >> 7); }
+inline uint8_t rr8(uint8_t v) { return shiftFlags(uint8_t(v >> 1 | carryFlag() << 7), v & 1u); }
+inline uint8_t sla8(uint8_t v) { return shiftFlags(uint8_t(v << 1), v >> 7); }
+inline uint8_t sra8(uint8_t v) { return shiftFlags(uint8_t(v >> 1 | (v & 0x80)), v & 1u); }
+inline uint8_t srl8(uint8_t v) { return shiftFlags(uint8_t(v >> 1), v & 1u); }
+
+// BIT b: Z := bit b is 0, H := 1, N := 0; S, bits 5 and 3, P/V and C are kept.
+inline void bit8(unsigned b, uint8_t v) {
+    regs.f = uint8_t((regs.f & 0xAD) | flagH | ((v >> b) & 1u ? 0 : flagZ));
+}

@@ -1,0 +1,14 @@
+#include "core/memory.h"
+
+RegisterBlock regs;
+StateFile stateImage;
+uint8_t romImage[romSize];
+const uint8_t* fetchPointer = romImage;
+const uint8_t* fetchEnd = romImage + romSize;
+
+uint16_t readWordAtRegionEnd(uint16_t address) {
+    const uint8_t* p = translateRead(address);
+    if (p == ram + ramSize - 1 || p == romImage + romSize - 1)
+        return makeWord(readByte(uint16_t(address + 1)), *p);
+    return uint16_t(p[0] | p[1] << 8);
+}

@@ -1,0 +1,121 @@
+#include "core/run_loop.h"
+
+#include "core/control_word.h"
+#include "core/dispatch.h"
+#include "core/host_hooks.h"
+#include "core/memory.h"
+
+std::atomic<int32_t> controlWord{ControlNone};
+
+namespace {
+
+void noRepaint() {}
+void noSleep() {}
+
+// Set by illegalOpcode alongside its ControlIllegalOpcode, so that a request the window thread
+// posts over that value cannot hide the illegal opcode: the next poll still ends with 5.
+bool illegalOpcodeSeen = false;
+
+enum class RequestOutcome { Execute, Poll, Stopped, Illegal };
+
+// Acts on a non-zero control word.
+RequestOutcome takeRequest() {
+    int32_t request = controlWord.exchange(ControlNone);
+    if (illegalOpcodeSeen) return RequestOutcome::Illegal;
+    switch (request) {
+    case ControlRepaint:
+        runLoopHooks.requestRepaint();
+        return RequestOutcome::Execute;
+    case ControlStop:
+        return RequestOutcome::Stopped;
+    case ControlHalt: {
+        runLoopHooks.requestRepaint();
+        // Re-arm the halt only in an empty word: a request posted since the exchange above
+        // must not be overwritten, and is taken at the next poll instead of sleeping.
+        int32_t expected = ControlNone;
+        if (!controlWord.compare_exchange_strong(expected, ControlHalt)) return RequestOutcome::Poll;
+        runLoopHooks.sleepUntilWoken();
+        return RequestOutcome::Execute;  // the instruction after the wake-up runs before a poll
+    }
+    case ControlInterrupt:
+        if (iff1()) {
+            pushWord(regs.pc);
+            jumpTo(0x0038);
+        }
+        runLoopHooks.requestRepaint();
+        return RequestOutcome::Execute;
+    case ControlIllegalOpcode:
+        return RequestOutcome::Illegal;
+    default:
+        return RequestOutcome::Execute;
+    }
+}
+
+}  // namespace
+
+RunLoopHooks runLoopHooks{noRepaint, noSleep};
+
+int32_t runCpu() {
+    illegalOpcodeSeen = false;
+    jumpTo(regs.pc);
+    for (;;) {
+        if (controlWord.load(std::memory_order_relaxed) != ControlNone) [[unlikely]] {
+            switch (takeRequest()) {
+            case RequestOutcome::Execute:
+                break;
+            case RequestOutcome::Poll:
+                continue;
+            case RequestOutcome::Stopped:
+                return ControlStop;
+            case RequestOutcome::Illegal:
+                return ControlIllegalOpcode;
+            }
+        }
+        mainTable[fetchByte()]();
+    }
+}
+
+void stepCpu() { mainTable[fetchByte()](); }
+
+// ---- handlers shared by the tables --------------------------------------------------------
+
+void illegalOpcode() {
+    illegalOpcodeSeen = true;
+    controlWord.exchange(ControlIllegalOpcode);
+}
+
+void noOperation() {}
+
+void restartPrefix() { jumpTo(uint16_t(regs.pc - 1)); }
+
+void prefixCb() { cbTable[fetchByte()](); }
+void prefixDd() { ddTable[fetchByte()](); }
+void prefixEd() { edTable[fetchByte()](); }
+void prefixFd() { fdTable[fetchByte()](); }
+
+// ---- interrupts and halting ---------------------------------------------------------------
+
+// HALT with interrupts enabled asks the run loop to sleep at the next poll. The halt is stored
+// only into an empty word, so that it never replaces a waiting request of the window thread;
+// with interrupts disabled HALT does nothing.
+void halt() {
+    if (!iff1()) return;
+    int32_t expected = ControlNone;
+    controlWord.compare_exchange_strong(expected, ControlHalt);
+}
+
+// EI takes effect at once: a waiting interrupt is accepted before the next instruction.
+void enableInterrupts() { regs.interruptByte |= iff1Bit; }
+void disableInterrupts() { regs.interruptByte &= uint8_t(~iff1Bit); }
+
+// The mode is stored and saved only; acceptance always pushes PC and continues at 0x0038.
+template <unsigned Mode>
+void setInterruptMode() {
+    regs.interruptByte = uint8_t((regs.interruptByte & ~interruptModeMask) | Mode << 1);
+}
+template void setInterruptMode<0>();
+template void setInterruptMode<1>();
+template void setInterruptMode<2>();
+
+const std::array<const HandlerTable*, 5> dispatchTables{&mainTable, &cbTable, &ddTable, &edTable,
+                                                        &fdTable};

@@ -1,0 +1,12 @@
+#pragma once
+// The run loop: before every instruction one relaxed load of controlWord; a non-zero word is
+// taken by exchanging it with 0 and acted on. Returns 2 when stopped on request, 5 after an
+// illegal opcode.
+
+#include <cstdint>
+
+int32_t runCpu();
+
+// Executes exactly one instruction at fetchPointer (fetch and dispatch, no poll). For tests and
+// tools: call jumpTo(regs.pc) first when PC was set by hand.
+void stepCpu();

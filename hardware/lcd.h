@@ -1,0 +1,20 @@
+#pragma once
+// The LCD: 128 x 64 pixels whose picture is the last 1 KB of RAM (Z80 0xFC00-0xFFFF),
+// 16 bytes a row, top row first, the most significant bit leftmost. Called on the window thread
+// while the processor runs; the reads are relaxed atomic, so they never make it wait.
+
+#include <cstdint>
+
+inline constexpr uint32_t lcdWidth = 128;
+inline constexpr uint32_t lcdHeight = 64;
+inline constexpr uint32_t lcdBytes = lcdWidth * lcdHeight / 8;
+inline constexpr uint32_t lcdRamOffset = 0x7C00;
+
+// 1024 zero bytes, shown while the LCD is off.
+extern const uint8_t blankScreen[lcdBytes];
+
+// Bit 3 of the port-3 latch.
+bool lcdEnabled();
+
+// The display memory itself (a live view into RAM) while the LCD is on, else blankScreen.
+const uint8_t* lcdSource();

@@ -1,0 +1,34 @@
+#pragma once
+// The calculator's two files: the ROM image (read once, patched, its version checked) and the
+// state file (RAM, the register block and the six port latches, exactly 32800 bytes).
+// All of it runs on the window thread while no emulation thread runs.
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr size_t fileNameCapacity = 260;  // a name of at most 259 characters and a NUL
+
+char* romFileName();    // "Ti85rom.bin" until the command line changes it
+char* stateFileName();  // "Ti85stat.bin" until the command line changes it
+
+// 1 when exactly n bytes were read (a longer file gives its first n), else 0.
+int readWholeFile(const char* name, void* buffer, size_t n);
+// 1 when all n bytes were written, else 0.
+int writeWholeFile(const char* name, const void* buffer, size_t n);
+
+struct RomPatch {
+    uint32_t offset;
+    uint8_t value;
+};
+inline constexpr RomPatch romPatches[] = {{0x0141, 0x39}, {0x0149, 0x01}, {0x0158, 0x01}};
+inline constexpr uint32_t versionMarkOffset = 0x328A;
+inline constexpr char versionMark[4] = {'1', '0', '.', '0'};
+
+// 1 ready; -1 the file was not read in full; -2 the version mark is not "10.0".
+int loadRom();
+// Always 1: the machine is ready, from the state file or from a cold reset.
+int loadState();
+// The cold reset values: PC 0, SP 0xF000, latches 00 00 0F 01 00 0B.
+void resetMachine();
+// 1 when the state file was written whole, else 0; the previous file survives a failure.
+int saveState();

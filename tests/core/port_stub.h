@@ -1,0 +1,21 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/io_bus.h"
+
+struct PortWrite {
+    uint8_t port;
+    uint8_t value;
+    bool operator==(const PortWrite&) const = default;
+};
+
+struct PortStub {
+    std::array<uint8_t, 256> inValue{};
+    int lastInPort = -1;
+    int inCount = 0;
+    std::vector<PortWrite> outLog;
+};
+
+extern PortStub portStub;
