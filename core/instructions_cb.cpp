@@ -1,12 +1,89 @@
 // Bit, rotate and shift instructions: the CB table.
+//
+// Second byte: x = bits 7-6, y = bits 5-3, z = bits 2-0. z is the operand: 0 B, 1 C, 2 D, 3 E,
+// 4 H, 5 L, 6 (HL), 7 A. When a handler runs, PC already points past both bytes.
+// (HL) is read through the memory map and written into RAM at HL & 0x7FFF: an operation on an
+// address below 0x8000 reads the ROM byte and stores the result into RAM, the ROM unchanged.
+#include "core/alu.h"
 #include "core/dispatch.h"
+#include "core/memory.h"
+#include "core/operands.h"
 
 namespace {
+
+// ---- rotates and shifts ---------------------------------------------------------------------
+// 00 yyy zzz, y: RLC, RRC, RL, RR, SLA, SRA, (6: the undocumented SLL, illegal here), SRL.
+// F rebuilt by shiftFlags: S, Z, parity, C = the bit shifted out; H, N and bits 5 and 3 are 0
+// (the Z80 copies bits 5 and 3 from the result).
+
+template <unsigned Y>
+uint8_t shiftOperation(uint8_t v) {
+    static_assert(Y < 8 && Y != 6);
+    if constexpr (Y == 0) return rlc8(v);
+    else if constexpr (Y == 1) return rrc8(v);
+    else if constexpr (Y == 2) return rl8(v);
+    else if constexpr (Y == 3) return rr8(v);
+    else if constexpr (Y == 4) return sla8(v);
+    else if constexpr (Y == 5) return sra8(v);
+    else return srl8(v);
+}
+
+template <unsigned Y, unsigned Z>
+void shiftRegister() { reg8<Z>() = shiftOperation<Y>(reg8<Z>()); }
+
+template <unsigned Y>
+void shiftMemory() {
+    uint16_t address = hl();
+    writeByte(address, shiftOperation<Y>(readByte(address)));
+}
+
+// ---- BIT b ----------------------------------------------------------------------------------
+// 01 bbb zzz. Z := bit b is 0, H := 1, N := 0; S, bits 5 and 3, P/V and C kept (the Z80 sets
+// S and P/V from the tested bit and bits 5 and 3 from the operand or an internal register).
+// BIT (HL) only reads.
+
+template <unsigned B, unsigned Z>
+void testBitRegister() { bit8(B, reg8<Z>()); }
+
+template <unsigned B>
+void testBitMemory() { bit8(B, readByte(hl())); }
+
+// ---- RES b and SET b ------------------------------------------------------------------------
+// RES: 10 bbb zzz; SET: 11 bbb zzz. Only bit b of the operand changes; flags unchanged.
+
+template <unsigned B, unsigned Z>
+void resetBitRegister() { reg8<Z>() &= uint8_t(~(1u << B)); }
+
+template <unsigned B>
+void resetBitMemory() {
+    uint16_t address = hl();
+    writeByte(address, uint8_t(readByte(address) & ~(1u << B)));
+}
+
+template <unsigned B, unsigned Z>
+void setBitRegister() { reg8<Z>() |= uint8_t(1u << B); }
+
+template <unsigned B>
+void setBitMemory() {
+    uint16_t address = hl();
+    writeByte(address, uint8_t(readByte(address) | 1u << B));
+}
+
+// ---- the table, by the x/y/z chart ----------------------------------------------------------
 
 struct CbPicker {
     template <unsigned Op>
     static constexpr Handler pick() {
-        return &illegalOpcode;  // not yet implemented
+        constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
+        if constexpr (x == 0 && y == 6) return &illegalOpcode;  // CB 30-37
+        else if constexpr (x == 0 && z == memoryAtHl) return &shiftMemory<y>;
+        else if constexpr (x == 0) return &shiftRegister<y, z>;
+        else if constexpr (x == 1 && z == memoryAtHl) return &testBitMemory<y>;
+        else if constexpr (x == 1) return &testBitRegister<y, z>;
+        else if constexpr (x == 2 && z == memoryAtHl) return &resetBitMemory<y>;
+        else if constexpr (x == 2) return &resetBitRegister<y, z>;
+        else if constexpr (z == memoryAtHl) return &setBitMemory<y>;
+        else return &setBitRegister<y, z>;
     }
 };
 
