@@ -57,7 +57,8 @@ void stepReference(ReferenceCpu& reference, bool repeating, unsigned maxRepeats)
     uint16_t start = z80ex_get_reg(reference.cpu, regPC);
     stepWhole(reference.cpu);
     if (!repeating) return;
-    for (unsigned pass = 1; pass < maxRepeats && z80ex_get_reg(reference.cpu, regPC) == start; ++pass)
+    for (unsigned pass = 1; pass < maxRepeats && z80ex_get_reg(reference.cpu, regPC) == start;
+         ++pass)
         stepWhole(reference.cpu);
 }
 

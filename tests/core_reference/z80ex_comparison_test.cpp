@@ -90,8 +90,10 @@ const HandlerTable& tableOf(Group group) {
     case Group::Main: return mainTable;
     case Group::Cb: return cbTable;
     case Group::Ed: return edTable;
-    case Group::Dd: case Group::DdCb: return ddTable;
-    case Group::Fd: case Group::FdCb: return fdTable;
+    case Group::Dd:
+    case Group::DdCb: return ddTable;
+    case Group::Fd:
+    case Group::FdCb: return fdTable;
     }
     return mainTable;
 }
@@ -159,8 +161,8 @@ uint8_t comparedFlags(Group group, uint8_t op, uint8_t flagsBefore) {
     uint8_t mask = 0xD7;  // bits 5 and 3
     switch (group) {
     case Group::Main:
-        if ((op & 0xCF) == 0x09 || op == 0x3F) mask &= uint8_t(~flagH);  // ADD HL,rr; CCF
-        if (op == 0x27) mask &= uint8_t(~flagH);                          // DAA
+        if ((op & 0xCF) == 0x09 || op == 0x3F) mask &= uint8_t(~flagH);    // ADD HL,rr; CCF
+        if (op == 0x27) mask &= uint8_t(~flagH);                           // DAA
         if (op == 0x27 && (flagsBefore & flagN)) mask &= uint8_t(~flagC);  // DAA after SUB
         break;
     case Group::Dd:
@@ -180,7 +182,9 @@ uint8_t comparedFlags(Group group, uint8_t op, uint8_t flagsBefore) {
     return mask;
 }
 
-bool comparesIff1(Group group, uint8_t op) { return !(group == Group::Ed && (op == 0x45 || op == 0x4D)); }
+bool comparesIff1(Group group, uint8_t op) {
+    return !(group == Group::Ed && (op == 0x45 || op == 0x4D));
+}
 
 struct CpuState {
     uint16_t af, bc, de, hl, afAlt, bcAlt, deAlt, hlAlt, ix, iy, sp, pc;
@@ -188,11 +192,21 @@ struct CpuState {
 };
 
 CpuState coreState() {
-    return {af(), bc(), de(), hl(),
-            makeWord(regs.aAlt, regs.fAlt), makeWord(regs.bAlt, regs.cAlt),
-            makeWord(regs.dAlt, regs.eAlt), makeWord(regs.hAlt, regs.lAlt),
-            regs.ix, regs.iy, regs.sp, regs.pc, regs.i,
-            uint8_t(regs.interruptByte & iff1Bit), uint8_t((regs.interruptByte & interruptModeMask) >> 1)};
+    return {af(),
+            bc(),
+            de(),
+            hl(),
+            makeWord(regs.aAlt, regs.fAlt),
+            makeWord(regs.bAlt, regs.cAlt),
+            makeWord(regs.dAlt, regs.eAlt),
+            makeWord(regs.hAlt, regs.lAlt),
+            regs.ix,
+            regs.iy,
+            regs.sp,
+            regs.pc,
+            regs.i,
+            uint8_t(regs.interruptByte & iff1Bit),
+            uint8_t((regs.interruptByte & interruptModeMask) >> 1)};
 }
 
 void loadCore(const CpuState& s, uint8_t otherInterruptBits) {
@@ -214,20 +228,24 @@ void loadCore(const CpuState& s, uint8_t otherInterruptBits) {
 
 CpuState referenceState(const ReferenceCpu& reference) {
     auto get = [&](Z80_REG_T r) { return z80ex_get_reg(reference.cpu, r); };
-    return {get(regAF), get(regBC), get(regDE), get(regHL), get(regAF_), get(regBC_),
-            get(regDE_), get(regHL_), get(regIX), get(regIY), get(regSP), get(regPC),
-            uint8_t(get(regI)), uint8_t(get(regIFF1)), uint8_t(get(regIM))};
+    return {get(regAF),         get(regBC),
+            get(regDE),         get(regHL),
+            get(regAF_),        get(regBC_),
+            get(regDE_),        get(regHL_),
+            get(regIX),         get(regIY),
+            get(regSP),         get(regPC),
+            uint8_t(get(regI)), uint8_t(get(regIFF1)),
+            uint8_t(get(regIM))};
 }
 
 void loadReference(ReferenceCpu& reference, const CpuState& s) {
     Z80EX_CONTEXT* cpu = reference.cpu;
     z80ex_reset(cpu);  // also clears the halt state and the internal address register
     const std::pair<Z80_REG_T, uint16_t> values[] = {
-        {regAF, s.af},    {regBC, s.bc},    {regDE, s.de},    {regHL, s.hl},
-        {regAF_, s.afAlt}, {regBC_, s.bcAlt}, {regDE_, s.deAlt}, {regHL_, s.hlAlt},
-        {regIX, s.ix},    {regIY, s.iy},    {regSP, s.sp},    {regPC, s.pc},
-        {regI, s.i},      {regR, 0},        {regIM, s.im},    {regIFF1, s.iff1},
-        {regIFF2, s.iff1}};
+        {regAF, s.af},     {regBC, s.bc},     {regDE, s.de},     {regHL, s.hl}, {regAF_, s.afAlt},
+        {regBC_, s.bcAlt}, {regDE_, s.deAlt}, {regHL_, s.hlAlt}, {regIX, s.ix}, {regIY, s.iy},
+        {regSP, s.sp},     {regPC, s.pc},     {regI, s.i},       {regR, 0},     {regIM, s.im},
+        {regIFF1, s.iff1}, {regIFF2, s.iff1}};
     for (auto [reg, value] : values) z80ex_set_reg(cpu, reg, value);
 }
 
@@ -239,11 +257,12 @@ std::string hexByte(unsigned value) {
 
 std::string describe(const CpuState& s) {
     char text[200];
-    std::snprintf(text, sizeof text,
-                  "AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X PC=%04X I=%02X IFF1=%u IM=%u "
-                  "AF'=%04X BC'=%04X DE'=%04X HL'=%04X",
-                  s.af, s.bc, s.de, s.hl, s.ix, s.iy, s.sp, s.pc, s.i, s.iff1, s.im, s.afAlt, s.bcAlt,
-                  s.deAlt, s.hlAlt);
+    std::snprintf(
+        text, sizeof text,
+        "AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X PC=%04X I=%02X IFF1=%u IM=%u "
+        "AF'=%04X BC'=%04X DE'=%04X HL'=%04X",
+        s.af, s.bc, s.de, s.hl, s.ix, s.iy, s.sp, s.pc, s.i, s.iff1, s.im, s.afAlt, s.bcAlt,
+        s.deAlt, s.hlAlt);
     return text;
 }
 
@@ -276,7 +295,8 @@ protected:
     enum class Outcome { Compared, Illegal };
 
     // Runs one random case. Returns Illegal when the core stops on the opcode as illegal.
-    Outcome runCase(Group group, uint8_t op, unsigned caseIndex, unsigned& reports, unsigned& failures) {
+    Outcome runCase(Group group, uint8_t op, unsigned caseIndex, unsigned& reports,
+                    unsigned& failures) {
         uint64_t seed = uint64_t(group) << 40 | uint64_t(op) << 32 | caseIndex;
         Random random{seed * 0x2545F4914F6CDD1Dull};
 
@@ -305,16 +325,26 @@ protected:
         start.im = uint8_t(random.below(3));
         uint8_t otherInterruptBits = uint8_t(random.next() & 0xF8);
         if (isRepeatingBlock(group, op)) {
-            if (isBlockInputOutput(group, op)) start.bc = uint16_t((1 + random.below(12)) << 8 | (start.bc & 0xFF));
-            else start.bc = uint16_t(1 + random.below(12));
+            if (isBlockInputOutput(group, op))
+                start.bc = uint16_t((1 + random.below(12)) << 8 | (start.bc & 0xFF));
+            else
+                start.bc = uint16_t(1 + random.below(12));
         }
         uint8_t page = uint8_t(random.below(8));
 
         // Random RAM around every address the instruction may touch.
-        uint16_t operandWord1 = makeWord(code[2], code[1]), operandWord2 = makeWord(code[3], code[2]);
-        uint16_t bases[] = {start.hl, start.de, start.bc, start.sp, start.ix, start.iy,
-                            uint16_t(start.ix + int8_t(code[2])), uint16_t(start.iy + int8_t(code[2])),
-                            operandWord1, operandWord2};
+        uint16_t operandWord1 = makeWord(code[2], code[1]),
+                 operandWord2 = makeWord(code[3], code[2]);
+        uint16_t bases[] = {start.hl,
+                            start.de,
+                            start.bc,
+                            start.sp,
+                            start.ix,
+                            start.iy,
+                            uint16_t(start.ix + int8_t(code[2])),
+                            uint16_t(start.iy + int8_t(code[2])),
+                            operandWord1,
+                            operandWord2};
         for (uint16_t base : bases)
             for (int k = -20; k <= 20; ++k) setRam(uint16_t(base + k), uint8_t(random.next()));
         setRam(0x8000, pageStartByte);
@@ -376,13 +406,14 @@ protected:
                     break;
                 }
                 char item[80];
-                std::snprintf(item, sizeof item, "  ram[%04X] (Z80 %04X): core %02X, z80ex %02X\n", a,
-                              a | 0x8000, ram[a], reference.ram[a]);
+                std::snprintf(item, sizeof item, "  ram[%04X] (Z80 %04X): core %02X, z80ex %02X\n",
+                              a, a | 0x8000, ram[a], reference.ram[a]);
                 differences += item;
             }
         }
         if (!(corePorts == reference.ports))
-            differences += "  ports: core " + corePorts.describe() + "; z80ex " + reference.ports.describe() + "\n";
+            differences += "  ports: core " + corePorts.describe() + "; z80ex " +
+                           reference.ports.describe() + "\n";
 
         if (differences.empty()) return Outcome::Compared;
         ++failures;
@@ -391,11 +422,13 @@ protected:
             disassembleReference(reference, start.pc, mnemonic, sizeof mnemonic);
             char head[160];
             std::snprintf(head, sizeof head,
-                          "%s table, bytes %02X %02X %02X %02X %02X %02X (%s) at %04X, ROM page %u, case %u\n",
+                          "%s table, bytes %02X %02X %02X %02X %02X %02X (%s) at %04X, ROM page "
+                          "%u, case %u\n",
                           groupName(group), code[0], code[1], code[2], code[3], code[4], code[5],
                           mnemonic, start.pc, page, caseIndex);
-            ADD_FAILURE() << head << "  start: " << describe(start) << "\n  core:  " << describe(ours)
-                          << "\n  z80ex: " << describe(theirs) << "\n"
+            ADD_FAILURE() << head << "  start: " << describe(start)
+                          << "\n  core:  " << describe(ours) << "\n  z80ex: " << describe(theirs)
+                          << "\n"
                           << differences;
         }
         std::memcpy(reference.ram, ram, sizeof reference.ram);  // go on from the core's memory
@@ -425,8 +458,8 @@ protected:
             }
             if (illegalCases > 0)
                 ADD_FAILURE() << groupName(group) << " " << hexByte(op)
-                              << ": the core stops as illegal in some states only (" << illegalCases << " of "
-                              << casesPerOpcode << ")";
+                              << ": the core stops as illegal in some states only (" << illegalCases
+                              << " of " << casesPerOpcode << ")";
             if (stopsAsIllegal) {
                 ++illegal;
                 if (isDocumented(group, uint8_t(op))) {
@@ -441,16 +474,18 @@ protected:
                 ++failing;
                 if (failures > reportsPerOpcode)
                     ADD_FAILURE() << groupName(group) << " " << hexByte(op) << ": " << failures
-                                  << " of " << casesPerOpcode << " cases differ (first " << reportsPerOpcode
-                                  << " shown)";
+                                  << " of " << casesPerOpcode << " cases differ (first "
+                                  << reportsPerOpcode << " shown)";
             }
         }
-        std::printf("[ coverage ] %s: %u opcodes compared in %u states each, %u differing; %u illegal here, "
-                    "%u left to case tests\n",
-                    groupName(group), compared, casesPerOpcode, failing, illegal, skipped);
+        std::printf(
+            "[ coverage ] %s: %u opcodes compared in %u states each, %u differing; %u illegal "
+            "here, "
+            "%u left to case tests\n",
+            groupName(group), compared, casesPerOpcode, failing, illegal, skipped);
         if (!missing.empty())
-            std::printf("[ coverage ] %s: documented but not implemented yet:%s\n", groupName(group),
-                        missing.c_str());
+            std::printf("[ coverage ] %s: documented but not implemented yet:%s\n",
+                        groupName(group), missing.c_str());
         std::fflush(stdout);
     }
 };
