@@ -2,6 +2,7 @@
 // The LCD: 128 x 64 pixels whose picture is the last 1 KB of RAM (Z80 0xFC00-0xFFFF),
 // 16 bytes a row, top row first, the most significant bit leftmost. Called on the window thread
 // while the processor runs; the reads are relaxed atomic, so they never make it wait.
+// Painters take the picture with copyLcdPicture rather than reading lcdSource's live pointer.
 
 #include <cstdint>
 
@@ -18,3 +19,6 @@ bool lcdEnabled();
 
 // The display memory itself (a live view into RAM) while the LCD is on, else blankScreen.
 const uint8_t* lcdSource();
+
+// Copies the 1024 bytes of lcdSource() into destination with relaxed atomic byte loads.
+void copyLcdPicture(uint8_t* destination);

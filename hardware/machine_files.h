@@ -13,7 +13,9 @@ char* stateFileName();  // "Ti85stat.bin" until the command line changes it
 
 // 1 when exactly n bytes were read (a longer file gives its first n), else 0.
 int readWholeFile(const char* name, void* buffer, size_t n);
-// 1 when all n bytes were written, else 0.
+// 1 when all n bytes were written, else 0. The bytes go to a new file beside it (the name
+// followed by ".saving"), which then replaces the old file; a failure leaves the old file as it
+// was and removes the new one.
 int writeWholeFile(const char* name, const void* buffer, size_t n);
 
 struct RomPatch {
@@ -26,7 +28,8 @@ inline constexpr char versionMark[4] = {'1', '0', '.', '0'};
 
 // 1 ready; -1 the file was not read in full; -2 the version mark is not "10.0".
 int loadRom();
-// Always 1: the machine is ready, from the state file or from a cold reset.
+// Always 1: the machine is ready, from the state file or from a cold reset. A file that cannot
+// be read whole changes nothing but what the cold reset sets (and coldStart).
 int loadState();
 // The cold reset values: PC 0, SP 0xF000, latches 00 00 0F 01 00 0B.
 void resetMachine();

@@ -1,0 +1,89 @@
+#include "hardware/machine_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/memory.h"
+#include "hardware/ports.h"
+
+static char romName[fileNameCapacity] = "Ti85rom.bin";
+static char stateName[fileNameCapacity] = "Ti85stat.bin";
+
+char* romFileName() { return romName; }
+char* stateFileName() { return stateName; }
+
+// One read of n bytes. A directory opens on some systems but fails on the first read, which
+// the single fgetc catches when n is 0.
+int readWholeFile(const char* name, void* buffer, size_t n) {
+    if (!name || !buffer) return 0;
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file) return 0;
+    bool whole = n ? std::fread(buffer, 1, n, file) == n : (std::fgetc(file), !std::ferror(file));
+    std::fclose(file);
+    return whole ? 1 : 0;
+}
+
+// The file is written whole under the pending name beside it (the same name with this suffix,
+// so always in the same directory) and then renamed over the old one. A failure at any step
+// removes the pending file and leaves the old file as it was. std::filesystem::rename replaces
+// an existing file on Windows as well as on POSIX systems (std::rename does not on Windows).
+static constexpr char pendingSuffix[] = ".saving";
+
+int writeWholeFile(const char* name, const void* buffer, size_t n) {
+    if (!name || !buffer || !*name) return 0;
+    try {
+        const std::string finalName = name;
+        const std::string pendingName = finalName + pendingSuffix;
+        std::remove(pendingName.c_str());  // a stale one, or a link that would lead elsewhere
+        std::FILE* file = std::fopen(pendingName.c_str(), "wb");
+        if (!file) return 0;
+        bool written = std::fwrite(buffer, 1, n, file) == n;
+        written = std::fflush(file) == 0 && written;  // a full disk shows at the latest here
+        written = std::fclose(file) == 0 && written;
+        if (written) {
+            std::error_code error;
+            std::filesystem::rename(std::filesystem::path(pendingName), std::filesystem::path(finalName), error);
+            if (!error) return 1;
+        }
+        std::remove(pendingName.c_str());
+        return 0;
+    } catch (...) {  // a name the path type cannot convert, or no memory for it
+        return 0;
+    }
+}
+
+int loadRom() {
+    if (!readWholeFile(romFileName(), romImage, romSize)) return -1;
+    for (const RomPatch& patch : romPatches) romImage[patch.offset] = patch.value;
+    return std::memcmp(romImage + versionMarkOffset, versionMark, sizeof versionMark) == 0 ? 1 : -2;
+}
+
+// The file goes into a buffer of its own first, so that a file that cannot be read whole
+// leaves RAM and the latches as they were.
+static StateFile incomingState;
+
+int loadState() {
+    if (readWholeFile(stateFileName(), &incomingState, sizeof incomingState)) {
+        stateImage = incomingState;
+        regs = stateImage.registerSlot;
+        romPage &= 0x07;  // as OUT 5 would: always one of the eight pages
+        return 1;
+    }
+    resetMachine();
+    coldStart = true;
+    return 1;
+}
+
+void resetMachine() {
+    regs.pc = 0x0000;
+    regs.sp = 0xF000;
+    portLatches() = {0x00, 0x00, 0x0F, 0x01, 0x00, 0x0B};
+}
+
+int saveState() {
+    stateImage.registerSlot = regs;
+    return writeWholeFile(stateFileName(), &stateImage, sizeof stateImage);
+}

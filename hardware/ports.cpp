@@ -1,0 +1,65 @@
+#include "hardware/ports.h"
+
+std::atomic<int32_t> pressedKey{0};
+bool coldStart = false;
+int32_t onPressCount = 0;
+
+// Every row's codes lie inside the block of eight codes 8r+1 to 8r+8, so the row a key could
+// belong to is (k - 1) >> 3 and one range test settles whether it does.
+static constexpr bool rowsFitTheirBlocks() {
+    for (size_t r = 0; r < keyRowRanges.size(); ++r)
+        if (keyRowRanges[r].first < 8 * r + 1 || keyRowRanges[r].last > 8 * r + 8) return false;
+    return true;
+}
+static_assert(rowsFitTheirBlocks());
+
+// IN 1: a held key pulls its column bit low unless keyRowMask deselects its row. Codes that
+// lie in no row (5-8, 16, 24, anything out of 1-56) are never masked out.
+static uint8_t readKeypad() {
+    int32_t k = pressedKey.load(std::memory_order_relaxed);
+    if (k == 0) return 0xFF;
+    int32_t row = (k - 1) >> 3;
+    if (row >= 0 && row < int32_t(keyRowRanges.size())) {
+        const KeyRowRange& range = keyRowRanges[size_t(row)];
+        if ((portLatches().keyRowMask >> row & 1) && k >= range.first && k <= range.last) return 0xFF;
+    }
+    return keyColumnMasks[size_t(k & 7)];
+}
+
+// IN 3: after a cold start the ON key reads as held for the first coldStartOnReads reads, so
+// the firmware switches itself on; after that (and on a warm start) it follows the mouse.
+static uint8_t readOnKey() {
+    if (coldStart && onPressCount < coldStartOnReads) {
+        ++onPressCount;
+        return 0x01;
+    }
+    return pressedKey.load(std::memory_order_relaxed) == onKeyCode ? 0x01 : 0x0A;
+}
+
+uint8_t portIn(uint8_t port) {
+    PortLatches& latches = portLatches();
+    switch (port) {
+    case 1: return readKeypad();
+    case 2: return latches.port2Latch & 0x1F;
+    case 3: return readOnKey();
+    case 5: return latches.romPage;
+    case 6: return latches.port6Latch;
+    case 7: return latches.port7Latch;
+    default: return 0xFF;  // 0, 4 and 8-255: nothing answers
+    }
+}
+
+// OUT 5 changes the page the memory map reads but leaves the fetch position where it is.
+// The port-3 latch is read by the window thread (lcdEnabled), hence the atomic store.
+void portOut(uint8_t port, uint8_t value) {
+    PortLatches& latches = portLatches();
+    switch (port) {
+    case 1: latches.keyRowMask = value; break;
+    case 2: latches.port2Latch = value; break;
+    case 3: std::atomic_ref<uint8_t>(latches.port3Latch).store(value, std::memory_order_relaxed); break;
+    case 5: latches.romPage = value & 0x07; break;
+    case 6: latches.port6Latch = value; break;
+    case 7: latches.port7Latch = uint8_t((latches.port7Latch & 0xF3) | (value & 0x0C)); break;
+    default: break;  // 0, 4 and 8-255 ignore writes
+    }
+}
