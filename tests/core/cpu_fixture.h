@@ -4,13 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <ostream>
 
 #include "core/control_word.h"
 #include "core/memory.h"
 #include "core/run_loop.h"
 #include "tests/core/port_stub.h"
+
+// Whole register blocks compare byte for byte and print by name, so that a test can state
+// "everything else unchanged" in one expectation.
+inline bool operator==(const RegisterBlock& x, const RegisterBlock& y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+inline void PrintTo(const RegisterBlock& r, std::ostream* os) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "AF=%02X%02X BC=%02X%02X DE=%02X%02X HL=%02X%02X IX=%04X IY=%04X PC=%04X "
+                  "SP=%04X AF'=%02X%02X BC'=%02X%02X DE'=%02X%02X HL'=%02X%02X int=%02X I=%02X",
+                  r.a, r.f, r.b, r.c, r.d, r.e, r.h, r.l, r.ix, r.iy, r.pc, r.sp, r.aAlt, r.fAlt,
+                  r.bAlt, r.cAlt, r.dAlt, r.eAlt, r.hAlt, r.lAlt, r.interruptByte, r.i);
+    *os << text;
+}
 
 class CpuTest : public ::testing::Test {
 protected:

@@ -16,6 +16,9 @@ struct PortStub {
     int lastInPort = -1;
     int inCount = 0;
     std::vector<PortWrite> outLog;
+    // Called after each OUT has been logged: lets a test act in the middle of a run, as the
+    // window thread would (post a request, for instance).
+    void (*onOut)(uint8_t port, uint8_t value) = nullptr;
 };
 
 extern PortStub portStub;
