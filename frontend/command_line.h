@@ -1,0 +1,8 @@
+#pragma once
+// The command line: "/rom:NAME" names the ROM image and "/ram:NAME" the state file. Option
+// names match without regard to case; a value runs up to the next "/", blank, tab, line feed or
+// carriage return and may be empty; a value of 260 characters or more is skipped (the earlier
+// name stays); a later option wins; everything else is ignored. Fills romFileName() and
+// stateFileName() (hardware/machine_files.h). A null text changes nothing.
+
+void parseCommandLine(const char* text);

@@ -1,0 +1,64 @@
+#pragma once
+// The emulation thread and the control protocol between it and the window thread.
+//
+// The emulation thread runs threadMain and nothing else. The window thread steers it through
+// controlWord (core/control_word.h): a request is always a pair of steps, an atomic exchange
+// into controlWord and then a wake-up of the emulation thread (postRequest). The run loop
+// sleeps on a halt in the host's sleepEmulation and is woken by its wakeEmulation.
+//
+// What a host does with these (the Windows program's handlers in brackets):
+//   [WM_CREATE]  startMachine(window, message); show `message` in an error box when it is not
+//                nullptr; start the 50 ms timer in every case; creation fails when it returns
+//                false.
+//   [timer]      onTimer() every timerPeriodMilliseconds on the window thread.
+//   [WM_CLOSE]   see frontend/close_decision.h, which stops the thread with stopEmulation.
+// All functions here run on the window thread, except threadMain.
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/control_word.h"
+#include "frontend/host_services.h"
+
+inline constexpr uint32_t timerPeriodMilliseconds = 50;
+inline constexpr uint32_t stopWaitMilliseconds = 4000;
+
+inline constexpr char romReadFailedMessage[] = "Loading romfile failed.";
+inline constexpr char romVersionMessage[] = "Wrong ROM version. Version 10.0 needed.";
+
+// The running emulation thread's handle, or nullptr. Window thread only.
+extern HostThread emulationThread;
+// The run loop's result (2 stopped, 5 illegal opcode), stored by the emulation thread when
+// runCpu returns, before its close request; 0 while none has been stored.
+extern std::atomic<int32_t> runResult;
+// Set when the ROM image could not be used: no emulation thread exists for the whole run.
+extern bool romFailed;
+
+// Stores the request with an atomic exchange, then wakes the emulation thread.
+void postRequest(ControlWord request);
+
+// The emulation thread's body: runs runCpu, stores runResult, and after an illegal opcode
+// asks `window` to close (host requestClose). Returns 0, the thread's exit code.
+uint32_t threadMain(HostWindow window);
+
+// The machine start of window creation: loadRom; when it gives 1, loadState and start the
+// emulation thread, and return whether the thread was created. Otherwise set romFailed, point
+// `message` at the text to show for the ROM's result (romReadFailedMessage for -1,
+// romVersionMessage for -2, nullptr for any other) and return true: the window opens all the
+// same. `message` is nullptr whenever nothing is to be shown.
+bool startMachine(HostWindow window, const char*& message);
+
+// Starts an emulation thread on the machine as it stands (runCpu re-derives the fetch position
+// from PC): used by startMachine, and to keep the calculator running after a stop (a failed
+// save). False when there already is a thread or none could be created.
+bool startEmulationThread(HostWindow window);
+
+// The timer tick: while the key tracker is active, deliver its next key code into pressedKey
+// (low 8 bits, atomic exchange) and post ControlInterrupt; otherwise post ControlRepaint unless
+// controlWord holds ControlHalt (the sleeping processor is left asleep).
+void onTimer();
+
+// Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it
+// when it did not. Releases the handle and clears emulationThread. True when the thread ended
+// by itself; false when there was no thread or it had to be terminated.
+bool stopEmulation();

@@ -1,0 +1,54 @@
+#pragma once
+// The key tracker turns the left mouse button's presses, moves and releases on the calculator
+// picture into key events for the 50 ms timer, with an auto-repeat for the four arrow keys and
+// DEL, and draws the clicked key's edge as feedback (etched while pressed, raised at rest)
+// through the host's drawKeyEdge. Used on the window thread only.
+//
+// Timer: while isActive(), each tick takes nextKeyCode() and delivers it with an interrupt
+// (onTimer in frontend/emulation_control.h does this). A repeatable key held down delivers its
+// code on the first tick, 0 on the next seven, then its code on every tick until released; any
+// other key is delivered once, on the first tick after the press, even when the button was
+// released before it. A repeatable key pressed and released between two ticks is dropped.
+//
+// With the LCD off a press delivers nothing, except on ON: the ON-key sequence stores 41 into
+// pressedKey and posts an interrupt, then seven times waits 15 ms (host sleepMilliseconds),
+// stores 0 and posts an interrupt.
+
+#include <cstdint>
+
+#include "frontend/host_services.h"
+
+class KeyTracker {
+public:
+    KeyTracker();
+
+    bool isActive() const { return active_; }
+    uint8_t nextKeyCode();
+
+    void press(int32_t x, int32_t y, HostWindow window);
+    void release(HostWindow window);
+    void track(int32_t x, int32_t y, HostWindow window);
+    // Raised edges around all 50 keys in table order, on dc (for the erase handler).
+    void drawAllRaised(HostDc dc);
+
+    // The key the last press hit (keyCount when it hit none); for tests and the runner.
+    uint8_t rectIndex() const { return rectIndex_; }
+    bool buttonHeld() const { return buttonHeld_; }
+
+    static constexpr uint8_t repeatDelayTicks = 8;
+    static constexpr uint32_t onSequenceInterrupts = 8;
+    static constexpr uint32_t onSequenceWaitMilliseconds = 15;
+
+private:
+    static bool isRepeatable(uint8_t code) { return code <= 4 || code == 32; }
+    void runOnSequence();
+
+    uint8_t rectIndex_ = 0;
+    uint8_t keyCode_;
+    uint8_t repeatCount_;
+    bool buttonHeld_;
+    bool active_;
+};
+
+// The program's one tracker; the mouse handlers and the timer use it.
+extern KeyTracker keyTracker;
