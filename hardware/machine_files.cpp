@@ -34,25 +34,28 @@ static constexpr char pendingSuffix[] = ".saving";
 
 int writeWholeFile(const char* name, const void* buffer, size_t n) {
     if (!name || !buffer || !*name) return 0;
-    try {
-        const std::string finalName = name;
-        const std::string pendingName = finalName + pendingSuffix;
-        std::remove(pendingName.c_str());  // a stale one, or a link that would lead elsewhere
-        std::FILE* file = std::fopen(pendingName.c_str(), "wb");
-        if (!file) return 0;
-        bool written = std::fwrite(buffer, 1, n, file) == n;
-        written = std::fflush(file) == 0 && written;  // a full disk shows at the latest here
-        written = std::fclose(file) == 0 && written;
-        if (written) {
-            std::error_code error;
-            std::filesystem::rename(std::filesystem::path(pendingName), std::filesystem::path(finalName), error);
-            if (!error) return 1;
-        }
-        std::remove(pendingName.c_str());
-        return 0;
-    } catch (...) {  // a name the path type cannot convert, or no memory for it
+    std::filesystem::path finalPath, pendingPath;
+    std::string pendingName;
+    try {  // a name the path type cannot convert, or no memory for it, fails before any file
+        pendingName = std::string(name) + pendingSuffix;
+        finalPath = name;
+        pendingPath = pendingName;
+    } catch (...) {
         return 0;
     }
+    std::remove(pendingName.c_str());  // a stale one, or a link that would lead elsewhere
+    std::FILE* file = std::fopen(pendingName.c_str(), "wb");
+    if (!file) return 0;
+    bool written = std::fwrite(buffer, 1, n, file) == n;
+    written = std::fflush(file) == 0 && written;  // a full disk shows at the latest here
+    written = std::fclose(file) == 0 && written;
+    if (written) {
+        std::error_code error;
+        std::filesystem::rename(pendingPath, finalPath, error);
+        if (!error) return 1;
+    }
+    std::remove(pendingName.c_str());
+    return 0;
 }
 
 int loadRom() {
