@@ -1,0 +1,7 @@
+// Identifiers of the program's resources, shared by abacore.rc and the Windows program.
+// Plain macros, so that the resource compiler reads them too.
+#pragma once
+
+#define IDB_SKIN 102         // the calculator picture, 231 x 463, 8 bits per pixel
+#define IDI_ABACORE 103      // the program's icon, 32 x 32, 16 colours
+#define IDD_SAVE_PROMPT 106  // "Save calculator state?" with Yes, No and Cancel

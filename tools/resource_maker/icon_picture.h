@@ -1,0 +1,12 @@
+// The program's icon (resource 103): a small graph on a grey screen above the letters "Ti 85",
+// on a dark calculator body.
+#pragma once
+
+#include "tools/resource_maker/canvas.h"
+#include "tools/resource_maker/skin_picture.h"
+
+// The 16 colours of the icon, in the order of the standard Windows 16-colour palette.
+extern const Rgb iconColours[16];
+
+// 32 x 32 pixels of indices into iconColours, IconTransparent outside the body.
+Canvas drawIconPicture();

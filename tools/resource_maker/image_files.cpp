@@ -1,0 +1,113 @@
+#include "tools/resource_maker/image_files.h"
+
+#include <stdexcept>
+
+static void put16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+static void put32(std::vector<uint8_t>& out, uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+// BITMAPINFOHEADER: 40 bytes, uncompressed.
+static void putInfoHeader(std::vector<uint8_t>& out, int width, int height, int bitsPerPixel,
+                          uint32_t imageSize, uint32_t coloursUsed, uint32_t pixelsPerMetre) {
+    put32(out, 40);
+    put32(out, static_cast<uint32_t>(width));
+    put32(out, static_cast<uint32_t>(height));
+    put16(out, 1);
+    put16(out, static_cast<uint32_t>(bitsPerPixel));
+    put32(out, 0);  // BI_RGB
+    put32(out, imageSize);
+    put32(out, pixelsPerMetre);
+    put32(out, pixelsPerMetre);
+    put32(out, coloursUsed);
+    put32(out, 0);
+}
+
+// RGBQUAD entries: blue, green, red, reserved.
+static void putColour(std::vector<uint8_t>& out, const Rgb& colour) {
+    out.push_back(colour.blue);
+    out.push_back(colour.green);
+    out.push_back(colour.red);
+    out.push_back(0);
+}
+
+std::vector<uint8_t> encodeBitmap8(const Canvas& canvas, const Rgb* colours, int colourCount) {
+    if (colourCount < 1 || colourCount > 256) throw std::invalid_argument("bad colour count");
+    const uint32_t stride = (static_cast<uint32_t>(canvas.width) + 3) & ~3u;
+    const uint32_t imageSize = stride * static_cast<uint32_t>(canvas.height);
+    const uint32_t pixelOffset = 14 + 40 + 256 * 4;
+
+    std::vector<uint8_t> out;
+    out.reserve(pixelOffset + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    put32(out, pixelOffset + imageSize);
+    put32(out, 0);
+    put32(out, pixelOffset);
+    putInfoHeader(out, canvas.width, canvas.height, 8, imageSize, 256, 2835);
+    for (int i = 0; i < 256; ++i) putColour(out, i < colourCount ? colours[i] : Rgb{0, 0, 0});
+    for (int y = canvas.height - 1; y >= 0; --y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const uint8_t index = pixelAt(canvas, x, y);
+            if (index >= colourCount) throw std::invalid_argument("pixel outside the colours");
+            out.push_back(index);
+        }
+        for (uint32_t pad = static_cast<uint32_t>(canvas.width); pad < stride; ++pad) {
+            out.push_back(0);
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> encodeIcon4(const Canvas& canvas, const Rgb (&colours)[16]) {
+    if (canvas.width != 32 || canvas.height != 32) throw std::invalid_argument("icon not 32 x 32");
+    constexpr uint32_t colourRowBytes = 16;  // 32 pixels of 4 bits
+    constexpr uint32_t maskRowBytes = 4;     // 32 bits, already a multiple of 4 bytes
+    constexpr uint32_t imageSize = 32 * (colourRowBytes + maskRowBytes);
+    constexpr uint32_t resourceSize = 40 + 16 * 4 + imageSize;
+
+    std::vector<uint8_t> out;
+    // ICONDIR and its one ICONDIRENTRY.
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 1);
+    out.push_back(32);
+    out.push_back(32);
+    out.push_back(16);
+    out.push_back(0);
+    put16(out, 1);
+    put16(out, 4);
+    put32(out, resourceSize);
+    put32(out, 6 + 16);
+
+    // The image: header of twice the height (colour bits and mask), colours, bits, mask.
+    putInfoHeader(out, 32, 64, 4, imageSize, 0, 0);
+    for (const Rgb& colour : colours) putColour(out, colour);
+    for (int y = 31; y >= 0; --y) {
+        for (int x = 0; x < 32; x += 2) {
+            uint8_t pair = 0;
+            for (int half = 0; half < 2; ++half) {
+                const uint8_t index = pixelAt(canvas, x + half, y);
+                if (index != IconTransparent && index >= 16) {
+                    throw std::invalid_argument("icon pixel outside the 16 colours");
+                }
+                const uint8_t nibble = index == IconTransparent ? 0 : index;
+                pair = static_cast<uint8_t>(pair | (nibble << (half == 0 ? 4 : 0)));
+            }
+            out.push_back(pair);
+        }
+    }
+    for (int y = 31; y >= 0; --y) {
+        uint32_t mask = 0;
+        for (int x = 0; x < 32; ++x) {
+            if (pixelAt(canvas, x, y) == IconTransparent) mask |= 0x80000000u >> x;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(mask >> shift));
+    }
+    return out;
+}

@@ -1,0 +1,41 @@
+// abacore-make-resources: draws the skin bitmap and the icon and writes them as skin.bmp
+// and icon.ico into the folder given on the command line (the project's resources/).
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/resource_maker/icon_picture.h"
+#include "tools/resource_maker/image_files.h"
+#include "tools/resource_maker/skin_picture.h"
+
+static bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "abacore-make-resources: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: abacore-make-resources OUTPUT-FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    try {
+        const auto skin = encodeBitmap8(drawSkinPicture(), skinColours, SkinColourCount);
+        const auto icon = encodeIcon4(drawIconPicture(), iconColours);
+        if (!writeFile(folder + "/skin.bmp", skin) || !writeFile(folder + "/icon.ico", icon)) {
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "abacore-make-resources: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
