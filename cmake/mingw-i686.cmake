@@ -1,0 +1,20 @@
+# Cross-compiles for 32-bit Windows with MinGW-w64 (i686-w64-mingw32).
+# Use: cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(toolPrefix i686-w64-mingw32)
+# The program makes its own threads and events with the Win32 API, so the win32 thread model
+# (the plain compiler name) is enough; the posix one works as well.
+find_program(CMAKE_CXX_COMPILER NAMES ${toolPrefix}-g++ ${toolPrefix}-g++-win32 ${toolPrefix}-g++-posix REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${toolPrefix}-gcc ${toolPrefix}-gcc-win32 ${toolPrefix}-gcc-posix)
+find_program(CMAKE_RC_COMPILER NAMES ${toolPrefix}-windres REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${toolPrefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One self-contained abacore.exe: the C and C++ runtimes linked in, no MinGW DLL needed.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

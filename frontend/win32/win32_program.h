@@ -1,0 +1,31 @@
+#pragma once
+// What the Windows program's files share: the main window, the instance, and the message
+// handlers that mainWindowProc (main_window.cpp) hands each message to.
+
+#include <windows.h>
+
+extern HWND mainWindow;
+extern HINSTANCE appInstance;
+
+inline constexpr char windowCaption[] = "Abacore 1.0";
+
+// Resources of resources/abacore.rc.
+inline constexpr WORD skinBitmapId = 102;
+inline constexpr WORD iconId = 103;
+inline constexpr WORD savePromptId = 106;
+
+inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id)); }
+inline HWND toWindow(void* handle) { return static_cast<HWND>(handle); }
+
+// emulation_thread.cpp: the platform services of the portable front end, the machine start
+// and the timer.
+void installWin32Host();
+bool onCreate(HWND window);
+
+// painting.cpp
+LRESULT onEraseBackground(HWND window, HDC dc);
+void onPaint(HWND window);
+
+// closing.cpp
+void onClose(HWND window);
+bool onQueryEndSession(HWND window);

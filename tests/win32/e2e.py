@@ -1,0 +1,668 @@
+#!/usr/bin/env python3
+"""End-to-end tests of abacore.exe in a real window: Wine on a private Xvfb display, driven by
+xdotool, looked at with ImageMagick screenshots and with window_probe.exe (a Windows tool that
+reports titles, classes, styles, owners and message texts from the window system).
+
+    e2e.py prepare --work DIR                 prepares the Wine prefix that the cases copy
+    e2e.py case NAME --work DIR --exe EXE --probe PROBE [--firmware ROM]
+
+Every case runs in its own copy of the prefix, on its own display, in its own folder
+DIR/cases/NAME; its screenshots go to DIR/screenshots/NAME-*.png. Every wait is bounded.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+CAPTION = "Abacore 1.0"
+CAPTION_RE = r"^Abacore 1\.0$"
+PROMPT_RE = r"^Abacore$"
+STATE_SIZE = 32800
+ROM_SIZE = 131072
+
+# Client coordinates of a few keys: (left, top, right, bottom).
+KEY_STAT = (50, 252, 92, 271)
+KEY_ENTER = (181, 427, 223, 446)
+LCD_ORIGIN = (19, 13)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(*parts):
+    print(*parts, flush=True)
+
+
+def wait_for(what, probe, timeout, interval=0.2):
+    """Calls probe until it returns a true value; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+# ---- test images ------------------------------------------------------------------------------
+
+def rom_image(program, version=b"10.0"):
+    """A 128 KB ROM image: program is a list of (address, bytes); the version mark at 0x328A."""
+    image = bytearray(ROM_SIZE)
+    for address, code in program:
+        image[address:address + len(code)] = code
+    image[0x328A:0x328E] = version
+    return bytes(image)
+
+
+# Cold start (PC 0): fills LCD rows 0-31 white and rows 32-63 black, then loops with interrupts
+# disabled. Resume entry 0x0200 (reached only from a state file): fills the left half of every
+# row white and the right half black, then loops.
+COLD_FILL = bytes([
+    0xF3,              # 0000 DI
+    0x31, 0x00, 0xF0,  # 0001 LD SP,F000
+    0x21, 0x00, 0xFC,  # 0004 LD HL,FC00
+    0x06, 0x00,        # 0007 LD B,0
+    0x36, 0xFF, 0x23,  # 0009 LD (HL),FF / INC HL
+    0x36, 0xFF, 0x23,  # 000C LD (HL),FF / INC HL
+    0x10, 0xF8,        # 000F DJNZ 0009       (512 bytes: rows 0-31)
+    0x06, 0x00,        # 0011 LD B,0
+    0x36, 0x00, 0x23,  # 0013 LD (HL),0 / INC HL
+    0x36, 0x00, 0x23,  # 0016 LD (HL),0 / INC HL
+    0x10, 0xF8,        # 0019 DJNZ 0013       (rows 32-63)
+    0x18, 0xFE,        # 001B JR 001B
+])
+RESUME_ENTRY = 0x0200
+RESUME_FILL = bytes([
+    0xF3,              # 0200 DI
+    0x21, 0x00, 0xFC,  # 0201 LD HL,FC00
+    0x0E, 0x40,        # 0204 LD C,64
+    0x06, 0x08,        # 0206 LD B,8
+    0x36, 0xFF, 0x23,  # 0208 LD (HL),FF / INC HL
+    0x10, 0xFB,        # 020B DJNZ 0208
+    0x06, 0x08,        # 020D LD B,8
+    0x36, 0x00, 0x23,  # 020F LD (HL),0 / INC HL
+    0x10, 0xFB,        # 0212 DJNZ 020F
+    0x0D,              # 0214 DEC C
+    0x20, 0xEF,        # 0215 JR NZ,0206
+    0x18, 0xFE,        # 0217 JR 0217
+])
+RESUME_END = 0x0219
+# An ED 00 (not a Z80 instruction) at 0x1234, reached from the cold start.
+ILLEGAL_PROGRAM = [(0x0000, bytes([0xC3, 0x34, 0x12])), (0x1234, bytes([0xED, 0x00]))]
+ILLEGAL_REPORT = "Illegal Z80 opcode at PC 0x1236"
+
+FILL_ROM = [(0x0000, COLD_FILL), (RESUME_ENTRY, RESUME_FILL)]
+
+
+def state_image(pc, sp=0xF000, interrupt_byte=0):
+    """A state file: zero RAM, registers zero but PC and SP, the cold latches (LCD on)."""
+    registers = bytearray(26)
+    struct.pack_into("<HH", registers, 12, pc, sp)
+    registers[24] = interrupt_byte
+    return bytes(0x8000) + bytes(registers) + bytes([0x00, 0x00, 0x0F, 0x01, 0x00, 0x0B])
+
+
+def state_pc(data):
+    return struct.unpack_from("<H", data, 0x8000 + 12)[0]
+
+
+# ---- screenshots ------------------------------------------------------------------------------
+
+class Picture:
+    def __init__(self, path):
+        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                              capture_output=True, text=True, timeout=30).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                                   capture_output=True, timeout=30).stdout
+        self.path = path
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def expect(self, x, y, colour, what):
+        got = self.pixel(x, y)
+        check(got == tuple(colour),
+              f"{what}: pixel ({x},{y}) is {got}, expected {tuple(colour)} (see {self.path})")
+
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+
+# ---- the session: prefix, display, program ----------------------------------------------------
+
+def wine_env(prefix, display=None):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    if display is not None:
+        env["DISPLAY"] = display
+    else:
+        env.pop("DISPLAY", None)
+    return env
+
+
+def prepare(work):
+    template = os.path.join(work, "prefix-template")
+    if os.path.exists(os.path.join(template, "system.reg")):
+        log("prefix ready:", template)
+        return
+    shutil.rmtree(template, ignore_errors=True)
+    os.makedirs(work, exist_ok=True)
+    env = wine_env(template)
+    subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=240,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+    check(os.path.exists(os.path.join(template, "system.reg")), "wineboot made no prefix")
+    log("prefix prepared:", template)
+
+
+class Session:
+    def __init__(self, args, name):
+        self.args = args
+        self.name = name
+        self.folder = os.path.join(args.work, "cases", name)
+        self.shots = os.path.join(args.work, "screenshots")
+        self.programs = []
+        self.xvfb = None
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        os.makedirs(self.shots, exist_ok=True)
+        for old in os.listdir(self.shots):
+            if old.startswith(name + "-"):
+                os.remove(os.path.join(self.shots, old))
+        self.prefix = os.path.join(self.folder, "prefix")
+        self.copy_prefix()
+        self.start_display()
+        self.env = wine_env(self.prefix, self.display)
+
+    def copy_prefix(self):
+        template = os.path.join(self.args.work, "prefix-template")
+        check(os.path.exists(os.path.join(template, "system.reg")),
+              f"no prepared prefix in {template}: run 'e2e.py prepare' first")
+        # Hard links share the large, never written DLL copies; the registry files, which Wine
+        # does rewrite, become private copies.
+        subprocess.run(["cp", "-al", template, self.prefix], check=True, timeout=120)
+        for name in os.listdir(template):
+            if name.endswith(".reg"):
+                target = os.path.join(self.prefix, name)
+                os.remove(target)
+                shutil.copy2(os.path.join(template, name), target)
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        os.set_blocking(read_end, False)
+        while not number.endswith(b"\n"):
+            check(time.monotonic() < deadline, "Xvfb did not start")
+            check(self.xvfb.poll() is None, "Xvfb ended at start")
+            try:
+                chunk = os.read(read_end, 16)
+                if chunk:
+                    number += chunk
+                    continue
+            except BlockingIOError:
+                pass
+            time.sleep(0.05)
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    # -- programs
+
+    def start(self, *options):
+        """Starts abacore.exe in the case folder with the given command-line options."""
+        program = subprocess.Popen(["wine", self.args.exe, *options], cwd=self.folder,
+                                   env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        self.programs.append(program)
+        return program
+
+    def wait_exit(self, program, timeout=20):
+        try:
+            return program.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"abacore.exe did not end within {timeout} s")
+
+    def xdotool(self, *arguments, timeout=20):
+        return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
+                              text=True, timeout=timeout)
+
+    def search(self, pattern):
+        result = self.xdotool("search", "--onlyvisible", "--name", pattern)
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_window(self, pattern, timeout=30, other_than=()):
+        def find():
+            found = [w for w in self.search(pattern) if w not in other_than]
+            return found[0] if found else None
+        return wait_for(f"a window named {pattern}", find, timeout)
+
+    def window_size(self, window):
+        text = self.xdotool("getwindowgeometry", str(window)).stdout
+        match = re.search(r"Geometry: (\d+)x(\d+)", text)
+        check(match, f"no geometry for window {window}: {text!r}")
+        return int(match.group(1)), int(match.group(2))
+
+    def key(self, window, *keys):
+        self.xdotool("key", "--window", str(window), *keys)
+
+    def mouse(self, window, x, y, action):
+        self.xdotool("mousemove", "--window", str(window), str(x), str(y))
+        time.sleep(0.1)
+        self.xdotool(action, "1")
+
+    def click(self, window, x, y, hold=0.15):
+        self.mouse(window, x, y, "mousedown")
+        time.sleep(hold)
+        self.xdotool("mouseup", "1")
+
+    def screenshot(self, window, label):
+        path = os.path.join(self.shots, f"{self.name}-{label}.png")
+        subprocess.run(["import", "-window", str(window), path], env=self.env, check=True,
+                       timeout=30, capture_output=True)
+        return Picture(path)
+
+    def request_close(self):
+        subprocess.run(["wine", "taskkill", "/IM", "abacore.exe"], env=self.env, timeout=30,
+                       capture_output=True)
+
+    def close_to_prompt(self):
+        """Sends WM_CLOSE (retrying: a close now and then gets lost) and returns the prompt."""
+        for _ in range(4):
+            self.request_close()
+            try:
+                return self.wait_window(PROMPT_RE, timeout=6)
+            except Failure:
+                pass
+        raise Failure("no save prompt after four close requests")
+
+    def close_without_prompt(self, program):
+        for _ in range(4):
+            self.request_close()
+            try:
+                return program.wait(timeout=6)
+            except subprocess.TimeoutExpired:
+                check(not self.search(PROMPT_RE), "a save prompt appeared")
+        raise Failure("abacore.exe did not end after four close requests")
+
+    # -- the probe
+
+    def report(self):
+        result = subprocess.run(["wine", self.args.probe, "report"], env=self.env, timeout=30,
+                                capture_output=True, text=True)
+        system, windows = {}, []
+        for line in result.stdout.splitlines():
+            fields = line.rstrip("\r").split("\t")
+            if fields[0] == "system":
+                system = dict(f.split("=", 1) for f in fields[1:])
+            elif fields[0].startswith("window="):
+                entry = {"children": []}
+                for f in fields:
+                    key, value = f.split("=", 1)
+                    if key == "child":
+                        entry["children"].append(value)
+                    else:
+                        entry[key] = value
+                windows.append(entry)
+        check(system, f"window_probe gave no report: {result.stdout!r} {result.stderr!r}")
+        return system, windows
+
+    def find_reported(self, windows, **conditions):
+        return [w for w in windows if all(w.get(k) == v for k, v in conditions.items())]
+
+    def message_box(self, text_fragment, timeout=20):
+        """Waits for a dialog captioned "Abacore 1.0" whose texts hold text_fragment."""
+        def find():
+            _, windows = self.report()
+            for w in self.find_reported(windows, **{"class": "#32770", "title": CAPTION}):
+                if any(text_fragment in child for child in w["children"]):
+                    return w
+            return None
+        return wait_for(f"a message box saying {text_fragment!r}", find, timeout, interval=0.5)
+
+    def close(self):
+        for program in self.programs:
+            if program.poll() is None:
+                try:
+                    os.killpg(program.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30, capture_output=True)
+        for program in self.programs:
+            try:
+                program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        # The prefix copy is large in names, not in bytes; drop it after a run.
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+def colour(text):
+    return tuple(int(v) for v in text.split(","))
+
+
+# ---- checks shared by the cases ---------------------------------------------------------------
+
+def expect_lcd(picture, lit, what):
+    """Checks the display area against lit(column, row) of the 128 x 64 LCD: each LCD row two
+    window rows, the 128 columns spread over 192. Samples pixels away from the scaled cell
+    borders, so that the rounding of the stretch does not matter."""
+    x0, y0 = LCD_ORIGIN
+    for row in range(0, 64, 3):
+        for column in range(0, 128, 5):
+            x = x0 + (3 * column + 1) // 2   # column covers x0 + 1.5 c ... x0 + 1.5 (c + 1)
+            y = y0 + 2 * row
+            picture.expect(x, y, WHITE if lit(column, row) else BLACK,
+                           f"{what}, LCD pixel ({column},{row})")
+
+
+def edge_colours(system, etched):
+    """Colours of the outer top and outer bottom line that DrawEdge draws with BF_RECT."""
+    if etched:  # EDGE_ETCHED: sunken outer
+        return colour(system["shadow"]), colour(system["highlight"])
+    return colour(system["light"]), colour(system["darkshadow"])  # EDGE_RAISED
+
+
+def expect_edge(picture, system, rect, etched, what):
+    left, top, right, bottom = rect
+    upper, lower = edge_colours(system, etched)
+    middle = (left + right) // 2
+    picture.expect(middle, top, upper, f"{what}: top edge")
+    picture.expect(left, (top + bottom) // 2, upper, f"{what}: left edge")
+    picture.expect(middle, bottom - 1, lower, f"{what}: bottom edge")
+    picture.expect(right - 1, (top + bottom) // 2, lower, f"{what}: right edge")
+
+
+def main_window_entry(session):
+    system, windows = session.report()
+    mains = session.find_reported(windows, **{"class": "AbacoreCalculator"})
+    check(len(mains) == 1, f"expected one window of class AbacoreCalculator, found {len(mains)}")
+    return system, mains[0]
+
+
+def start_running(session, *options):
+    program = session.start(*options)
+    window = session.wait_window(CAPTION_RE)
+    time.sleep(1.0)
+    return program, window
+
+
+# ---- the cases --------------------------------------------------------------------------------
+
+def case_window(session):
+    """Title, class, styles, size, position; the skin's face; the LCD's geometry; key edges."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    system, main = main_window_entry(session)
+    check(main["title"] == CAPTION, f"title {main['title']!r}")
+    style = int(main["style"], 16)
+    WS_VISIBLE, WS_CLIPSIBLINGS = 0x10000000, 0x04000000
+    check(style & ~(WS_VISIBLE | WS_CLIPSIBLINGS) == 0x00CA0000,
+          f"style 0x{style:08x}: expected WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX only "
+          "(no sizing frame, no maximise box)")
+    check(int(main["exstyle"], 16) & ~0x100 == 0, f"extended style {main['exstyle']}")
+    x, y, width, height = (int(v) for v in main["outer"].split(","))
+    check((width, height) == (237, 483), f"outer size {width} x {height}")
+    work = [int(v) for v in system["workarea"].split(",")]
+    expected_x = max(0, int((work[2] - 237) / 2))
+    expected_y = max(0, int((work[3] - 487) / 2))
+    check((x, y) == (expected_x, expected_y),
+          f"position ({x},{y}), expected ({expected_x},{expected_y}) on work area {work}")
+    check(main["icon"] == "1", "the window class has no icon")
+    client = tuple(int(v) for v in main["client"].split(","))
+    check(session.window_size(window) == client,
+          f"X window {session.window_size(window)} is not the client area {client}")
+
+    picture = session.screenshot(window, "running")
+    face = colour(system["face"])
+    for point in [(2, 150), (228, 300), (100, 250), (30, 453)]:
+        picture.expect(*point, face, "skin face in the 3-D face colour")
+    expect_lcd(picture, lambda c, r: r < 32, "cold start fills rows 0-31")
+    for rect in [KEY_STAT, KEY_ENTER, (7, 161, 49, 180)]:
+        expect_edge(picture, system, rect, etched=False, what=f"key {rect} at rest")
+
+    left, top, right, bottom = KEY_STAT
+    session.mouse(window, (left + right) // 2, (top + bottom) // 2, "mousedown")
+    time.sleep(0.5)
+    pressed = session.screenshot(window, "key-pressed")
+    expect_edge(pressed, system, KEY_STAT, etched=True, what="held key")
+    expect_edge(pressed, system, KEY_ENTER, etched=False, what="other key while one is held")
+    session.xdotool("mouseup", "1")
+    time.sleep(0.5)
+    released = session.screenshot(window, "key-released")
+    expect_edge(released, system, KEY_STAT, etched=False, what="released key")
+
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_save_yes_no(session):
+    """A state file resumes; Yes writes 32800 bytes that resume again; No leaves the file."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    session.write("state.bin", state_image(RESUME_ENTRY))
+    program, window = start_running(session, "/ROM:fill.rom", "/Ram:state.bin")
+    left_half = lambda c, r: c < 64  # noqa: E731
+    expect_lcd(session.screenshot(window, "resumed"), left_half, "resumed from the state file")
+
+    prompt = session.close_to_prompt()
+    _, windows = session.report()
+    entry = session.find_reported(windows, title="Abacore")
+    check(entry and "Static:Save calculator state?" in entry[0]["children"],
+          f"the prompt's texts: {entry[0]['children'] if entry else None}")
+    _, main = main_window_entry(session)
+    check(entry[0]["owner"] == main["window"], "the prompt is not owned by the main window")
+    session.screenshot(prompt, "prompt")
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    saved = session.read("state.bin")
+    check(len(saved) == STATE_SIZE, f"saved state has {len(saved)} bytes")
+    check(RESUME_ENTRY <= state_pc(saved) < RESUME_END,
+          f"saved PC 0x{state_pc(saved):04x} is not in the resumed program's loop")
+    lcd = saved[0x7C00:0x8000]
+    check(lcd == bytes([0xFF] * 8 + [0] * 8) * 64, "saved display memory is not the left half")
+
+    program, window = start_running(session, "/rom:fill.rom", "/ram:state.bin")
+    expect_lcd(session.screenshot(window, "resumed-again"), left_half, "resumed from the save")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check(session.read("state.bin") == saved, "No changed the state file")
+
+
+def case_failed_save(session):
+    """A save into a missing folder is reported and the calculator runs on."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    target = "Z:\\nonexistent\\dir\\x.bin"
+    program, window = start_running(session, "/rom:fill.rom", "/ram:" + target)
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    box = session.message_box("Could not save")
+    check(any(target in child for child in box["children"]),
+          f"the error does not name the file: {box['children']}")
+    _, main = main_window_entry(session)
+    check(box["owner"] == main["window"], "the save error is not owned by the main window")
+    check(program.poll() is None, "the program ended after a failed save")
+    error_window = session.wait_window(CAPTION_RE, other_than=(window,))
+    session.screenshot(error_window, "error")
+    session.key(error_window, "Return")
+    time.sleep(1.0)
+    check(program.poll() is None, "the program ended after the error was dismissed")
+    check(session.search(CAPTION_RE) == [window], "the main window is gone")
+    expect_lcd(session.screenshot(window, "after-error"), lambda c, r: r < 32,
+               "the calculator after the failed save")
+    prompt = session.close_to_prompt()   # asks again
+    session.key(prompt, "Escape")        # Cancel
+    time.sleep(1.0)
+    check(program.poll() is None and not session.search(PROMPT_RE), "Cancel closed")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def rom_failure(session, options, text):
+    program = session.start(*options)
+    box = session.message_box(text)
+    check(text in box["children"][-1] or any(c.endswith(":" + text) for c in box["children"]),
+          f"message texts {box['children']}")
+    _, main = main_window_entry(session)
+    check(box["owner"] == main["window"], "the ROM message is not owned by the main window")
+    box_window = session.wait_window(CAPTION_RE)
+    session.screenshot(box_window, "message")
+    session.key(box_window, "Return")
+    window = wait_for("the message box to go", lambda: session.search(CAPTION_RE) == [] or
+                      len(session.search(CAPTION_RE)) == 1, 10)
+    window = session.wait_window(CAPTION_RE)
+    time.sleep(1.0)
+    system, _ = main_window_entry(session)
+    picture = session.screenshot(window, "skin-only")
+    # The skin's own display area: black, with its white block at the top left.
+    picture.expect(23, 20, WHITE, "the skin's white block in the display area")
+    picture.expect(200, 100, BLACK, "the skin's black display area")
+    picture.expect(2, 150, colour(system["face"]), "skin face")
+    session.mouse(window, 100, 350, "mousedown")  # key edges still work
+    time.sleep(0.5)
+    expect_edge(session.screenshot(window, "skin-only-key"), system, (94, 340, 136, 359),
+                etched=True, what="key held with the ROM failed")
+    session.xdotool("mouseup", "1")
+    check(session.close_without_prompt(program) == 0, "exit code")
+    check(not os.path.exists(session.path("Ti85stat.bin")), "a state file was written")
+
+
+def case_no_rom(session):
+    """No ROM file under the default name: the message, then the skin alone."""
+    rom_failure(session, (), "Loading romfile failed.")
+
+
+def case_wrong_version(session):
+    session.write("old.rom", rom_image(FILL_ROM, version=b"9.00"))
+    rom_failure(session, ("/rom:old.rom",), "Wrong ROM version. Version 10.0 needed.")
+
+
+def case_illegal_opcode(session):
+    """The report names the address; no prompt; the state file stays as it was."""
+    session.write("illegal.rom", rom_image(ILLEGAL_PROGRAM))
+    before = state_image(0x0000)
+    session.write("state.bin", before)
+    program = session.start("/rom:illegal.rom", "/ram:state.bin")
+    box = session.message_box(ILLEGAL_REPORT)
+    check(any(c.endswith(":" + ILLEGAL_REPORT) for c in box["children"]),
+          f"report texts {box['children']}")
+    check(box["owner"] == "00000000", f"the report has an owner ({box['owner']})")
+    check(not session.search(PROMPT_RE), "a save prompt appeared")
+    candidates = session.search(CAPTION_RE)
+    for w in candidates:
+        session.screenshot(w, f"report-{w}")
+    # The report is the smaller of the two windows captioned "Abacore 1.0".
+    report_window = min(candidates, key=lambda w: session.window_size(w)[1])
+    session.key(report_window, "Return")
+    check(session.wait_exit(program) == 0, "exit code after the report")
+    check(session.read("state.bin") == before, "the state file changed")
+
+
+def case_single_copy(session):
+    """A second start brings the first window (or its open prompt) to the front and ends 0."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    first, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    subprocess.run(["wine", session.args.probe, "minimize"], env=session.env, timeout=30)
+    time.sleep(0.5)
+    _, main = main_window_entry(session)
+    check(main["iconic"] == "1", "the probe could not minimise the window")
+    second = session.start("/rom:missing.rom")
+    check(session.wait_exit(second) == 0, "the second copy's exit code")
+    time.sleep(0.5)
+    system, main = main_window_entry(session)
+    check(main["iconic"] == "0", "the first window was not restored")
+    check(system["foreground"] == main["window"], "the first window is not in front")
+    check(first.poll() is None, "the first copy ended")
+
+    prompt = session.close_to_prompt()
+    third = session.start()
+    check(session.wait_exit(third) == 0, "the third copy's exit code")
+    time.sleep(0.5)
+    system, windows = session.report()
+    prompts = session.find_reported(windows, title="Abacore")
+    check(prompts and system["foreground"] == prompts[0]["window"],
+          "the open save prompt is not in front")
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(first) == 0, "exit code after No")
+
+
+CASES = {
+    "window": case_window,
+    "save_yes_no": case_save_yes_no,
+    "failed_save": case_failed_save,
+    "no_rom": case_no_rom,
+    "wrong_version": case_wrong_version,
+    "illegal_opcode": case_illegal_opcode,
+    "single_copy": case_single_copy,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("action", choices=["prepare", "case"])
+    parser.add_argument("name", nargs="?")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--exe")
+    parser.add_argument("--probe")
+    parser.add_argument("--firmware")
+    args = parser.parse_args()
+    args.work = os.path.abspath(args.work)
+    if args.action == "prepare":
+        prepare(args.work)
+        return 0
+    check(args.name in CASES, f"unknown case {args.name}")
+    session = Session(args, args.name)
+    try:
+        CASES[args.name](session)
+    except Failure as failure:
+        log("FAILED:", failure)
+        return 1
+    finally:
+        session.close()
+    log("passed:", args.name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

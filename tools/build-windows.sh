@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds the 32-bit Windows program with MinGW-w64.
+#   bash tools/build-windows.sh [BUILD_DIR]     (default: build-windows/ in the project)
+# Prints the path of abacore.exe on its last line. Extra cmake options: ABACORE_CMAKE_ARGS.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build-windows}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+
+generator=()
+if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$dir" "${generator[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DABACORE_WERROR=ON ${ABACORE_CMAKE_ARGS:-} >/dev/null
+cmake --build "$dir" --target abacore window_probe -j "$(nproc)"
+exe="$dir/frontend/win32/abacore.exe"
+[ -f "$exe" ] || { echo "build-windows: $exe was not built" >&2; exit 1; }
+echo "$exe"
