@@ -1,0 +1,33 @@
+#include "frontend/close_decision.h"
+
+#include <cstdio>
+
+#include "frontend/emulation_control.h"
+#include "hardware/machine_files.h"
+
+CloseStep closeStep() {
+    if (runResult.load() == ControlIllegalOpcode) return CloseStep::ReportIllegalOpcode;
+    if (romFailed) return CloseStep::Destroy;
+    return CloseStep::AskToSave;
+}
+
+void forgetEndedThread() {
+    if (!emulationThread) return;
+    frontEndHost.releaseThread(emulationThread);
+    emulationThread = nullptr;
+}
+
+// The stop comes before the save, so the file is written from a processor that no longer runs.
+// A failed save loses nothing: the calculator goes on from where it stopped.
+PromptOutcome answerSavePrompt(int32_t promptResult, HostWindow window) {
+    if (promptResult != promptYes && promptResult != promptNo) return PromptOutcome::KeepRunning;
+    bool stopped = stopEmulation();
+    if (promptResult == promptNo || !stopped) return PromptOutcome::Destroy;
+    if (saveState() == 1) return PromptOutcome::Destroy;
+    startEmulationThread(window);
+    return PromptOutcome::SaveFailed;
+}
+
+void formatSaveFailedMessage(char (&text)[saveFailedMessageCapacity]) {
+    std::snprintf(text, sizeof text, "The calculator state could not be saved to %s.", stateFileName());
+}

@@ -1,0 +1,67 @@
+#include "frontend/emulation_control.h"
+
+#include "core/run_loop.h"
+#include "frontend/key_tracker.h"
+#include "hardware/machine_files.h"
+#include "hardware/ports.h"
+
+HostThread emulationThread = nullptr;
+std::atomic<int32_t> runResult{0};
+bool romFailed = false;
+
+void postRequest(ControlWord request) {
+    controlWord.exchange(request);
+    frontEndHost.wakeEmulation();
+}
+
+uint32_t threadMain(HostWindow window) {
+    int32_t result = runCpu();
+    runResult.store(result);
+    if (result == ControlIllegalOpcode) frontEndHost.requestClose(window);
+    return 0;
+}
+
+// A word left over from an earlier thread (a request posted after it ended) must not reach the
+// new one; nor must the earlier thread's result.
+bool startEmulationThread(HostWindow window) {
+    if (emulationThread) return false;
+    runResult.store(0);
+    controlWord.exchange(ControlNone);
+    emulationThread = frontEndHost.startThread(window);
+    return emulationThread != nullptr;
+}
+
+bool startMachine(HostWindow window, const char*& message) {
+    message = nullptr;
+    int result = loadRom();
+    if (result >= 1) {
+        loadState();
+        return startEmulationThread(window);
+    }
+    romFailed = true;
+    if (result == -2) message = romVersionMessage;
+    if (result == -1) message = romReadFailedMessage;
+    return true;
+}
+
+// A sleeping processor is woken only by a key event: while the word holds ControlHalt the tick
+// neither repaints nor wakes it.
+void onTimer() {
+    if (keyTracker.isActive()) {
+        pressedKey.exchange(keyTracker.nextKeyCode());
+        postRequest(ControlInterrupt);
+        return;
+    }
+    if (controlWord.load(std::memory_order_relaxed) == ControlHalt) return;
+    postRequest(ControlRepaint);
+}
+
+bool stopEmulation() {
+    if (!emulationThread) return false;
+    postRequest(ControlStop);
+    bool ended = frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds);
+    if (!ended) frontEndHost.terminateThread(emulationThread);
+    frontEndHost.releaseThread(emulationThread);
+    emulationThread = nullptr;
+    return ended;
+}

@@ -1,0 +1,25 @@
+#include "frontend/host_services.h"
+
+#include "core/host_hooks.h"
+
+namespace {
+
+// Until a program installs its own services, requests go nowhere and no thread can start.
+HostThread noThread(HostWindow) { return nullptr; }
+bool noWait(HostThread, uint32_t) { return false; }
+void noThreadAction(HostThread) {}
+void nothing() {}
+void noClose(HostWindow) {}
+void noEdge(HostWindow, HostDc, const KeyRect&, KeyEdge) {}
+void noSleep(uint32_t) {}
+
+}  // namespace
+
+FrontEndHost frontEndHost{noThread, noWait,  noThreadAction, noThreadAction, nothing,
+                          nothing,  nothing, noClose,        noEdge,         noSleep};
+
+void installFrontEndHost(const FrontEndHost& host) {
+    frontEndHost = host;
+    runLoopHooks.requestRepaint = host.requestRepaint;
+    runLoopHooks.sleepUntilWoken = host.sleepEmulation;
+}
