@@ -1,0 +1,218 @@
+// abacore-bench: runs the fixed Z80 workload (bench/workload.asm) on the core through its real
+// run loop, and on libz80ex with the same memory map, and prints the rate of each in million Z80
+// instructions per second and their ratio.
+//
+//   abacore-bench [--core abacore|z80ex|both] [--passes N | --instructions N] [--runs N]
+//
+// Instructions are counted as on the chip: each pass of a repeating block instruction counts as
+// one. The count is exact: it is taken by stepping the core over one and two passes (every pass
+// executes the same instructions), and z80ex's own count of its run is checked against it.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/workload_image.h"
+#include "bench/z80ex_runner.h"
+#include "core/control_word.h"
+#include "core/memory.h"
+#include "core/run_loop.h"
+
+namespace {
+
+constexpr uint8_t benchRomPage = 1;
+constexpr uint64_t defaultInstructions = 20'000'000;
+
+uint8_t initialRam[ramSize];
+uint8_t referenceRam[ramSize];
+
+struct Options {
+    bool runCore = true;
+    bool runReference = true;
+    uint64_t passes = 0;        // 0: from instructions
+    uint64_t instructions = 0;  // 0: the default amount
+    int runs = 3;
+};
+
+[[noreturn]] void usage(const char* problem) {
+    std::fprintf(stderr,
+                 "abacore-bench: %s\n"
+                 "usage: abacore-bench [--core abacore|z80ex|both] [--passes N | --instructions N] "
+                 "[--runs N]\n",
+                 problem);
+    std::exit(2);
+}
+
+uint64_t numberArgument(int argc, char** argv, int& k) {
+    if (k + 1 >= argc) usage("a number must follow the option");
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(argv[++k], &end, 10);
+    if (*end != '\0' || value == 0) usage("expected a positive whole number");
+    return value;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int k = 1; k < argc; ++k) {
+        std::string option = argv[k];
+        if (option == "--core") {
+            if (k + 1 >= argc) usage("--core needs abacore, z80ex or both");
+            std::string which = argv[++k];
+            if (which == "abacore") options.runReference = false;
+            else if (which == "z80ex") options.runCore = false;
+            else if (which != "both") usage("--core needs abacore, z80ex or both");
+        } else if (option == "--passes") {
+            options.passes = numberArgument(argc, argv, k);
+        } else if (option == "--instructions") {
+            options.instructions = numberArgument(argc, argv, k);
+        } else if (option == "--runs") {
+            options.runs = int(std::min<uint64_t>(numberArgument(argc, argv, k), 100));
+        } else {
+            usage(("unknown option " + option).c_str());
+        }
+    }
+    if (options.passes && options.instructions) usage("give --passes or --instructions, not both");
+    return options;
+}
+
+// A fixed ROM: the workload reads it for its CRC and its first block move.
+void fillRom() {
+    uint32_t x = 0x12345678;
+    for (uint8_t& b : romImage) {
+        x = x * 1103515245u + 12345u;
+        b = uint8_t(x >> 24);
+    }
+}
+
+void prepareRam(uint64_t passes) {
+    std::memset(initialRam, 0, sizeof initialRam);
+    std::memcpy(initialRam + (workloadOrigin & 0x7FFF), workloadImage, workloadImageSize);
+    initialRam[workloadPasses & 0x7FFF] = uint8_t(passes);
+    initialRam[(workloadPasses + 1) & 0x7FFF] = uint8_t(passes >> 8);
+}
+
+void resetCore() {
+    std::memcpy(ram, initialRam, sizeof initialRam);
+    regs = {};
+    regs.pc = workloadOrigin;
+    romPage = benchRomPage;
+    controlWord = ControlNone;
+}
+
+// Steps the core over the whole run and counts its instructions as the chip would.
+uint64_t countInstructions(uint64_t passes) {
+    prepareRam(passes);
+    resetCore();
+    jumpTo(regs.pc);
+    uint64_t count = 0;
+    for (;;) {
+        uint8_t second = fetchPointer[1];
+        bool repeating = fetchPointer[0] == 0xED && (second & 0xF4) == 0xB0;
+        uint16_t before = bc();
+        stepCpu();
+        if (controlWord.load() == ControlIllegalOpcode) return count;
+        if (!repeating) {
+            ++count;
+        } else if (second & 0x02) {  // INIR, INDR, OTIR, OTDR count down B
+            auto done = uint8_t((before >> 8) - regs.b);
+            count += done ? done : 0x100;
+        } else {  // LDIR, LDDR, CPIR, CPDR count down BC
+            auto done = uint16_t(before - bc());
+            count += done ? done : 0x10000;
+        }
+    }
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The best time of the given number of runs of the core through runCpu.
+double timeCore(int runs) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        resetCore();
+        auto start = std::chrono::steady_clock::now();
+        int32_t result = runCpu();
+        auto stop = std::chrono::steady_clock::now();
+        if (result != ControlIllegalOpcode) {
+            std::fprintf(stderr, "abacore-bench: the core's run ended with %d, not at the workload's end\n",
+                         int(result));
+            std::exit(1);
+        }
+        best = std::min(best, seconds(stop - start));
+    }
+    return best;
+}
+
+double timeReference(int runs, uint64_t expected) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        std::memcpy(referenceRam, initialRam, sizeof initialRam);
+        auto start = std::chrono::steady_clock::now();
+        uint64_t executed = runZ80ex(referenceRam, benchRomPage);
+        auto stop = std::chrono::steady_clock::now();
+        if (executed != expected) {
+            std::fprintf(stderr, "abacore-bench: z80ex executed %llu instructions, the core %llu\n",
+                         static_cast<unsigned long long>(executed),
+                         static_cast<unsigned long long>(expected));
+            std::exit(1);
+        }
+        best = std::min(best, seconds(stop - start));
+    }
+    return best;
+}
+
+uint16_t wordAt(const uint8_t* image, uint16_t address) {
+    return uint16_t(image[address & 0x7FFF] | image[(address + 1) & 0x7FFF] << 8);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = parseOptions(argc, argv);
+    fillRom();
+
+    // Every pass runs the same instructions: count(passes) = setup + passes * perPass.
+    uint64_t one = countInstructions(1), two = countInstructions(2);
+    uint64_t perPass = two - one, setup = one - perPass;
+    uint64_t passes = options.passes;
+    if (!passes) {
+        uint64_t wanted = options.instructions ? options.instructions : defaultInstructions;
+        passes = std::max<uint64_t>(1, (wanted - std::min(wanted, setup) + perPass - 1) / perPass);
+    }
+    if (passes > 0xFFFF) usage("at most 65535 passes");
+    uint64_t instructions = setup + passes * perPass;
+    prepareRam(passes);
+
+    std::printf("workload: %llu passes of %llu instructions, %llu Z80 instructions per run\n",
+                static_cast<unsigned long long>(passes), static_cast<unsigned long long>(perPass),
+                static_cast<unsigned long long>(instructions));
+    double coreSeconds = 0, referenceSeconds = 0;
+    if (options.runCore) {
+        coreSeconds = timeCore(options.runs);
+        std::printf("abacore: best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
+                    coreSeconds, double(instructions) / coreSeconds / 1e6);
+    }
+    if (options.runReference) {
+        referenceSeconds = timeReference(options.runs, instructions);
+        std::printf("z80ex:   best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
+                    referenceSeconds, double(instructions) / referenceSeconds / 1e6);
+    }
+    const uint8_t* results = options.runCore ? ram : referenceRam;
+    std::printf("results: %u primes below 1024, CRC %04X, sum of squares %u (mod 65536)\n",
+                wordAt(results, workloadPrimes), wordAt(results, workloadCrc),
+                wordAt(results, workloadSumOfSquares));
+    if (options.runCore && options.runReference) {
+        std::printf("ratio:   abacore runs %.2f times as fast as z80ex\n", referenceSeconds / coreSeconds);
+        if (std::memcmp(ram, referenceRam, sizeof referenceRam) != 0) {
+            std::printf("RAM after the run differs between the two processors\n");
+            return 1;
+        }
+        std::printf("RAM after the run is identical on both processors\n");
+    }
+    return 0;
+}
