@@ -41,27 +41,34 @@ protected:
         ASSERT_GE(bytes.size(), 14u + 40u + 1024u);
         ASSERT_EQ(bytes[0], 'B');
         ASSERT_EQ(bytes[1], 'M');
-        ASSERT_EQ(le32(bytes, 14), 40u);          // BITMAPINFOHEADER
-        ASSERT_EQ(le32(bytes, 18), 231u);         // width
-        ASSERT_EQ(le32(bytes, 22), 463u);         // height, positive: bottom-up
-        ASSERT_EQ(le16(bytes, 26), 1u);           // planes
-        ASSERT_EQ(le16(bytes, 28), 8u);           // bits per pixel
-        ASSERT_EQ(le32(bytes, 30), 0u);           // uncompressed
-        ASSERT_EQ(le32(bytes, 46), 256u);         // colour table entries
+        ASSERT_EQ(le32(bytes, 14), 40u);   // BITMAPINFOHEADER
+        ASSERT_EQ(le32(bytes, 18), 231u);  // width
+        ASSERT_EQ(le32(bytes, 22), 463u);  // height, positive: bottom-up
+        ASSERT_EQ(le16(bytes, 26), 1u);    // planes
+        ASSERT_EQ(le16(bytes, 28), 8u);    // bits per pixel
+        ASSERT_EQ(le32(bytes, 30), 0u);    // uncompressed
+        ASSERT_EQ(le32(bytes, 46), 256u);  // colour table entries
         ASSERT_EQ(le32(bytes, 10), 14u + 40u + 1024u);
         ASSERT_EQ(bytes.size(), 14u + 40u + 1024u + 232u * 463u);
     }
 
     static Colour colourOfEntry(uint8_t index) {
         const size_t at = 54 + 4 * size_t{index};
-        const uint32_t rgb = uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 1]} << 8 | bytes[at];
+        const uint32_t rgb =
+            uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 1]} << 8 | bytes[at];
         switch (rgb) {
-            case 0xC0C0C0: return Grey;
-            case 0x000000: return Black;
-            case 0xBF7F3F: return Orange;
-            case 0x3F3FBF: return Blue;
-            case 0xFFFFFF: return White;
-            default: return Other;
+            case 0xC0C0C0:
+                return Grey;
+            case 0x000000:
+                return Black;
+            case 0xBF7F3F:
+                return Orange;
+            case 0x3F3FBF:
+                return Blue;
+            case 0xFFFFFF:
+                return White;
+            default:
+                return Other;
         }
     }
 
@@ -103,7 +110,8 @@ TEST_F(SkinFile, DisplayAreaIsBlackWithWhiteWritingInItsBands) {
         for (int x = 19; x <= 210; ++x) {
             const Colour c = at(x, y);
             const bool block = x >= 20 && x <= 27 && y <= 26;
-            const bool band = (y >= 22 && y <= 33) || (y >= 43 && y <= 54) || (y >= 123 && y <= 135);
+            const bool band =
+                (y >= 22 && y <= 33) || (y >= 43 && y <= 54) || (y >= 123 && y <= 135);
             if (block) continue;
             ASSERT_TRUE(c == Black || (c == White && band)) << "(" << x << ", " << y << ")";
         }
@@ -168,14 +176,14 @@ TEST_F(SkinFile, NothingIsDrawnOutsideTheDisplayTheKeysAndTheirLabelBands) {
 TEST(Resources, IconIsOne32By32ImageOf16ColoursWithItsMask) {
     const std::vector<uint8_t> icon = readResource("icon.ico");
     ASSERT_EQ(icon.size(), 6u + 16u + 40u + 64u + 512u + 128u);
-    EXPECT_EQ(le16(icon, 2), 1u);    // type: icon
-    EXPECT_EQ(le16(icon, 4), 1u);    // one image
-    EXPECT_EQ(icon[6], 32);          // width
-    EXPECT_EQ(icon[7], 32);          // height
-    EXPECT_EQ(icon[8], 16);          // colours
-    EXPECT_EQ(le16(icon, 12), 4u);   // bits per pixel
-    EXPECT_EQ(le32(icon, 14), 744u); // image bytes
-    EXPECT_EQ(le32(icon, 18), 22u);  // image offset
+    EXPECT_EQ(le16(icon, 2), 1u);     // type: icon
+    EXPECT_EQ(le16(icon, 4), 1u);     // one image
+    EXPECT_EQ(icon[6], 32);           // width
+    EXPECT_EQ(icon[7], 32);           // height
+    EXPECT_EQ(icon[8], 16);           // colours
+    EXPECT_EQ(le16(icon, 12), 4u);    // bits per pixel
+    EXPECT_EQ(le32(icon, 14), 744u);  // image bytes
+    EXPECT_EQ(le32(icon, 18), 22u);   // image offset
     EXPECT_EQ(le32(icon, 22), 40u);
     EXPECT_EQ(le32(icon, 26), 32u);
     EXPECT_EQ(le32(icon, 30), 64u);  // colour bits and mask

@@ -145,8 +145,8 @@ static const Glyph superscriptGlyphs[] = {
     {'2', {"##.", "..#", ".#.", "###"}},
 };
 
-static const BitmapFont superscriptFont = {
-    superscriptGlyphs, static_cast<int>(std::size(superscriptGlyphs)), 4, 0};
+static const BitmapFont superscriptFont = {superscriptGlyphs,
+                                           static_cast<int>(std::size(superscriptGlyphs)), 4, 0};
 
 const BitmapFont keyFont = {keyGlyphs, static_cast<int>(std::size(keyGlyphs)), 7, -1};
 const BitmapFont smallFont = {smallGlyphs, static_cast<int>(std::size(smallGlyphs)), 5, -2};

@@ -10,13 +10,13 @@
 #include "tools/resource_maker/canvas.h"
 
 // Symbol codes, in both fonts where the labels need them.
-constexpr char SymbolPi = '\x01';           // small Greek pi
-constexpr char SymbolSquareRoot = '\x02';   // root sign with its bar
-constexpr char SymbolAngle = '\x03';        // angle sign
-constexpr char SymbolSpace = '\x04';        // open box that marks a blank
-constexpr char SymbolStoreArrow = '\x05';   // filled triangle pointing right
-constexpr char SymbolMultiply = '\x06';     // multiplication cross
-constexpr char SymbolMinus = '\x07';        // minus sign, wider than the hyphen
+constexpr char SymbolPi = '\x01';          // small Greek pi
+constexpr char SymbolSquareRoot = '\x02';  // root sign with its bar
+constexpr char SymbolAngle = '\x03';       // angle sign
+constexpr char SymbolSpace = '\x04';       // open box that marks a blank
+constexpr char SymbolStoreArrow = '\x05';  // filled triangle pointing right
+constexpr char SymbolMultiply = '\x06';    // multiplication cross
+constexpr char SymbolMinus = '\x07';       // minus sign, wider than the hyphen
 
 // A glyph's rows run from the top of the font's cap height downwards; '#' is ink, '.' is
 // paper. All rows of a glyph have the same length, its width; rows past the last given one
@@ -29,8 +29,8 @@ struct Glyph {
 struct BitmapFont {
     const Glyph* glyphs;
     int glyphCount;
-    int capHeight;         // rows from the top of a capital to the baseline
-    int superscriptTop;    // row (relative to the cap top) of a superscript's top
+    int capHeight;       // rows from the top of a capital to the baseline
+    int superscriptTop;  // row (relative to the cap top) of a superscript's top
 };
 
 // 5 x 7 capitals with lower case and descenders: key labels and the display's writing.

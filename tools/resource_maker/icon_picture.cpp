@@ -5,10 +5,10 @@
 #include "tools/resource_maker/bitmap_font.h"
 #include "tools/resource_maker/image_files.h"
 
-const Rgb iconColours[16] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+const Rgb iconColours[16] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                             {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                             {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                             {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 constexpr uint8_t IconBlack = 0;
 constexpr uint8_t IconSilver = 7;
@@ -32,7 +32,7 @@ Canvas drawIconPicture() {
     // The graph: axes in grey, one period of a sine wave in black, its steps joined up.
     fillRect(canvas, 10, 4, 11, 18, IconGrey);
     fillRect(canvas, 6, 11, 26, 12, IconGrey);
-    static const int curve[20] = {16, 15, 14, 13, 11, 9, 8, 7, 6, 6,
+    static const int curve[20] = {16, 15, 14, 13, 11, 9,  8,  7,  6,  6,
                                   7,  8,  9,  11, 13, 14, 15, 16, 16, 15};
     for (int i = 0; i < static_cast<int>(std::size(curve)); ++i) {
         const int x = 6 + i;

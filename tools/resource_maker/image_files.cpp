@@ -107,7 +107,8 @@ std::vector<uint8_t> encodeIcon4(const Canvas& canvas, const Rgb (&colours)[16])
         for (int x = 0; x < 32; ++x) {
             if (pixelAt(canvas, x, y) == IconTransparent) mask |= 0x80000000u >> x;
         }
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(mask >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(mask >> shift));
     }
     return out;
 }
