@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frontend/command_line.h"
+#include "frontend/illegal_opcode_report.h"
+#include "hardware/machine_files.h"
+
+namespace {
+
+struct CommandLineCase {
+    std::string text;
+    std::string rom;
+    std::string ram;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, SetsTheFileNames) {
+    const CommandLineCase& c = GetParam();
+    std::strcpy(romFileName(), "Ti85rom.bin");
+    std::strcpy(stateFileName(), "Ti85stat.bin");
+    parseCommandLine(c.text.c_str());
+    EXPECT_EQ(romFileName(), c.rom);
+    EXPECT_EQ(stateFileName(), c.ram);
+}
+
+const std::string name259(259, 'n');
+const std::string name260(260, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"", "Ti85rom.bin", "Ti85stat.bin"},
+        CommandLineCase{"/rom:a.bin /ram:b.bin", "a.bin", "b.bin"},
+        CommandLineCase{"/ROM:a.bin /Ram:b.bin", "a.bin", "b.bin"},
+        CommandLineCase{"/rom:first /rom:second", "second", "Ti85stat.bin"},
+        CommandLineCase{"/rom:a.bin/ram:b.bin", "a.bin", "b.bin"},
+        CommandLineCase{"/rom:", "", "Ti85stat.bin"},
+        CommandLineCase{"/rom: x.bin", "", "Ti85stat.bin"},
+        CommandLineCase{"/rom:a\tb /ram:c\nd", "a", "c"},
+        CommandLineCase{"/rom:a\rb", "a", "Ti85stat.bin"},
+        CommandLineCase{"rom:a.bin ram:b.bin", "Ti85rom.bin", "Ti85stat.bin"},
+        CommandLineCase{"/x /rom /romx:a /r:b", "Ti85rom.bin", "Ti85stat.bin"},
+        CommandLineCase{"//rom:a.bin", "a.bin", "Ti85stat.bin"},
+        CommandLineCase{"/rom:\"my rom.bin\"", "\"my", "Ti85stat.bin"},
+        CommandLineCase{"/ram:C:\\calc\\state.bin", "Ti85rom.bin", "C:\\calc\\state.bin"},
+        CommandLineCase{"/rom:" + name259, name259, "Ti85stat.bin"},
+        CommandLineCase{"/rom:" + name260 + " /ram:after", "Ti85rom.bin", "after"},
+        CommandLineCase{"/rom:kept /rom:" + name260, "kept", "Ti85stat.bin"}));
+
+TEST(CommandLine, NoTextChangesNothing) {
+    std::strcpy(romFileName(), "keep.bin");
+    parseCommandLine(nullptr);
+    EXPECT_STREQ(romFileName(), "keep.bin");
+}
+
+TEST(IllegalOpcodeReport, PrintsThePcInLowerCaseHexWithoutLeadingZeros) {
+    struct ReportCase {
+        uint16_t pc;
+        const char* text;
+    };
+    for (ReportCase c : {ReportCase{0xA000, "Illegal Z80 opcode at PC 0xa000"},
+                         {0x0005, "Illegal Z80 opcode at PC 0x5"},
+                         {0x0000, "Illegal Z80 opcode at PC 0x0"},
+                         {0x00FF, "Illegal Z80 opcode at PC 0xff"},
+                         {0xFFFF, "Illegal Z80 opcode at PC 0xffff"}}) {
+        char text[illegalOpcodeReportCapacity];
+        formatIllegalOpcodeReport(c.pc, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The window thread's side of the control protocol with a host that only records: the timer's
+// decisions, the stop, the machine start and the close decisions.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frontend/close_decision.h"
+#include "tests/frontend/fake_host.h"
+
+namespace {
+
+using ControlTest = FrontEndTest;
+
+struct TimerCase {
+    bool keyActive;
+    int32_t wordBefore;
+    int32_t wordAfter;
+    bool woken;
+};
+
+class TimerTest : public FrontEndTest, public ::testing::WithParamInterface<TimerCase> {};
+
+TEST_P(TimerTest, InterruptsForAKeyLeavesAHaltAloneElseRepaints) {
+    const TimerCase& c = GetParam();
+    if (c.keyActive) pressKey("ENTER");
+    controlWord = c.wordBefore;
+    onTimer();
+    EXPECT_EQ(controlWord.load(), c.wordAfter);
+    EXPECT_EQ(fake.wakes.size(), c.woken ? 1u : 0u);
+    EXPECT_EQ(pressedKey.load(), c.keyActive ? 9 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, TimerTest,
+                         ::testing::Values(TimerCase{true, ControlNone, ControlInterrupt, true},
+                                           TimerCase{true, ControlHalt, ControlInterrupt, true},
+                                           TimerCase{false, ControlHalt, ControlHalt, false},
+                                           TimerCase{false, ControlNone, ControlRepaint, true},
+                                           TimerCase{false, ControlRepaint, ControlRepaint, true}));
+
+TEST_F(ControlTest, StopWithoutAThreadReportsFalseAndPostsNothing) {
+    EXPECT_FALSE(stopEmulation());
+    EXPECT_TRUE(fake.waits.empty());
+    EXPECT_TRUE(fake.wakes.empty());
+}
+
+TEST_F(ControlTest, StopPostsTheRequestAndWaitsBoundedly) {
+    emulationThread = &fakeThreadToken;
+    EXPECT_TRUE(stopEmulation());
+    EXPECT_EQ(fake.wakes, (std::vector<Wake>{{ControlStop, 0}}));
+    EXPECT_EQ(fake.waits, std::vector<uint32_t>{4000});
+    EXPECT_EQ(fake.terminated, 0);
+    EXPECT_EQ(fake.released, 1);
+    EXPECT_EQ(emulationThread, nullptr);
+}
+
+TEST_F(ControlTest, AThreadThatDoesNotStopIsTerminatedAndTheStopReportsFalse) {
+    emulationThread = &fakeThreadToken;
+    fake.threadEnds = false;
+    EXPECT_FALSE(stopEmulation());
+    EXPECT_EQ(fake.terminated, 1);
+    EXPECT_EQ(fake.released, 1);
+    EXPECT_EQ(emulationThread, nullptr);
+}
+
+// Machine start and saving work on real files in a folder of the test's own.
+class FileTest : public FrontEndTest {
+protected:
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        folder = std::filesystem::temp_directory_path() /
+                 ("abacore-frontend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::snprintf(romFileName(), fileNameCapacity, "%s", (folder / "rom.bin").c_str());
+        std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "state.bin").c_str());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    void writeRom(const char* mark) {
+        std::string image(0x20000, '\0');
+        image.replace(0x328A, 4, mark);
+        std::ofstream(romFileName(), std::ios::binary) << image;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(FileTest, AMissingRomIsReportedAndStartsNoThread) {
+    const char* message = "unset";
+    EXPECT_TRUE(startMachine(testWindow, message));
+    EXPECT_STREQ(message, "Loading romfile failed.");
+    EXPECT_TRUE(romFailed);
+    EXPECT_EQ(fake.started, 0);
+    EXPECT_EQ(closeStep(), CloseStep::Destroy);
+}
+
+TEST_F(FileTest, ARomOfAnotherVersionIsReportedAndStartsNoThread) {
+    writeRom("10.1");
+    const char* message = nullptr;
+    EXPECT_TRUE(startMachine(testWindow, message));
+    EXPECT_STREQ(message, "Wrong ROM version. Version 10.0 needed.");
+    EXPECT_TRUE(romFailed);
+    EXPECT_EQ(fake.started, 0);
+}
+
+TEST_F(FileTest, AGoodRomLoadsTheStateAndStartsTheThread) {
+    writeRom("10.0");
+    const char* message = "unset";
+    EXPECT_TRUE(startMachine(testWindow, message));
+    EXPECT_EQ(message, nullptr);
+    EXPECT_FALSE(romFailed);
+    EXPECT_EQ(fake.started, 1);
+    EXPECT_EQ(emulationThread, &fakeThreadToken);
+    EXPECT_EQ(regs.sp, 0xF000);  // no state file: cold reset
+    EXPECT_EQ(closeStep(), CloseStep::AskToSave);
+}
+
+TEST_F(FileTest, AThreadThatCannotBeCreatedFailsTheStart) {
+    writeRom("10.0");
+    FrontEndHost host = fakeHost();
+    host.startThread = [](HostWindow) -> HostThread { return nullptr; };
+    installFrontEndHost(host);
+    const char* message = "unset";
+    EXPECT_FALSE(startMachine(testWindow, message));
+    EXPECT_EQ(message, nullptr);
+}
+
+struct PromptCase {
+    int32_t answer;
+    bool stopEnds;         // the thread ends within the stop's wait
+    bool savable;          // the state file can be written
+    PromptOutcome outcome;
+    bool stopped;          // the emulation thread was asked to stop
+    bool saved;            // the state file exists afterwards
+    int restarted;         // new emulation threads
+};
+
+class PromptTest : public FileTest, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(PromptTest, ActsOnTheAnswer) {
+    const PromptCase& c = GetParam();
+    if (!c.savable) std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "none" / "state.bin").c_str());
+    emulationThread = &fakeThreadToken;
+    fake.threadEnds = c.stopEnds;
+    EXPECT_EQ(answerSavePrompt(c.answer, testWindow), c.outcome);
+    EXPECT_EQ(!fake.waits.empty(), c.stopped);
+    EXPECT_EQ(std::filesystem::exists(stateFileName()), c.saved);
+    EXPECT_EQ(fake.started, c.restarted);
+    EXPECT_EQ(emulationThread != nullptr, c.outcome == PromptOutcome::KeepRunning || c.restarted > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PromptTest,
+    ::testing::Values(PromptCase{promptYes, true, true, PromptOutcome::Destroy, true, true, 0},
+                      PromptCase{promptYes, false, true, PromptOutcome::Destroy, true, false, 0},
+                      PromptCase{promptYes, true, false, PromptOutcome::SaveFailed, true, false, 1},
+                      PromptCase{promptNo, true, true, PromptOutcome::Destroy, true, false, 0},
+                      PromptCase{promptCancel, true, true, PromptOutcome::KeepRunning, false, false, 0},
+                      PromptCase{0, true, true, PromptOutcome::KeepRunning, false, false, 0},
+                      PromptCase{-1, true, true, PromptOutcome::KeepRunning, false, false, 0},
+                      PromptCase{1, true, true, PromptOutcome::KeepRunning, false, false, 0}));
+
+TEST_F(ControlTest, AnIllegalOpcodeComesFirstAndItsThreadIsForgottenWithoutAStop) {
+    runResult = ControlIllegalOpcode;
+    romFailed = true;
+    EXPECT_EQ(closeStep(), CloseStep::ReportIllegalOpcode);
+    emulationThread = &fakeThreadToken;
+    forgetEndedThread();
+    EXPECT_EQ(emulationThread, nullptr);
+    EXPECT_EQ(fake.released, 1);
+    EXPECT_TRUE(fake.wakes.empty());
+}
+
+TEST_F(ControlTest, SaveFailedMessageNamesTheFile) {
+    std::strcpy(stateFileName(), "calc.bin");
+    char text[saveFailedMessageCapacity];
+    formatSaveFailedMessage(text);
+    EXPECT_STREQ(text, "The calculator state could not be saved to calc.bin.");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// Front-end services that record what the portable code asks of the host, with no thread
+// behind them, and a fixture that gives each test a fresh front end: no thread, an empty
+// control word, no key, an idle key tracker, the LCD on, and the default file names.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/control_word.h"
+#include "core/registers.h"
+#include "core/state_image.h"
+#include "frontend/emulation_control.h"
+#include "frontend/host_services.h"
+#include "frontend/key_table.h"
+#include "frontend/key_tracker.h"
+#include "hardware/machine_files.h"
+#include "hardware/ports.h"
+
+struct Wake {
+    int32_t control;  // controlWord when the wake-up came
+    int32_t key;      // pressedKey then
+    bool operator==(const Wake&) const = default;
+};
+
+struct Edge {
+    uint8_t code;
+    KeyEdge edge;
+    bool onWindow;  // drawn on the window's own device context (else on a given one)
+    bool operator==(const Edge&) const = default;
+};
+
+struct FakeHost {
+    std::vector<Wake> wakes;
+    std::vector<Edge> edges;
+    std::vector<uint32_t> sleeps;
+    std::vector<uint32_t> waits;
+    int started = 0;
+    int terminated = 0;
+    int released = 0;
+    bool threadEnds = true;  // what waitForThread answers
+};
+
+inline FakeHost fake;
+inline int fakeThreadToken;
+
+inline FrontEndHost fakeHost() {
+    return {
+        [](HostWindow) -> HostThread { ++fake.started; return &fakeThreadToken; },
+        [](HostThread, uint32_t ms) { fake.waits.push_back(ms); return fake.threadEnds; },
+        [](HostThread) { ++fake.terminated; },
+        [](HostThread) { ++fake.released; },
+        [] { fake.wakes.push_back({controlWord.load(), pressedKey.load()}); },
+        [] {},
+        [] {},
+        [](HostWindow) {},
+        [](HostWindow window, HostDc dc, const KeyRect& key, KeyEdge edge) {
+            fake.edges.push_back({key.code, edge, window != nullptr && dc == nullptr});
+        },
+        [](uint32_t ms) { fake.sleeps.push_back(ms); },
+    };
+}
+
+inline HostWindow testWindow = &fakeThreadToken;
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake = {};
+        installFrontEndHost(fakeHost());
+        emulationThread = nullptr;
+        runResult = 0;
+        romFailed = false;
+        controlWord = ControlNone;
+        pressedKey = 0;
+        keyTracker = KeyTracker();
+        regs = {};
+        std::memset(&stateImage, 0, sizeof stateImage);
+        setLcd(true);
+        std::strcpy(romFileName(), "Ti85rom.bin");
+        std::strcpy(stateFileName(), "Ti85stat.bin");
+    }
+
+    static void setLcd(bool on) { portLatches().port3Latch = on ? 0x0B : 0x03; }
+
+    // The middle of a key's rectangle, found by its name.
+    static void pressKey(const char* name) {
+        uint8_t index = findKeyByName(name);
+        ASSERT_LT(index, keyCount) << name;
+        const KeyBounds& b = keyRects[index].bounds;
+        keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, testWindow);
+    }
+};

@@ -1,0 +1,175 @@
+// The key tracker through the timer, as the calculator sees it: which code each tick delivers
+// (with an interrupt) or whether it asks only for a repaint.
+#include <set>
+#include <string>
+
+#include "tests/frontend/fake_host.h"
+
+namespace {
+
+constexpr int repaintOnly = -1;
+
+// One tick: what it delivered (repaintOnly when it raised no interrupt).
+int tick() {
+    controlWord = ControlNone;
+    onTimer();
+    if (controlWord.load() == ControlInterrupt) return pressedKey.load();
+    EXPECT_EQ(controlWord.load(), ControlRepaint);
+    return repaintOnly;
+}
+
+std::vector<int> ticks(int n) {
+    std::vector<int> delivered;
+    for (int i = 0; i < n; ++i) delivered.push_back(tick());
+    return delivered;
+}
+
+using KeyTrackerTest = FrontEndTest;
+
+TEST_F(KeyTrackerTest, HeldUpArrowRepeatsAfterSevenQuietTicks) {
+    pressKey("up");
+    std::vector<int> expected{4, 0, 0, 0, 0, 0, 0, 0};
+    expected.insert(expected.end(), 12, 4);
+    EXPECT_EQ(ticks(20), expected);
+    keyTracker.release(testWindow);
+    EXPECT_EQ(ticks(1), std::vector<int>{repaintOnly});
+}
+
+struct ClickCase {
+    const char* key;
+    bool releasedBeforeTick;
+    std::vector<int> delivered;  // over three ticks
+};
+
+class ClickTest : public FrontEndTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickTest, DeliversAsTheRepeatRuleSays) {
+    const ClickCase& c = GetParam();
+    pressKey(c.key);
+    if (c.releasedBeforeTick) keyTracker.release(testWindow);
+    EXPECT_EQ(ticks(3), c.delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClickTest,
+    ::testing::Values(ClickCase{"ENTER", true, {9, repaintOnly, repaintOnly}},
+                      ClickCase{"ENTER", false, {9, repaintOnly, repaintOnly}},
+                      ClickCase{"DEL", true, {repaintOnly, repaintOnly, repaintOnly}},
+                      ClickCase{"left", true, {repaintOnly, repaintOnly, repaintOnly}},
+                      ClickCase{"DEL", false, {32, 0, 0}},
+                      ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}));
+
+TEST_F(KeyTrackerTest, OnWithLcdOnStaysInPressedKeyUntilTheNextKey) {
+    pressKey("ON");
+    keyTracker.release(testWindow);
+    EXPECT_EQ(ticks(3), (std::vector<int>{41, repaintOnly, repaintOnly}));
+    EXPECT_EQ(pressedKey.load(), 41);
+    EXPECT_TRUE(fake.sleeps.empty());
+}
+
+TEST_F(KeyTrackerTest, OnWithLcdOffRunsTheOnSequenceAtOnce) {
+    setLcd(false);
+    pressKey("ON");
+    std::vector<Wake> expected{{ControlInterrupt, 41}};
+    expected.insert(expected.end(), 7, Wake{ControlInterrupt, 0});
+    EXPECT_EQ(fake.wakes, expected);
+    EXPECT_EQ(fake.sleeps, std::vector<uint32_t>(7, 15));
+    EXPECT_EQ(pressedKey.load(), 0);
+    EXPECT_FALSE(keyTracker.isActive());
+}
+
+TEST_F(KeyTrackerTest, OtherKeyWithLcdOffOnlyShowsTheEtchedEdge) {
+    setLcd(false);
+    pressKey("ENTER");
+    EXPECT_EQ(fake.edges, (std::vector<Edge>{{9, KeyEdge::Etched, true}}));
+    EXPECT_TRUE(fake.wakes.empty());
+    EXPECT_FALSE(keyTracker.isActive());
+}
+
+TEST_F(KeyTrackerTest, DraggingOffAHeldKeyReleasesItAndComingBackDoesNotPressAgain) {
+    pressKey("up");
+    EXPECT_EQ(ticks(1), std::vector<int>{4});
+    keyTracker.track(162, 186, testWindow);  // still on the up arrow
+    EXPECT_TRUE(keyTracker.isActive());
+    keyTracker.track(150, 186, testWindow);  // off it
+    EXPECT_FALSE(keyTracker.isActive());
+    EXPECT_FALSE(keyTracker.buttonHeld());
+    keyTracker.track(170, 190, testWindow);  // back on it
+    EXPECT_FALSE(keyTracker.isActive());
+    EXPECT_EQ(fake.edges, (std::vector<Edge>{{4, KeyEdge::Etched, true}, {4, KeyEdge::Raised, true}}));
+}
+
+struct HitCase {
+    int32_t x, y;
+    uint8_t index;  // keyCount: no key
+};
+
+class HitTest : public FrontEndTest, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(HitTest, FindsTheKeyWhoseRectangleHoldsThePoint) {
+    const HitCase& c = GetParam();
+    keyTracker.press(c.x, c.y, testWindow);
+    EXPECT_EQ(keyTracker.rectIndex(), c.index);
+    keyTracker.release(testWindow);
+    if (c.index == keyCount) {
+        EXPECT_TRUE(fake.edges.empty());  // neither on the press nor on the release
+        EXPECT_EQ(ticks(1), std::vector<int>{repaintOnly});
+    } else {
+        EXPECT_EQ(fake.edges.size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, HitTest,
+                         ::testing::Values(HitCase{49, 170, keyCount}, HitCase{50, 170, 1},
+                                           HitCase{7, 161, 0}, HitCase{48, 179, 0},
+                                           HitCase{7, 180, keyCount}, HitCase{222, 446, keyCount},
+                                           HitCase{222, 445, 49}, HitCase{100, 186, keyCount},
+                                           HitCase{100, 60, keyCount}, HitCase{-5, -5, keyCount}));
+
+TEST_F(KeyTrackerTest, DrawAllRaisedDrawsEveryKeyInTableOrderOnTheGivenContext) {
+    int dc = 0;
+    keyTracker.drawAllRaised(&dc);
+    ASSERT_EQ(fake.edges.size(), keyCount);
+    for (uint8_t i = 0; i < keyCount; ++i)
+        EXPECT_EQ(fake.edges[i], (Edge{keyRects[i].code, KeyEdge::Raised, false}));
+}
+
+// The table against the keypad matrix: every code lies in a row, no two keys share a code or a
+// pixel, and the codes missing from the matrix are exactly 5-8, 16 and 24.
+TEST(KeyTable, CodesAreTheMatrixKeysAndRectanglesDoNotOverlap) {
+    std::set<int> codes;
+    for (const KeyRect& key : keyRects) {
+        bool inRow = false;
+        for (const KeyRowRange& row : keyRowRanges) inRow |= key.code >= row.first && key.code <= row.last;
+        EXPECT_TRUE(inRow) << int(key.code);
+        codes.insert(key.code);
+        EXPECT_LT(key.bounds.left, key.bounds.right);
+        EXPECT_LT(key.bounds.top, key.bounds.bottom);
+    }
+    EXPECT_EQ(codes.size(), keyCount);
+    for (int missing : {5, 6, 7, 8, 16, 24}) EXPECT_EQ(codes.count(missing), 0u);
+    for (uint8_t i = 0; i < keyCount; ++i)
+        for (uint8_t j = i + 1; j < keyCount; ++j) {
+            const KeyBounds &a = keyRects[i].bounds, &b = keyRects[j].bounds;
+            EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+                << keyRects[i].label << " / " << keyRects[j].label;
+        }
+}
+
+TEST(KeyTable, NamesFindTheirKeysWithoutRegardToCase) {
+    struct NameCase {
+        const char* name;
+        uint8_t code;
+    };
+    for (NameCase c : {NameCase{"enter", 9}, {"Up", 4}, {"up arrow", 4}, {"*", 12}, {"-", 11},
+                       {"(-)", 17}, {"sto>", 42}, {"X^2", 44}, {"2nd", 54}, {"x-var", 40}, {"0", 33}}) {
+        uint8_t index = findKeyByName(c.name);
+        ASSERT_LT(index, keyCount) << c.name;
+        EXPECT_EQ(keyRects[index].code, c.code) << c.name;
+    }
+    EXPECT_EQ(findKeyByName("nokey"), keyCount);
+    EXPECT_EQ(findKeyByCode(41), 45);
+    EXPECT_EQ(findKeyByCode(5), keyCount);
+}
+
+}  // namespace

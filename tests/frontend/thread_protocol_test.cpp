@@ -1,0 +1,197 @@
+// The control protocol between two real threads, with the real processor running a small
+// program: a main loop in RAM that enables interrupts, counts down a little and halts, and an
+// interrupt handler at 0x0038 that counts the interrupts in RAM and, when armed, runs into an
+// illegal opcode after a given number of them.
+//
+// The window thread (the test) posts interrupts only while the loop sleeps on its halt, so
+// every one of them must be accepted; it posts repaints and stops both while the loop sleeps
+// and while it runs, and restarts the emulation thread after each stop. What must hold: the
+// loop always comes back to its halt, no interrupt posted during the sleep is lost, every stop
+// ends the loop by itself, and the illegal opcode ends it with 5 and exactly one close request.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+
+#include "core/control_word.h"
+#include "core/memory.h"
+#include "frontend/close_decision.h"
+#include "frontend/emulation_control.h"
+#include "frontend/headless/thread_host.h"
+#include "frontend/key_table.h"
+#include "frontend/key_tracker.h"
+#include "hardware/ports.h"
+
+namespace {
+
+constexpr uint16_t counterAddress = 0x9000;    // interrupts handled, 16 bits
+constexpr uint16_t countdownAddress = 0x9002;  // interrupts left before the illegal opcode; 0 off
+constexpr uint16_t illegalEnd = 0x0050;        // PC after the illegal DD 00 at 0x004E
+constexpr uint32_t patience = 10000;           // ms; only a broken protocol waits this long
+
+// loop: EI; LD B,16; DJNZ $; HALT; JR loop
+constexpr uint8_t mainLoop[] = {0xFB, 0x06, 0x10, 0x10, 0xFE, 0x76, 0x18, 0xF8};
+
+// 0038: DI; PUSH AF; PUSH HL; LD HL,(counter); INC HL; LD (counter),HL
+//       LD A,(countdown); OR A; JR Z,done; DEC A; LD (countdown),A; JR NZ,done; DB DD,00
+// done: POP HL; POP AF; EI; RET
+constexpr uint8_t handler[] = {0xF3, 0xF5, 0xE5, 0x2A, 0x00, 0x90, 0x23, 0x22, 0x00, 0x90,
+                               0x3A, 0x02, 0x90, 0xB7, 0x28, 0x08, 0x3D, 0x32, 0x02, 0x90,
+                               0x20, 0x02, 0xDD, 0x00, 0xE1, 0xF1, 0xFB, 0xC9};
+static_assert(0x38 + sizeof handler == 0x54);
+
+int window;  // stands for the main window's handle
+
+class ThreadProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installFrontEndHost(threadHost());
+        emulationThread = nullptr;
+        runResult = 0;
+        controlWord = ControlNone;
+        pressedKey = 0;
+        keyTracker = KeyTracker();
+        regs = {};
+        std::memset(&stateImage, 0, sizeof stateImage);
+        std::memset(romImage, 0, sizeof romImage);
+        std::memcpy(romImage + 0x38, handler, sizeof handler);
+        std::memcpy(ram, mainLoop, sizeof mainLoop);
+        portLatches().port3Latch = 0x0B;  // LCD on, so that key presses are delivered by the timer
+        romPage = 1;
+        regs.pc = 0x8000;
+        regs.sp = 0xF000;
+    }
+    void TearDown() override {
+        if (emulationThread) stopEmulation();
+    }
+
+    // Only while no emulation thread runs.
+    static uint16_t counter() { return uint16_t(ram[counterAddress & 0x7FFF] | ram[(counterAddress + 1) & 0x7FFF] << 8); }
+
+    static void start() { ASSERT_TRUE(startEmulationThread(&window)); }
+
+    // The loop sleeps on its halt with the word at ControlHalt.
+    static void expectAsleep() {
+        ASSERT_TRUE(waitUntilQuiet(patience));
+        ASSERT_EQ(runResult.load(), 0) << "the run loop ended";
+        ASSERT_TRUE(emulationAsleep());
+        ASSERT_EQ(controlWord.load(), ControlHalt);
+    }
+
+    // Until the run loop has taken the interrupt request (it then is accepted: IFF1 is set).
+    static void waitUntilTaken() {
+        while (controlWord.load() == ControlInterrupt) {
+        }
+    }
+};
+
+TEST_F(ThreadProtocolTest, StoppingASleepingThreadEndsItByItself) {
+    start();
+    expectAsleep();
+    EXPECT_TRUE(stopEmulation());
+    EXPECT_EQ(runResult.load(), ControlStop);
+    EXPECT_EQ(emulationThread, nullptr);
+    EXPECT_EQ(regs.pc, 0x8000);  // the JR after the halt ran after the wake-up
+}
+
+TEST_F(ThreadProtocolTest, StoppingAThreadThatHasEndedReportsTrue) {
+    ram[0] = 0xDD;  // DD 00: illegal at once
+    ram[1] = 0x00;
+    uint32_t closes = closeRequests();
+    start();
+    ASSERT_TRUE(waitUntilQuiet(patience));
+    EXPECT_EQ(runResult.load(), ControlIllegalOpcode);
+    EXPECT_TRUE(stopEmulation());
+    EXPECT_EQ(closeRequests(), closes + 1);
+    EXPECT_EQ(regs.pc, 0x8002);
+}
+
+TEST_F(ThreadProtocolTest, ThousandsOfRoundsLoseNoInterruptAndEveryStopEnds) {
+    std::minstd_rand random(85);
+    const uint8_t enter = findKeyByName("ENTER");
+    const KeyBounds& b = keyRects[enter].bounds;
+    uint32_t expected = 0;
+    uint32_t rounds = 0;
+    for (int run = 0; run < 1000; ++run) {
+        start();
+        for (int round = 0; round < 20; ++round, ++rounds) {
+            expectAsleep();
+            if (HasFatalFailure()) return;
+            switch (random() % 5) {
+            case 0:  // an interrupt request into the sleep
+                postRequest(ControlInterrupt);
+                ++expected;
+                break;
+            case 1:  // a key through the tracker and the timer
+                keyTracker.press(b.left + 1, b.top + 1, &window);
+                keyTracker.release(&window);
+                onTimer();
+                ++expected;
+                break;
+            case 2:  // a tick with no key leaves the sleeping loop alone
+                onTimer();
+                ASSERT_EQ(controlWord.load(), ControlHalt);
+                break;
+            case 3:  // a repaint wakes it; it runs on and halts again
+                postRequest(ControlRepaint);
+                break;
+            case 4:  // an interrupt, then repaints while the handler and the loop run
+                postRequest(ControlInterrupt);
+                ++expected;
+                waitUntilTaken();
+                for (int i = random() % 4; i > 0; --i) postRequest(ControlRepaint);
+                break;
+            }
+        }
+        if (run % 2 == 0) {
+            // Stop while the loop sleeps: every interrupt so far has been handled.
+            expectAsleep();
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(stopEmulation()) << "run " << run;
+            ASSERT_EQ(runResult.load(), ControlStop);
+            ASSERT_EQ(counter(), expected) << "run " << run;
+        } else {
+            // Stop while it runs: right after an interrupt has been taken, maybe in the middle
+            // of the handler, which the next run finishes.
+            expectAsleep();
+            if (HasFatalFailure()) return;
+            postRequest(ControlInterrupt);
+            ++expected;
+            waitUntilTaken();
+            ASSERT_TRUE(stopEmulation()) << "run " << run;
+            ASSERT_EQ(runResult.load(), ControlStop);
+        }
+    }
+    start();
+    expectAsleep();
+    ASSERT_TRUE(stopEmulation());
+    EXPECT_EQ(counter(), expected);
+    EXPECT_EQ(rounds, 20000u);
+}
+
+TEST_F(ThreadProtocolTest, AnIllegalOpcodeEndsTheLoopWithFiveWhateverIsPostedOverIt) {
+    for (int trial = 0; trial < 100; ++trial) {
+        SetUp();
+        ram[countdownAddress & 0x7FFF] = uint8_t(1 + trial % 3);
+        uint32_t closes = closeRequests();
+        start();
+        for (int i = 0; i < 1 + trial % 3; ++i) {
+            expectAsleep();
+            if (HasFatalFailure()) return;
+            postRequest(ControlInterrupt);
+        }
+        // Requests that land while the handler runs into the illegal opcode, or on its report.
+        waitUntilTaken();
+        for (int i = trial % 5; i > 0; --i) postRequest(i % 2 ? ControlRepaint : ControlInterrupt);
+        ASSERT_TRUE(waitUntilQuiet(patience));
+        ASSERT_EQ(runResult.load(), ControlIllegalOpcode) << "trial " << trial;
+        ASSERT_EQ(closeStep(), CloseStep::ReportIllegalOpcode);
+        forgetEndedThread();
+        EXPECT_EQ(closeRequests(), closes + 1);
+        EXPECT_EQ(regs.pc, illegalEnd);
+        EXPECT_EQ(counter(), 1 + trial % 3);
+    }
+}
+
+}  // namespace
