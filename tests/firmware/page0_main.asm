@@ -32,15 +32,16 @@ nmiVector:
 
         org 0070h
 ; The idle loop: sleep until a key event. The instruction after HALT runs before a waiting
-; interrupt is taken, so it must leave interrupts enabled.
+; interrupt is taken, and before a stop request ends the run, so it is a NOP: interrupts stay
+; enabled, and a state saved after the stop resumes at IDLE_RESUME.
 idle:
         ei
         halt
-        nop                             ; IDLE_RESUME: PC of the sleeping firmware
+        nop
         call redrawIfDirty
         jr idle
 
-        if idle + 2 != IDLE_RESUME
+        if idle + 3 != IDLE_RESUME
         .error idle loop moved: fix IDLE_RESUME
         endif
         if $ > 0100h

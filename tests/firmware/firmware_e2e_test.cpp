@@ -1,0 +1,265 @@
+// End to end: the test firmware run by abacore-headless in its deterministic mode with key
+// scripts. Each case compares the LCD picture with a PBM fixture in fixtures/ and checks the
+// bytes of the saved state file that matter: registers, port latches and the firmware's
+// counters (its variables at the start of RAM, see abacore_test.inc).
+//
+// ABACORE_UPDATE_FIXTURES=1 writes the pictures into fixtures/ instead of comparing them.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// State file offsets: RAM first, then the register block, then the six port latches.
+constexpr size_t stateSize = 32800;
+constexpr size_t offsetPc = 0x800C;
+constexpr size_t offsetSp = 0x800E;
+constexpr size_t offsetInterruptByte = 0x8018;
+constexpr size_t offsetRomPage = 0x801D;
+constexpr size_t offsetKeyRowMask = 0x801E;
+constexpr size_t offsetPort3 = 0x801F;
+
+// The firmware's variables (RAM offset = Z80 address - 0x8000).
+constexpr size_t varInterrupts = 0;
+constexpr size_t varLastKey = 2;
+constexpr size_t varArrows = 3;
+constexpr size_t varOnReads = 5;
+constexpr size_t varPages = 7;
+constexpr size_t varOnSeen = 8;
+
+constexpr uint16_t idleResumePc = 0x0073;     // after the NOP that follows the idle HALT
+constexpr uint16_t coldStartOnReads = 2433;   // 2432 reads with ON held, one without
+
+struct RunnerResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+uint16_t word(const std::vector<uint8_t>& bytes, size_t offset) {
+    return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+class FirmwareE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        work = fs::path(WORK_DIR) / name;
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+
+    // Runs the runner in the work folder with the test ROM and the state file `state`.
+    RunnerResult run(const std::string& state, const std::vector<std::string>& script,
+            const std::vector<std::string>& options) {
+        std::ofstream(work / "keys.txt") << [&] {
+            std::string text;
+            for (const auto& line : script) text += line + "\n";
+            return text;
+        }();
+        std::string command = "cd " + quoted(work.string()) + " && " + quoted(ABACORE_HEADLESS) +
+                              " " + quoted(std::string("/rom:") + ABACORE_TEST_ROM) + " " +
+                              quoted("/ram:" + state) + " --script keys.txt";
+        for (const auto& option : options) command += " " + quoted(option);
+        command += " >stdout.txt 2>stderr.txt";
+        RunnerResult result;
+        int status = std::system(command.c_str());
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = readText(work / "stdout.txt");
+        result.err = readText(work / "stderr.txt");
+        return result;
+    }
+
+    // Compares a picture the runner wrote with fixtures/<fixture>, or stores it there.
+    void expectPicture(const std::string& written, const std::string& fixture) {
+        std::vector<uint8_t> actual = readBytes(work / written);
+        ASSERT_FALSE(actual.empty()) << written << " was not written";
+        fs::path expectedPath = fs::path(FIXTURE_DIR) / fixture;
+        if (std::getenv("ABACORE_UPDATE_FIXTURES")) {
+            fs::copy_file(work / written, expectedPath, fs::copy_options::overwrite_existing);
+            return;
+        }
+        std::vector<uint8_t> expected = readBytes(expectedPath);
+        ASSERT_FALSE(expected.empty()) << expectedPath << " is missing";
+        EXPECT_TRUE(actual == expected) << written << " differs from " << expectedPath << "\n"
+                                        << sideBySide(actual, expected);
+    }
+
+    // The pixels of two P4 pictures of 128 x 64, actual left, expected right, rows that differ
+    // marked with '<'.
+    static std::string sideBySide(const std::vector<uint8_t>& actual,
+                                  const std::vector<uint8_t>& expected) {
+        constexpr size_t pixels = 1024;
+        if (actual.size() < pixels || expected.size() < pixels) return "(picture too short)";
+        const uint8_t* a = actual.data() + actual.size() - pixels;
+        const uint8_t* e = expected.data() + expected.size() - pixels;
+        std::ostringstream text;
+        for (int y = 0; y < 64; ++y) {
+            std::string left, right;
+            for (int x = 0; x < 128; ++x) {
+                left += (a[y * 16 + x / 8] >> (7 - x % 8) & 1) ? '#' : '.';
+                right += (e[y * 16 + x / 8] >> (7 - x % 8) & 1) ? '#' : '.';
+            }
+            text << left << (left == right ? "   " : " < ") << right << "\n";
+        }
+        return text.str();
+    }
+
+    fs::path work;
+};
+
+// What a case expects of the firmware's counters and the LCD latch at the end of the run.
+struct Counters {
+    uint16_t interrupts;
+    uint8_t lastKey;
+    uint16_t arrows;
+    uint8_t onSeen;
+    uint8_t port3;
+};
+
+// The saved state of the firmware asleep in its idle loop after a cold start.
+void expectIdleState(const std::vector<uint8_t>& state, const Counters& expected) {
+    ASSERT_EQ(state.size(), stateSize);
+    EXPECT_EQ(word(state, offsetPc), idleResumePc);
+    EXPECT_EQ(word(state, offsetSp), 0xF000);
+    EXPECT_EQ(state[offsetInterruptByte], 0x03) << "IFF1 set, interrupt mode 1";
+    EXPECT_EQ(state[offsetRomPage], 0x01) << "the page is restored after each far call";
+    EXPECT_EQ(state[offsetKeyRowMask], 0xFF) << "the scan leaves no row selected";
+    EXPECT_EQ(state[offsetPort3], expected.port3);
+    EXPECT_EQ(word(state, varOnReads), coldStartOnReads);
+    EXPECT_EQ(state[varPages], 0xFE) << "pages 1-7 seen through the paging window";
+    EXPECT_EQ(word(state, varInterrupts), expected.interrupts);
+    EXPECT_EQ(state[varLastKey], expected.lastKey);
+    EXPECT_EQ(word(state, varArrows), expected.arrows);
+    EXPECT_EQ(state[varOnSeen], expected.onSeen);
+}
+
+struct PictureCase {
+    const char* name;
+    std::vector<std::string> script;
+    int ticks;
+    // Pictures: the final one first ("final.pbm"), then any the script takes.
+    std::vector<std::pair<std::string, std::string>> pictures;  // written file, fixture
+    Counters counters;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class FirmwareCase : public FirmwareE2e, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(FirmwareCase, PictureAndSavedState) {
+    const PictureCase& c = GetParam();
+    RunnerResult result = run("state.bin", c.script,
+                     {"--ticks", std::to_string(c.ticks), "--screenshot", "final.pbm", "--save"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "running\n");
+    for (const auto& [written, fixture] : c.pictures) expectPicture(written, fixture);
+    expectIdleState(readBytes(work / "state.bin"), c.counters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FirmwareCase,
+    ::testing::Values(
+        // Cold start alone: the power-on sequence has run and the firmware sleeps.
+        PictureCase{"PowerOn", {}, 3, {{"final.pbm", "power_on.pbm"}}, {0, 0, 0, 0, 0x0B}},
+        // A click on ENTER is delivered once, on the next tick: KEY 9, INT 1.
+        PictureCase{"ClickEnter",
+                    {"press ENTER at 2", "release at 3"},
+                    5,
+                    {{"final.pbm", "click_enter.pbm"}},
+                    {1, 9, 0, 0, 0x0B}},
+        // The up arrow held for 20 ticks: delivered on the first, then seven ticks with no
+        // key, then on every tick. The timeline after tick 16 shows exactly that pattern.
+        PictureCase{"HeldUpArrow",
+                    {"press up at 1", "screenshot tick8.pbm at 8", "screenshot tick9.pbm at 9",
+                     "screenshot tick16.pbm at 16", "release at 21"},
+                    24,
+                    {{"final.pbm", "up_held_final.pbm"},
+                     {"tick8.pbm", "up_held_tick8.pbm"},
+                     {"tick9.pbm", "up_held_tick9.pbm"},
+                     {"tick16.pbm", "up_held_tick16.pbm"}},
+                    {20, 4, 13, 0, 0x0B}},
+        // EXIT switches the LCD off: the picture is blank and the latch has bit 3 clear.
+        PictureCase{"ExitSwitchesLcdOff",
+                    {"press EXIT at 2", "release at 3"},
+                    4,
+                    {{"final.pbm", "lcd_off.pbm"}},
+                    {1, 55, 0, 0, 0x03}},
+        // With the LCD off ENTER is not delivered; ON brings eight interrupts (ON down on the
+        // first) and the LCD back with the picture it had, updated.
+        PictureCase{"OnSwitchesLcdBackOn",
+                    {"press EXIT at 2", "release at 3", "press ENTER at 4", "release at 5",
+                     "press ON at 6", "release at 7"},
+                    9,
+                    {{"final.pbm", "lcd_on_again.pbm"}},
+                    {9, 41, 0, 1, 0x0B}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Run 1 starts cold and saves; run 2 resumes from that file: no power-on sequence (it would
+// wait for an ON key that a warm start never reports), and the counters go on.
+TEST_F(FirmwareE2e, WarmStartResumesFromTheSavedState) {
+    RunnerResult first = run("state.bin", {"press ENTER at 2", "release at 3"}, {"--ticks", "4", "--save"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    expectIdleState(readBytes(work / "state.bin"), {1, 9, 0, 0, 0x0B});
+
+    RunnerResult second = run("state.bin", {"press 2 at 2", "release at 3"},
+                     {"--ticks", "4", "--save", "--screenshot", "final.pbm"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, "running\n");
+    expectPicture("final.pbm", "warm_resume.pbm");
+    expectIdleState(readBytes(work / "state.bin"), {2, 26, 0, 0, 0x0B});
+
+    // The same script from a cold start counts from zero.
+    RunnerResult cold = run("cold.bin", {"press 2 at 2", "release at 3"}, {"--ticks", "4", "--save"});
+    ASSERT_EQ(cold.exitCode, 0) << cold.err;
+    expectIdleState(readBytes(work / "cold.bin"), {1, 26, 0, 0, 0x0B});
+}
+
+// F5 makes the firmware execute ED 00 at 0x2000: the run ends with the report and exit code 1,
+// and the state file is not written, neither created nor replaced.
+TEST_F(FirmwareE2e, IllegalOpcodeIsReportedAndNothingIsSaved) {
+    RunnerResult fresh = run("state.bin", {"press F5 at 2", "release at 3"}, {"--ticks", "5", "--save"});
+    EXPECT_EQ(fresh.exitCode, 1) << fresh.err;
+    EXPECT_EQ(fresh.out, "Illegal Z80 opcode at PC 0x2002\n");
+    EXPECT_FALSE(fs::exists(work / "state.bin"));
+
+    RunnerResult saved = run("state.bin", {}, {"--ticks", "2", "--save"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    std::vector<uint8_t> before = readBytes(work / "state.bin");
+    RunnerResult resumed = run("state.bin", {"press F5 at 2", "release at 3"}, {"--ticks", "5", "--save"});
+    EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
+    EXPECT_EQ(resumed.out, "Illegal Z80 opcode at PC 0x2002\n");
+    EXPECT_TRUE(readBytes(work / "state.bin") == before) << "the state file was changed";
+}
+
+}  // namespace
