@@ -121,10 +121,12 @@ drawBaseline:
         ldir
         ret
 
-; Redraws the text lines when an interrupt changed what they show. The drawing code lives
-; in page 2: select it, call it through the paging window, restore the previous page.
+; Redraws the text lines when an interrupt changed what they show, again if one came during
+; the drawing. The drawing code lives in page 2: select it, call it through the paging
+; window, restore the previous page.
 redrawIfDirty:
         ld ix, VARS
+_check:
         bit F_DIRTY, (ix + V_FLAGS)
         ret z
         res F_DIRTY, (ix + V_FLAGS)
@@ -135,7 +137,7 @@ redrawIfDirty:
         call DISPLAY_REDRAW
         pop af
         out (PORT_PAGE), a
-        ret
+        jr _check
 
 ; The keypad interrupt: count it, scan the keypad and the ON key, act on the key.
 keyInterrupt:
