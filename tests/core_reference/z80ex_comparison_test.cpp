@@ -13,7 +13,8 @@
 //     and the internal address register, none of which exist here;
 //   - a repeating block instruction runs to its end in one step here: z80ex is stepped until
 //     PC leaves the instruction.
-// HALT and the DD/FD restart are not compared here; their case tests cover them.
+// HALT and the DD/FD restart are not compared here; their case tests cover them. DAA and the
+// immediate ALU operations are also compared from every input.
 //
 // Layout of each case: the instruction sits in ROM page 0 away from the region ends (so that
 // it is fetched the same way by both and no write can change it); the ROM page, the registers,
@@ -61,7 +62,7 @@ struct Random {
     }
     // A word, sometimes at the ends of the memory regions.
     uint16_t word() {
-        static constexpr uint16_t edges[] = {0x0000, 0x3FFE, 0x3FFF, 0x4000, 0x7FFE,
+        static constexpr uint16_t edges[] = {0x0000, 0x0001, 0x3FFE, 0x3FFF, 0x4000, 0x7FFE,
                                              0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
         if (below(16) == 0) return edges[below(sizeof edges / sizeof edges[0])];
         return makeWord(byte(), byte());
@@ -266,6 +267,12 @@ std::string describe(const CpuState& s) {
     return text;
 }
 
+// Inputs that a case takes as given instead of drawing them: AF, and the byte after the opcode.
+struct Forced {
+    int af = -1;
+    int operand = -1;
+};
+
 class ReferenceComparison : public ::testing::Test {
 protected:
     ReferenceCpu reference;
@@ -296,7 +303,7 @@ protected:
 
     // Runs one random case. Returns Illegal when the core stops on the opcode as illegal.
     Outcome runCase(Group group, uint8_t op, unsigned caseIndex, unsigned& reports,
-                    unsigned& failures) {
+                    unsigned& failures, Forced forced = {}) {
         uint64_t seed = uint64_t(group) << 40 | uint64_t(op) << 32 | caseIndex;
         Random random{seed * 0x2545F4914F6CDD1Dull};
 
@@ -313,12 +320,14 @@ protected:
         case Group::DdCb: code[0] = 0xDD, code[1] = 0xCB, code[3] = op; break;
         case Group::FdCb: code[0] = 0xFD, code[1] = 0xCB, code[3] = op; break;
         }
+        if (forced.operand >= 0) code[1] = uint8_t(forced.operand);
         std::memcpy(romImage + at, code.data(), code.size());
 
         CpuState start{};
         for (uint16_t* w : {&start.af, &start.bc, &start.de, &start.hl, &start.afAlt, &start.bcAlt,
                             &start.deAlt, &start.hlAlt, &start.ix, &start.iy, &start.sp})
             *w = random.word();
+        if (forced.af >= 0) start.af = uint16_t(forced.af);
         start.pc = at;
         start.i = random.byte();
         start.iff1 = uint8_t(random.below(2));
@@ -489,6 +498,39 @@ protected:
         std::fflush(stdout);
     }
 };
+
+// DAA from every A with every combination of N, H and C (S, Z and P/V varied).
+TEST_F(ReferenceComparison, DaaFromEveryInput) {
+    ASSERT_NE(mainTable[0x27], &illegalOpcode);
+    unsigned reports = 0, failures = 0, k = 0;
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned f : {0x00, 0x01, 0x02, 0x03, 0x10, 0x11, 0x12, 0x13}) {
+            runCase(Group::Main, 0x27, k, reports, failures, {int(a << 8 | f | (k & 0xC4)), -1});
+            ++k;
+        }
+    EXPECT_EQ(failures, 0u) << "of " << k << " DAA cases";
+}
+
+// ADD, ADC, SUB, SBC, AND, XOR, OR and CP with an immediate operand, from every A and every
+// operand, with the carry in set and clear.
+TEST_F(ReferenceComparison, ImmediateArithmeticFromEveryInput) {
+    unsigned compared = 0, reports = 0, failures = 0;
+    for (uint8_t op : {0xC6, 0xCE, 0xD6, 0xDE, 0xE6, 0xEE, 0xF6, 0xFE}) {
+        if (mainTable[op] == &illegalOpcode) continue;
+        ++compared;
+        unsigned k = 0;
+        for (unsigned a = 0; a < 256; ++a)
+            for (unsigned v = 0; v < 256; ++v)
+                for (unsigned carry = 0; carry < 2; ++carry, ++k) {
+                    unsigned otherFlags = k * 0x45 & 0xD6;  // varied; none of them is an input
+                    runCase(Group::Main, op, k, reports, failures,
+                            {int(a << 8 | otherFlags | carry), int(v)});
+                }
+    }
+    EXPECT_EQ(failures, 0u);
+    std::printf("[ coverage ] %u immediate ALU operations compared from all 131072 inputs each\n",
+                compared);
+}
 
 TEST_F(ReferenceComparison, MainTable) { compareGroup(Group::Main); }
 TEST_F(ReferenceComparison, CbTable) { compareGroup(Group::Cb); }
