@@ -139,7 +139,7 @@ double timeCore(int runs) {
         int32_t result = runCpu();
         auto stop = std::chrono::steady_clock::now();
         if (result != ControlIllegalOpcode) {
-            std::fprintf(stderr, "abacore-bench: the core's run ended with %d, not at the workload's end\n",
+            std::fprintf(stderr, "abacore-bench: the core's run ended with %d, not at the end\n",
                          int(result));
             std::exit(1);
         }
@@ -207,7 +207,8 @@ int main(int argc, char** argv) {
                 wordAt(results, workloadPrimes), wordAt(results, workloadCrc),
                 wordAt(results, workloadSumOfSquares));
     if (options.runCore && options.runReference) {
-        std::printf("ratio:   abacore runs %.2f times as fast as z80ex\n", referenceSeconds / coreSeconds);
+        std::printf("ratio:   abacore runs %.2f times as fast as z80ex\n",
+                    referenceSeconds / coreSeconds);
         if (std::memcmp(ram, referenceRam, sizeof referenceRam) != 0) {
             std::printf("RAM after the run differs between the two processors\n");
             return 1;
