@@ -1,0 +1,316 @@
+// abacore-headless: the emulated calculator without a window. It drives the same portable front
+// end as the window program (machine start, timer ticks, key tracker, stop, files) over the
+// std::thread host, plays a key script against the timer ticks and writes LCD pictures and the
+// state file.
+//
+// Deterministic mode (the default) lets the ticks follow the processor instead of the clock: a
+// tick fires only once the emulation thread sleeps on a halt (or has ended), and the ON key's
+// 15 ms waits likewise wait for that sleep. The same inputs then give the same pictures and
+// state files on every run. A processor that does not halt within the busy limit gets its ticks
+// on the clock from then on (50 ms each), with a note on stderr, so that every run ends.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/registers.h"
+#include "frontend/close_decision.h"
+#include "frontend/command_line.h"
+#include "frontend/emulation_control.h"
+#include "frontend/headless/key_script.h"
+#include "frontend/headless/picture_files.h"
+#include "frontend/headless/thread_host.h"
+#include "frontend/illegal_opcode_report.h"
+#include "frontend/key_table.h"
+#include "frontend/key_tracker.h"
+#include "hardware/lcd.h"
+#include "hardware/machine_files.h"
+
+namespace {
+
+enum ExitCode {
+    ExitRan = 0,
+    ExitIllegalOpcode = 1,
+    ExitRomUnusable = 2,
+    ExitNotSaved = 3,
+    ExitPictureNotWritten = 4,
+    ExitNoThread = 5,
+    ExitUsage = 64,
+};
+
+constexpr char usage[] = R"(Usage: abacore-headless [/rom:FILE] [/ram:FILE] [options]
+Runs the emulated TI-85 without a window, through the same timer, key tracker and files as the
+window program, and prints one line when the run ends.
+
+  /rom:FILE /ram:FILE   the ROM image and the state file, read as the window program reads its
+                        command line (defaults "Ti85rom.bin" and "Ti85stat.bin")
+  --rom FILE --ram FILE the same, for names that hold "/" or blanks (a path on Linux); these
+                        win over /rom: and /ram:
+  --ticks N             run N timer ticks of 50 ms (default 100)
+  --realtime            a real 50 ms timer (default: deterministic, the ticks follow the
+                        processor: a tick fires when it sleeps on a halt)
+  --busy-limit MS       deterministic mode: how long to wait for a halt before the ticks follow
+                        the clock instead (default 1000)
+  --script FILE         key script, one event a line (see below); may be repeated
+  --event "TEXT"        one event in the script syntax; may be repeated
+  --screenshot FILE     write the LCD picture at the end: FILE.png or FILE.pbm
+  --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1)
+  --save                save the state file at the end (to the /ram: name)
+  --help                this text
+
+Script lines (blank lines and lines starting with # are ignored; keywords in any case):
+  press KEY at T        press the key on the middle of its rectangle before tick T; KEY is its
+                        name or label in the key table (ENTER, F1, up, down, left, right, 2nd,
+                        ALPHA, EXIT, MORE, x-VAR, DEL, CLEAR, ON, 0-9, +, -, *, /, ., (-), STO>,
+                        x^2, ...) or code:N
+  release at T          release the mouse button before tick T
+  screenshot FILE at T  write the LCD picture after tick T
+  stop at T             stop the emulation before tick T, as closing the window does
+Tick 0 is the start (after the processor first settles), ticks 1 to N follow. Events of one
+tick happen in the order given. In pictures a lit LCD pixel is white and a dark one black, as
+in the window.
+
+Report (stdout): "running" (still running after the last tick), "stopped" (by a stop event),
+"Illegal Z80 opcode at PC 0x<hex>", "Loading romfile failed." or
+"Wrong ROM version. Version 10.0 needed.".
+Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
+could not be used, 3 the state file could not be saved, 4 a picture could not be written,
+5 the emulation thread could not be started, 64 bad usage (message on stderr).
+)";
+
+struct Options {
+    uint32_t ticks = 100;
+    bool realtime = false;
+    uint32_t busyLimit = 1000;
+    std::string screenshot;
+    unsigned scale = 1;
+    bool save = false;
+    std::string windowCommandLine;  // the "/" arguments, for parseCommandLine
+    std::string romName, stateName;  // --rom, --ram
+    std::vector<ScriptEvent> events;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+bool parseCount(const char* text, uint32_t& value) {
+    char* end = nullptr;
+    if (!*text || *text == '-') return false;
+    unsigned long v = std::strtoul(text, &end, 10);
+    if (*end || v > 0xFFFFFFFFul) return false;
+    value = uint32_t(v);
+    return true;
+}
+
+void addScriptLine(Options& options, const std::string& line, const std::string& where) {
+    std::string error;
+    if (!parseScriptLine(line, options.events, error)) throw UsageError{where + ": " + error};
+}
+
+void readScript(Options& options, const std::string& fileName) {
+    std::ifstream file(fileName);
+    if (!file) throw UsageError{"cannot read the script \"" + fileName + "\""};
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        addScriptLine(options, line, fileName + ":" + std::to_string(number));
+    }
+}
+
+// Returns false for --help.
+bool parseArguments(int argc, char** argv, Options& options) {
+    auto value = [&](int& i) -> const char* {
+        if (i + 1 >= argc) throw UsageError{std::string(argv[i]) + " needs a value"};
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return false;
+        if (arg[0] == '/') {
+            options.windowCommandLine += arg + " ";
+        } else if (arg == "--rom" || arg == "--ram") {
+            std::string name = value(i);
+            if (name.empty() || name.size() >= fileNameCapacity)
+                throw UsageError{arg + " needs a file name of 1 to " + std::to_string(fileNameCapacity - 1) + " characters"};
+            (arg == "--rom" ? options.romName : options.stateName) = name;
+        } else if (arg == "--ticks") {
+            if (!parseCount(value(i), options.ticks)) throw UsageError{"--ticks needs a whole number"};
+        } else if (arg == "--busy-limit") {
+            if (!parseCount(value(i), options.busyLimit)) throw UsageError{"--busy-limit needs a whole number of milliseconds"};
+        } else if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg == "--script") {
+            readScript(options, value(i));
+        } else if (arg == "--event") {
+            addScriptLine(options, value(i), "--event");
+        } else if (arg == "--screenshot") {
+            options.screenshot = value(i);
+            if (pictureFormatOf(options.screenshot.c_str()) == PictureFormat::None)
+                throw UsageError{"--screenshot needs a file name ending in .png or .pbm"};
+        } else if (arg == "--scale") {
+            uint32_t scale = 0;
+            if (!parseCount(value(i), scale) || scale < 1 || scale > maxPictureScale)
+                throw UsageError{"--scale needs a number from 1 to 8"};
+            options.scale = scale;
+        } else if (arg == "--save") {
+            options.save = true;
+        } else {
+            throw UsageError{"unknown option \"" + arg + "\""};
+        }
+    }
+    for (const ScriptEvent& event : options.events)
+        if (event.tick > options.ticks)
+            throw UsageError{"an event at tick " + std::to_string(event.tick) + " lies after the last tick (" +
+                             std::to_string(options.ticks) + ")"};
+    std::stable_sort(options.events.begin(), options.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
+    return true;
+}
+
+int window;  // stands for the main window's handle
+Options options;
+bool busy = false;     // deterministic mode gave up waiting for halts
+bool stopped = false;  // a stop event ended the emulation
+bool stopFailed = false;  // ... but the thread did not end by itself
+bool pictureFailed = false;
+
+// Deterministic mode: until the processor sleeps on a halt or has ended.
+void settle(uint32_t tick) {
+    if (waitUntilQuiet(busy ? timerPeriodMilliseconds : options.busyLimit) || busy) return;
+    busy = true;
+    std::fprintf(stderr,
+                 "abacore-headless: the processor did not halt within %u ms at tick %u; "
+                 "from now on the ticks follow the clock\n",
+                 options.busyLimit, tick);
+}
+
+void writePicture(const std::string& fileName) {
+    uint8_t picture[lcdBytes];
+    copyLcdPicture(picture);
+    if (writeLcdPicture(fileName.c_str(), picture, options.scale)) return;
+    std::fprintf(stderr, "abacore-headless: cannot write the picture \"%s\"\n", fileName.c_str());
+    pictureFailed = true;
+}
+
+bool illegalOpcodeSeen() { return closeRequests() > 0; }
+
+// The events of one tick: key events and stops before it fires, screenshots after it.
+void applyEvents(uint32_t tick, bool screenshots) {
+    for (const ScriptEvent& event : options.events) {
+        if (event.tick != tick || (event.kind == EventKind::Screenshot) != screenshots) continue;
+        const KeyBounds& b = keyRects[event.keyIndex < keyCount ? event.keyIndex : 0].bounds;
+        switch (event.kind) {
+        case EventKind::Press:
+            keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, &window);
+            break;
+        case EventKind::Release:
+            keyTracker.release(&window);
+            break;
+        case EventKind::Stop:
+            if (emulationThread && !illegalOpcodeSeen()) {
+                stopFailed = !stopEmulation();
+                if (stopFailed)
+                    std::fprintf(stderr, "abacore-headless: the emulation thread did not stop within %u ms\n",
+                                 stopWaitMilliseconds);
+                stopped = true;
+            }
+            break;
+        case EventKind::Screenshot:
+            writePicture(event.file);
+            break;
+        }
+    }
+}
+
+void run() {
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    if (!options.realtime) settle(0);
+    applyEvents(0, false);
+    applyEvents(0, true);
+    for (uint32_t tick = 1; tick <= options.ticks && !illegalOpcodeSeen(); ++tick) {
+        if (options.realtime) {
+            next += std::chrono::milliseconds(timerPeriodMilliseconds);
+            std::this_thread::sleep_until(next);
+        }
+        applyEvents(tick, false);
+        onTimer();
+        if (!options.realtime) settle(tick);
+        applyEvents(tick, true);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (!parseArguments(argc, argv, options)) {
+            std::fputs(usage, stdout);
+            return ExitRan;
+        }
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "abacore-headless: %s\nTry abacore-headless --help.\n", error.message.c_str());
+        return ExitUsage;
+    }
+    parseCommandLine(options.windowCommandLine.c_str());
+    if (!options.romName.empty()) std::strcpy(romFileName(), options.romName.c_str());
+    if (!options.stateName.empty()) std::strcpy(stateFileName(), options.stateName.c_str());
+
+    FrontEndHost host = threadHost();
+    if (!options.realtime) host.sleepMilliseconds = [](uint32_t) { waitUntilQuiet(options.busyLimit); };
+    installFrontEndHost(host);
+
+    const char* message = nullptr;
+    if (!startMachine(&window, message)) {
+        std::fputs("abacore-headless: the emulation thread could not be started\n", stderr);
+        return ExitNoThread;
+    }
+    if (romFailed) {
+        if (message) std::puts(message);
+        return ExitRomUnusable;
+    }
+
+    run();
+    if (!options.screenshot.empty()) {
+        if (!options.realtime && !illegalOpcodeSeen()) settle(options.ticks);
+        writePicture(options.screenshot);
+    }
+
+    if (illegalOpcodeSeen()) {
+        waitUntilQuiet(stopWaitMilliseconds);  // the thread ends right after its close request
+        forgetEndedThread();
+        char report[illegalOpcodeReportCapacity];
+        formatIllegalOpcodeReport(regs.pc, report);
+        std::puts(report);
+        return ExitIllegalOpcode;
+    }
+
+    bool stoppedCleanly = stopped ? !stopFailed : stopEmulation();
+    if (!stopped && !stoppedCleanly)
+        std::fprintf(stderr, "abacore-headless: the emulation thread did not stop within %u ms\n", stopWaitMilliseconds);
+    std::puts(stopped ? "stopped" : "running");
+    std::fflush(stdout);
+
+    if (options.save) {
+        if (!stoppedCleanly) {
+            std::fputs("abacore-headless: the state is not saved, as the processor could not be stopped\n", stderr);
+            return ExitNotSaved;
+        }
+        if (saveState() != 1) {
+            std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"\n", stateFileName());
+            return ExitNotSaved;
+        }
+    }
+    if (pictureFailed) return ExitPictureNotWritten;
+    // A thread that could not be stopped is still running: end without waiting for it.
+    if (!stoppedCleanly) std::_Exit(ExitRan);
+    return ExitRan;
+}

@@ -1,0 +1,86 @@
+#include "frontend/headless/key_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+#include "frontend/headless/picture_files.h"
+#include "frontend/key_table.h"
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool parseNumber(const std::string& text, uint32_t& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::string joined(const std::vector<std::string>& words, size_t first, size_t last) {
+    std::string text;
+    for (size_t i = first; i < last; ++i) text += (i > first ? " " : "") + words[i];
+    return text;
+}
+
+bool findKey(const std::string& name, uint8_t& index, std::string& error) {
+    if (lower(name).rfind("code:", 0) == 0) {
+        uint32_t code = 0;
+        if (!parseNumber(name.substr(5), code) || code > 255) {
+            error = "bad key code \"" + name + "\"";
+            return false;
+        }
+        index = findKeyByCode(uint8_t(code));
+        if (index == keyCount) error = "no key of the picture has code " + std::to_string(code);
+    } else {
+        index = findKeyByName(name.c_str());
+        if (index == keyCount) error = "unknown key \"" + name + "\"";
+    }
+    return index != keyCount;
+}
+
+}  // namespace
+
+bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events, std::string& error) {
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    for (std::string word; stream >> word;) words.push_back(word);
+    if (words.empty() || words[0][0] == '#') return true;
+
+    const std::string keyword = lower(words[0]);
+    const size_t n = words.size();
+    ScriptEvent event{EventKind::Release, 0, keyCount, {}};
+    if (n < 3 || lower(words[n - 2]) != "at" || !parseNumber(words[n - 1], event.tick)) {
+        error = "expected \"" + words[0] + " ... at TICK\" with a tick number: \"" + line + "\"";
+        return false;
+    }
+    if (keyword == "press") {
+        if (n < 4) {
+            error = "press needs a key: \"" + line + "\"";
+            return false;
+        }
+        event.kind = EventKind::Press;
+        if (!findKey(joined(words, 1, n - 2), event.keyIndex, error)) return false;
+    } else if (keyword == "release" || keyword == "stop") {
+        if (n != 3) {
+            error = keyword + " takes nothing but its tick: \"" + line + "\"";
+            return false;
+        }
+        event.kind = keyword == "stop" ? EventKind::Stop : EventKind::Release;
+    } else if (keyword == "screenshot") {
+        event.kind = EventKind::Screenshot;
+        event.file = joined(words, 1, n - 2);
+        if (n < 4 || pictureFormatOf(event.file.c_str()) == PictureFormat::None) {
+            error = "screenshot needs a file name ending in .png or .pbm: \"" + line + "\"";
+            return false;
+        }
+    } else {
+        error = "unknown event \"" + words[0] + "\" (press, release, screenshot or stop)";
+        return false;
+    }
+    events.push_back(event);
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The headless runner's key scripts: one event a line, blank lines and lines starting with "#"
+// ignored, keywords without regard to case:
+//   press KEY at T          press the key (its name or label in the key table, or code:N) on the
+//                           middle of its rectangle, before timer tick T
+//   release at T            release the mouse button before tick T
+//   screenshot FILE at T    write the LCD picture (FILE.png or FILE.pbm) after tick T
+//   stop at T               stop the emulation before tick T, as the window's close does
+// Tick 0 is the start: its events come after the processor first settles, before tick 1.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class EventKind { Press, Release, Screenshot, Stop };
+
+struct ScriptEvent {
+    EventKind kind;
+    uint32_t tick;
+    uint8_t keyIndex;   // Press: index into keyRects
+    std::string file;   // Screenshot
+};
+
+// Parses one line into `events` (nothing for a blank or comment line). On an error returns
+// false and sets `error` to a message without the line's position.
+bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events, std::string& error);
