@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""abacore-headless from the outside: its report line and exit code for each kind of run, its
+usage errors, byte-identical results in deterministic mode, and pictures that show the display
+memory (PNG decoded with zlib, PBM read back, both against the saved state's RAM).
+
+The firmware is a few bytes of Z80 written here: the main loop enables interrupts and halts;
+the handler at 0x0038 counts interrupts in the LCD's top-left byte and stores the keypad
+reading (IN 1, all rows selected) in the byte below it."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+runner = os.path.abspath(sys.argv[1])
+work = tempfile.mkdtemp(prefix="abacore-headless-test-")
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def rom(main, name):
+    image = bytearray(0x20000)
+    image[0x328A:0x328E] = b"10.0"
+    image[0:len(main)] = bytes(main)
+    handler = [0xF5, 0xE5, 0x21, 0x00, 0xFC, 0x34,  # PUSH AF; PUSH HL; LD HL,FC00; INC (HL)
+               0x21, 0x10, 0xFC, 0xDB, 0x01, 0x77,  # LD HL,FC10; IN A,(1); LD (HL),A
+               0xE1, 0xF1, 0xFB, 0xC9]              # POP HL; POP AF; EI; RET
+    image[0x38:0x38 + len(handler)] = bytes(handler)
+    path = os.path.join(work, name)
+    with open(path, "wb") as f:
+        f.write(image)
+    return path
+
+
+halting = rom([0x31, 0x00, 0xF0, 0xFB, 0x76, 0x18, 0xFD], "halting.rom")  # LD SP,F000; EI; HALT; JR
+illegal = rom([0x31, 0x00, 0xF0, 0xED, 0x00], "illegal.rom")             # ED 00 leaves PC at 5
+wrongVersion = os.path.join(work, "version.rom")
+with open(halting, "rb") as f, open(wrongVersion, "wb") as g:
+    data = bytearray(f.read())
+    data[0x328D] = ord("1")
+    g.write(data)
+
+
+def run(*args):
+    done = subprocess.run([runner, *args], cwd=work, capture_output=True, text=True, timeout=60)
+    return done.returncode, done.stdout, done.stderr
+
+
+def state(name):
+    with open(os.path.join(work, name), "rb") as f:
+        return f.read()
+
+
+# Report line and exit code.
+cases = [
+    (["/rom:missing.rom"], 2, "Loading romfile failed.\n"),
+    (["/rom:version.rom"], 2, "Wrong ROM version. Version 10.0 needed.\n"),
+    (["/rom:illegal.rom", "/ram:none.bin", "--save"], 1, "Illegal Z80 opcode at PC 0x5\n"),
+    (["/rom:halting.rom", "/ram:none.bin", "--ticks", "5"], 0, "running\n"),
+    (["/rom:halting.rom", "/ram:none.bin", "--event", "stop at 2"], 0, "stopped\n"),
+    (["--rom", halting, "--ram", os.path.join(work, "no", "dir.bin"), "--save", "--ticks", "1"], 3, "running\n"),
+]
+for args, code, out in cases:
+    rc, stdout, stderr = run(*args)
+    check((rc, stdout) == (code, out), f"{args}: got {rc} {stdout!r} {stderr!r}")
+check(not os.path.exists(os.path.join(work, "none.bin")), "a run without --save or with an illegal opcode wrote the state")
+
+# Usage errors.
+for args in (["--ticks"], ["--ticks", "-1"], ["--bogus"], ["--event", "press NOKEY at 1"],
+             ["--event", "press ENTER at 101"], ["--event", "release"], ["--event", "jump at 1"],
+             ["--screenshot", "x.gif"], ["--script", "missing.txt"], ["--scale", "9"], ["stray"]):
+    rc, stdout, stderr = run(*args)
+    check(rc == 64 and stdout == "" and stderr.startswith("abacore-headless: "), f"usage {args}: {rc} {stderr!r}")
+rc, stdout, _ = run("--help")
+check(rc == 0 and "Exit codes" in stdout, "--help")
+
+# A click on ENTER and a held up arrow, twice: identical state files and pictures. The
+# handler runs once for ENTER (tick 1) and on ticks 3 to 29 for the up arrow (4, seven 0s, 4s).
+with open(os.path.join(work, "keys.txt"), "w") as f:
+    f.write("# a click, then a held arrow\n\npress ENTER at 1\nrelease at 1\nPRESS up arrow at 3\n"
+            "screenshot mid.pbm at 10\nrelease at 30\n")
+results = []
+for attempt in range(2):
+    for name in ("warm.bin", "end.png", "end.pbm", "mid.pbm"):
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
+    rc, stdout, stderr = run("/rom:halting.rom", "/ram:warm.bin", "--script", "keys.txt", "--ticks", "40",
+                             "--save", "--screenshot", "end.png")
+    check((rc, stdout) == (0, "running\n"), f"key run: {rc} {stdout!r} {stderr!r}")
+    run("/rom:halting.rom", "/ram:warm.bin", "--ticks", "0", "--screenshot", "end.pbm")
+    results.append([state(n) for n in ("warm.bin", "end.png", "end.pbm", "mid.pbm")])
+check(results[0] == results[1], "two deterministic runs differ")
+
+ram = results[0][0]
+check(ram[0x7C00] == 28, f"interrupts counted: {ram[0x7C00]}")
+check(ram[0x7C10] == 0xF7, f"last keypad reading: {ram[0x7C10]:#x}")  # code 4: bit 3 low
+check(ram[0x7C10 + 0x10] == 0, "nothing else drawn")
+
+# The PNG and the PBM show the display memory: a set bit is white (1 in PNG, 0 in PBM).
+png = results[0][1]
+check(png[:8] == b"\x89PNG\r\n\x1a\n", "PNG signature")
+at, idat, header = 8, b"", None
+while at < len(png):
+    size, kind = struct.unpack(">I4s", png[at:at + 8])
+    body = png[at + 8:at + 8 + size]
+    check(zlib.crc32(kind + body) == struct.unpack(">I", png[at + 8 + size:at + 12 + size])[0], f"CRC of {kind}")
+    if kind == b"IHDR":
+        header = struct.unpack(">IIBBBBB", body)
+    if kind == b"IDAT":
+        idat += body
+    at += 12 + size
+check(header == (128, 64, 1, 0, 0, 0, 0), f"PNG header {header}")
+raw = zlib.decompress(idat)
+rows = [raw[y * 17 + 1:y * 17 + 17] for y in range(64)]
+check(all(raw[y * 17] == 0 for y in range(64)), "PNG row filters")
+check(b"".join(rows) == ram[0x7C00:0x8000], "PNG pixels are the display memory")
+pbm = results[0][2]
+check(pbm[:10] == b"P4\n128 64\n", f"PBM header {pbm[:10]!r}")
+check(bytes(255 - b for b in pbm[10:]) == ram[0x7C00:0x8000], "PBM pixels are the inverted display memory")
+mid = results[0][3]
+check(mid[10] == 255 - 9, f"picture at tick 10 shows 9 interrupts: {255 - mid[10]}")  # ENTER, ticks 3..10
+
+# A warm start resumes from the saved state: the count goes on.
+rc, _, _ = run("/rom:halting.rom", "/ram:warm.bin", "--event", "press 2 at 1", "--ticks", "3", "--save")
+check(rc == 0 and state("warm.bin")[0x7C00] == 29, f"warm start count {state('warm.bin')[0x7C00]}")
+
+# --scale enlarges each pixel.
+rc, _, _ = run("/rom:halting.rom", "/ram:warm.bin", "--ticks", "0", "--scale", "3", "--screenshot", "big.pbm")
+big = state("big.pbm")
+check(big.startswith(b"P4\n384 192\n") and len(big) == 11 + 48 * 192, "scaled PBM size")
+
+if failures:
+    print(f"{len(failures)} failure(s); files in {work}")
+    sys.exit(1)
+print("headless runner: ok")

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/headless/key_script.h"
+#include "frontend/headless/picture_files.h"
+#include "frontend/key_table.h"
+
+bool operator==(const ScriptEvent& a, const ScriptEvent& b) {
+    return a.kind == b.kind && a.tick == b.tick && a.keyIndex == b.keyIndex && a.file == b.file;
+}
+
+namespace {
+
+TEST(PictureChecksums, MatchTheKnownValues) {
+    const char* digits = "123456789";
+    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(digits), 9), 0xCBF43926u);
+    const char* word = "Wikipedia";
+    EXPECT_EQ(adler32(reinterpret_cast<const uint8_t*>(word), 9), 0x11E60398u);
+    EXPECT_EQ(adler32(nullptr, 0), 1u);
+}
+
+TEST(PictureFiles, FormatFollowsTheExtension) {
+    EXPECT_EQ(pictureFormatOf("a.png"), PictureFormat::Png);
+    EXPECT_EQ(pictureFormatOf("dir/A.PBM"), PictureFormat::Pbm);
+    EXPECT_EQ(pictureFormatOf(".png"), PictureFormat::None);
+    EXPECT_EQ(pictureFormatOf("a.gif"), PictureFormat::None);
+    uint8_t picture[lcdBytes] = {};
+    EXPECT_FALSE(writeLcdPicture("/nonexistent-folder/a.png", picture, 1));
+}
+
+struct LineCase {
+    const char* line;
+    bool ok;
+    std::vector<ScriptEvent> events;
+};
+
+class ScriptLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ScriptLineTest, ParsesOrExplains) {
+    const LineCase& c = GetParam();
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_EQ(parseScriptLine(c.line, events, error), c.ok) << error;
+    EXPECT_EQ(error.empty(), c.ok);
+    EXPECT_TRUE(events == c.events);
+}
+
+const uint8_t enter = findKeyByName("ENTER"), up = findKeyByName("up"), on = findKeyByCode(41);
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptLineTest,
+    ::testing::Values(LineCase{"", true, {}}, LineCase{"   # press ENTER at 1", true, {}},
+                      LineCase{"press ENTER at 3", true, {{EventKind::Press, 3, enter, ""}}},
+                      LineCase{"Press enter AT 0", true, {{EventKind::Press, 0, enter, ""}}},
+                      LineCase{"press up arrow at 2", true, {{EventKind::Press, 2, up, ""}}},
+                      LineCase{"press code:41 at 7", true, {{EventKind::Press, 7, on, ""}}},
+                      LineCase{"release at 9", true, {{EventKind::Release, 9, keyCount, ""}}},
+                      LineCase{"stop at 4", true, {{EventKind::Stop, 4, keyCount, ""}}},
+                      LineCase{"screenshot out/a.pbm at 5", true, {{EventKind::Screenshot, 5, keyCount, "out/a.pbm"}}},
+                      LineCase{"press code:5 at 1", false, {}}, LineCase{"press code:x at 1", false, {}},
+                      LineCase{"press at 1", false, {}}, LineCase{"press ENTER", false, {}},
+                      LineCase{"press ENTER at -1", false, {}}, LineCase{"press ENTER at 1x", false, {}},
+                      LineCase{"release now at 1", false, {}}, LineCase{"screenshot a.bmp at 1", false, {}},
+                      LineCase{"tap ENTER at 1", false, {}}));
+
+}  // namespace
