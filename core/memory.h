@@ -75,13 +75,27 @@ inline void jumpTo(uint16_t address) {
     }
 }
 
+// jumpTo(PC) for a fetch that ran off the end of its array. Out of line, so that the fetch
+// itself stays a compare, two increments and a load.
+void fetchFromPc();
+
 inline uint8_t fetchByte() {
-    if (fetchPointer == fetchEnd) [[unlikely]] jumpTo(regs.pc);  // ran off the end of the array
+    if (fetchPointer == fetchEnd) [[unlikely]] fetchFromPc();
+    const uint8_t* p = fetchPointer;
+    fetchPointer = p + 1;
+    unsigned value = *p;  // read before the PC store, which a byte read could otherwise alias
     regs.pc = uint16_t(regs.pc + 1);
-    return *fetchPointer++;
+    return uint8_t(value);
 }
 
+// Both bytes at once while they lie in the same array; byte by byte across its end.
 inline uint16_t fetchWord() {
+    const uint8_t* p = fetchPointer;
+    if (fetchEnd - p >= 2) [[likely]] {
+        fetchPointer = p + 2;
+        regs.pc = uint16_t(regs.pc + 2);
+        return uint16_t(p[0] | p[1] << 8);
+    }
     uint8_t low = fetchByte();
     return makeWord(fetchByte(), low);
 }

@@ -59,19 +59,20 @@ int32_t runCpu() {
     illegalOpcodeSeen = false;
     jumpTo(regs.pc);
     for (;;) {
-        if (controlWord.load(std::memory_order_relaxed) != ControlNone) [[unlikely]] {
-            switch (takeRequest()) {
-            case RequestOutcome::Execute:
-                break;
-            case RequestOutcome::Poll:
-                continue;
-            case RequestOutcome::Stopped:
-                return ControlStop;
-            case RequestOutcome::Illegal:
-                return ControlIllegalOpcode;
-            }
+        // The hot loop: poll, fetch, dispatch.
+        while (controlWord.load(std::memory_order_relaxed) == ControlNone) [[likely]]
+            mainTable[fetchByte()]();
+        switch (takeRequest()) {
+        case RequestOutcome::Execute:
+            mainTable[fetchByte()]();
+            break;
+        case RequestOutcome::Poll:
+            break;
+        case RequestOutcome::Stopped:
+            return ControlStop;
+        case RequestOutcome::Illegal:
+            return ControlIllegalOpcode;
         }
-        mainTable[fetchByte()]();
     }
 }
 
