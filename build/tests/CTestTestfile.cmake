@@ -5,3 +5,10 @@
 # This file includes the relevant testing commands required for 
 # testing this directory and lists subdirectories to be tested as well.
 subdirs("core")
+subdirs("core_reference")
+subdirs("hardware")
+subdirs("frontend")
+subdirs("firmware")
+subdirs("win32")
+subdirs("resources")
+subdirs("layering")
