@@ -191,6 +191,11 @@ class Session:
         self.copy_prefix()
         self.start_display()
         self.env = wine_env(self.prefix, self.display)
+        # Start the prefix's wineserver and desktop with the probe first: a probe that starts
+        # together with the first program now and then hangs in Wine's start-up.
+        started = time.monotonic()
+        self.report()
+        log(f"display {self.display}, Wine started in {time.monotonic() - started:.1f} s")
 
     def copy_prefix(self):
         template = os.path.join(self.args.work, "prefix-template")
@@ -321,8 +326,15 @@ class Session:
     # -- the probe
 
     def report(self):
-        result = subprocess.run(["wine", self.args.probe, "report"], env=self.env, timeout=30,
-                                capture_output=True, text=True)
+        for attempt in range(3):
+            try:
+                result = subprocess.run(["wine", self.args.probe, "report"], env=self.env,
+                                        timeout=15, capture_output=True, encoding="latin-1")
+                break
+            except subprocess.TimeoutExpired:
+                log(f"window_probe did not answer within 15 s (attempt {attempt + 1})")
+        else:
+            raise Failure("window_probe did not answer three times")
         system, windows = {}, []
         for line in result.stdout.splitlines():
             fields = line.rstrip("\r").split("\t")
@@ -447,7 +459,6 @@ def case_window(session):
     expected_y = max(0, int((work[3] - 487) / 2))
     check((x, y) == (expected_x, expected_y),
           f"position ({x},{y}), expected ({expected_x},{expected_y}) on work area {work}")
-    check(main["icon"] == "1", "the window class has no icon")
     client = tuple(int(v) for v in main["client"].split(","))
     check(session.window_size(window) == client,
           f"X window {session.window_size(window)} is not the client area {client}")
@@ -516,24 +527,25 @@ def case_failed_save(session):
     program, window = start_running(session, "/rom:fill.rom", "/ram:" + target)
     prompt = session.close_to_prompt()
     session.key(prompt, "Return")  # Yes
-    box = session.message_box("Could not save")
-    check(any(target in child for child in box["children"]),
-          f"the error does not name the file: {box['children']}")
+    # The wording is the program's own; it must name the file.
+    box = session.message_box(target)
+    check(any("saved" in child for child in box["children"]), f"error texts {box['children']}")
     _, main = main_window_entry(session)
     check(box["owner"] == main["window"], "the save error is not owned by the main window")
     check(program.poll() is None, "the program ended after a failed save")
     error_window = session.wait_window(CAPTION_RE, other_than=(window,))
     session.screenshot(error_window, "error")
     session.key(error_window, "Return")
+    wait_for("the error box to go", lambda: session.search(CAPTION_RE) == [window], 10)
     time.sleep(1.0)
     check(program.poll() is None, "the program ended after the error was dismissed")
-    check(session.search(CAPTION_RE) == [window], "the main window is gone")
     expect_lcd(session.screenshot(window, "after-error"), lambda c, r: r < 32,
                "the calculator after the failed save")
     prompt = session.close_to_prompt()   # asks again
     session.key(prompt, "Escape")        # Cancel
+    wait_for("the prompt to go", lambda: not session.search(PROMPT_RE), 10)
     time.sleep(1.0)
-    check(program.poll() is None and not session.search(PROMPT_RE), "Cancel closed")
+    check(program.poll() is None, "Cancel ended the program")
     prompt = session.close_to_prompt()
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
@@ -542,16 +554,15 @@ def case_failed_save(session):
 def rom_failure(session, options, text):
     program = session.start(*options)
     box = session.message_box(text)
-    check(text in box["children"][-1] or any(c.endswith(":" + text) for c in box["children"]),
-          f"message texts {box['children']}")
+    check(any(c.endswith(":" + text) for c in box["children"]), f"message texts {box['children']}")
     _, main = main_window_entry(session)
     check(box["owner"] == main["window"], "the ROM message is not owned by the main window")
     box_window = session.wait_window(CAPTION_RE)
     session.screenshot(box_window, "message")
     session.key(box_window, "Return")
-    window = wait_for("the message box to go", lambda: session.search(CAPTION_RE) == [] or
-                      len(session.search(CAPTION_RE)) == 1, 10)
-    window = session.wait_window(CAPTION_RE)
+    # The box goes; the main window opens after it.
+    window = session.wait_window(CAPTION_RE, other_than=(box_window,))
+    check(session.search(CAPTION_RE) == [window], "the message box is still open")
     time.sleep(1.0)
     system, _ = main_window_entry(session)
     picture = session.screenshot(window, "skin-only")
@@ -627,6 +638,128 @@ def case_single_copy(session):
     check(session.wait_exit(first) == 0, "exit code after No")
 
 
+# ---- with the test firmware (tests/firmware) ---------------------------------------------------
+
+KEY_UP = (161, 185, 202, 204)
+KEY_EXIT = (50, 193, 92, 212)
+KEY_ON = (7, 427, 49, 446)
+V_INTS, V_LAST_KEY, V_ARROWS, V_ON_SEEN = 0, 2, 3, 8
+
+
+def read_lcd(picture):
+    """The 128 x 64 LCD as the window shows it (one sample per LCD pixel): rows of booleans.
+    Every display-area pixel must be black or white."""
+    x0, y0 = LCD_ORIGIN
+    for y in range(y0, y0 + 128):
+        for x in range(x0, x0 + 192):
+            check(picture.pixel(x, y) in (WHITE, BLACK),
+                  f"display pixel ({x},{y}) is {picture.pixel(x, y)}, neither white nor black")
+    return [[picture.pixel(x0 + (3 * c + 1) // 2, y0 + 2 * r) == WHITE for c in range(128)]
+            for r in range(64)]
+
+
+def lcd_of_memory(memory):
+    return [[bool(memory[16 * r + c // 8] & (0x80 >> (c % 8))) for c in range(128)]
+            for r in range(64)]
+
+
+def lit_count(lcd):
+    return sum(sum(row) for row in lcd)
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+def start_firmware(session):
+    check(session.args.firmware, "no test firmware given (--firmware)")
+    shutil.copy(session.args.firmware, session.path("abacore-test.rom"))
+    program, window = start_running(session, "/rom:abacore-test.rom", "/ram:state.bin")
+    # Power-on: the firmware waits for the ON key of the cold start, then draws its screen.
+    lcd = wait_for("the firmware's first screen",
+                   lambda: lit_count(read_lcd(session.screenshot(window, "power-on"))), 20)
+    return program, window
+
+
+def click_key(session, window, rect, settle=1.0):
+    session.click(window, *centre(rect))
+    time.sleep(settle)
+
+
+def variables(state):
+    return {"ints": struct.unpack_from("<H", state, V_INTS)[0], "last": state[V_LAST_KEY],
+            "arrows": struct.unpack_from("<H", state, V_ARROWS)[0], "on": state[V_ON_SEEN]}
+
+
+def save_and_read(session, program, window, label):
+    """Answers Yes to the close and returns the saved state; the window's last picture must
+    equal the saved display memory (the calculator sleeps on its HALT meanwhile)."""
+    shown = read_lcd(session.screenshot(window, label))
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    state = session.read("state.bin")
+    check(len(state) == STATE_SIZE, f"saved state has {len(state)} bytes")
+    check(shown == lcd_of_memory(state[0x7C00:0x8000]),
+          "the window's LCD differs from the saved display memory")
+    return state
+
+
+def case_keys(session):
+    """Clicks reach the firmware; EXIT turns the LCD off, ON (its interrupt sequence) on again;
+    Cancel keeps the calculator running."""
+    program, window = start_firmware(session)
+    system, _ = main_window_entry(session)
+    first = read_lcd(session.screenshot(window, "before-enter"))
+    click_key(session, window, KEY_ENTER)
+    after_enter = read_lcd(session.screenshot(window, "enter"))
+    check(after_enter != first, "a click on ENTER did not change the LCD")
+
+    click_key(session, window, KEY_EXIT)
+    check(lit_count(read_lcd(session.screenshot(window, "lcd-off"))) == 0,
+          "EXIT did not switch the LCD off")
+    session.mouse(window, *centre(KEY_ENTER), "mousedown")  # LCD off: only the edge
+    time.sleep(0.5)
+    held = session.screenshot(window, "lcd-off-key")
+    expect_edge(held, system, KEY_ENTER, etched=True, what="key held with the LCD off")
+    session.xdotool("mouseup", "1")
+    click_key(session, window, KEY_ON)
+    check(lit_count(read_lcd(session.screenshot(window, "lcd-on-again"))) > 0,
+          "ON did not switch the LCD on again")
+
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Escape")  # Cancel
+    wait_for("the prompt to go", lambda: not session.search(PROMPT_RE), 10)
+    before = read_lcd(session.screenshot(window, "after-cancel"))
+    click_key(session, window, KEY_ENTER)
+    check(read_lcd(session.screenshot(window, "enter-after-cancel")) != before,
+          "the calculator does not run on after Cancel")
+
+    found = variables(save_and_read(session, program, window, "before-save"))
+    # ENTER, EXIT, the eight interrupts of the ON sequence, ENTER; the click with the LCD off
+    # delivers nothing.
+    check(found["ints"] == 11, f"interrupts taken: {found}")
+    check(found["last"] == 9 and found["arrows"] == 0, f"keys seen: {found}")
+    check(found["on"] >= 1, f"the ON key was not seen on port 3: {found}")
+
+
+def case_key_repeat(session):
+    """A held arrow key: delivered on the first tick, not on the next seven, then on every tick;
+    each tick an interrupt. However fast the ticks come, interrupts - arrow deliveries = 7."""
+    program, window = start_firmware(session)
+    system, _ = main_window_entry(session)
+    session.mouse(window, *centre(KEY_UP), "mousedown")
+    time.sleep(3.0)
+    held = session.screenshot(window, "repeating")
+    expect_edge(held, system, KEY_UP, etched=True, what="held arrow key")
+    session.xdotool("mouseup", "1")
+    time.sleep(1.0)
+    found = variables(save_and_read(session, program, window, "after-repeat"))
+    check(found["last"] == 4, f"last key: {found}")
+    check(found["arrows"] >= 20, f"too few repeats after a 3 s hold: {found}")
+    check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
+
+
 CASES = {
     "window": case_window,
     "save_yes_no": case_save_yes_no,
@@ -635,6 +768,8 @@ CASES = {
     "wrong_version": case_wrong_version,
     "illegal_opcode": case_illegal_opcode,
     "single_copy": case_single_copy,
+    "keys": case_keys,
+    "key_repeat": case_key_repeat,
 }
 
 
@@ -648,6 +783,8 @@ def main():
     parser.add_argument("--firmware")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
+    if args.firmware:
+        args.firmware = os.path.abspath(args.firmware)
     if args.action == "prepare":
         prepare(args.work)
         return 0

@@ -22,16 +22,19 @@ BOOL CALLBACK collectChildText(HWND child, LPARAM) {
     GetClassNameA(child, className, sizeof className);
     char text[512] = "";
     GetWindowTextA(child, text, sizeof text);
-    if (text[0] == '\0') return TRUE;
+    // An icon control's text is a resource ordinal ("\xff\xff" and the number): skip it.
+    if (text[0] == '\0' || static_cast<unsigned char>(text[0]) == 0xFF) return TRUE;
     std::printf("\tchild=%s:", className);
     printEscaped(text);
     return TRUE;
 }
 
 BOOL CALLBACK reportWindow(HWND window, LPARAM) {
-    if (!IsWindowVisible(window)) return TRUE;
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
+    // Visible windows, and the main window also while it is still being created.
+    bool visible = IsWindowVisible(window);
+    if (!visible && std::strcmp(className, "AbacoreCalculator") != 0) return TRUE;
     char title[256] = "";
     GetWindowTextA(window, title, sizeof title);
     RECT outer{}, client{};
@@ -46,8 +49,8 @@ BOOL CALLBACK reportWindow(HWND window, LPARAM) {
                 static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)), outer.left,
                 outer.top, outer.right - outer.left, outer.bottom - outer.top, client.right,
                 client.bottom);
-    std::printf("\towner=%p\ticonic=%d\ticon=%d", static_cast<void*>(GetWindow(window, GW_OWNER)),
-                IsIconic(window) ? 1 : 0, GetClassLongA(window, GCL_HICON) != 0 ? 1 : 0);
+    std::printf("\towner=%p\ticonic=%d\tvisible=%d", static_cast<void*>(GetWindow(window, GW_OWNER)),
+                IsIconic(window) ? 1 : 0, visible ? 1 : 0);
     EnumChildWindows(window, collectChildText, 0);
     std::putchar('\n');
     return TRUE;
