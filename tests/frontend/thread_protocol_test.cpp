@@ -8,11 +8,17 @@
 // and while it runs, and restarts the emulation thread after each stop. What must hold: the
 // loop always comes back to its halt, no interrupt posted during the sleep is lost, every stop
 // ends the loop by itself, and the illegal opcode ends it with 5 and exactly one close request.
+//
+// The narrowest moments of the halt are hit on purpose: the host's services are wrapped so that
+// the emulation thread can stop at the repaint request it makes just after taking ControlHalt
+// (before it re-arms the halt) or just before it goes to sleep, and wait there while the window
+// thread posts an interrupt.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "core/control_word.h"
 #include "core/memory.h"
@@ -43,10 +49,46 @@ static_assert(0x38 + sizeof handler == 0x54);
 
 int window;  // stands for the main window's handle
 
+// The emulation thread's side of an injection: announce the moment, wait for the post.
+std::atomic<int> repaintsUntilInjection{0};  // the n-th repaint request from now; 0 none
+std::atomic<bool> injectAtSleep{false};
+enum InjectionState { Idle, Waiting, Posted };
+std::atomic<int> injection{Idle};
+FrontEndHost baseHost;
+
+void injectionPoint() {
+    injection = Waiting;
+    while (injection.load() != Posted) std::this_thread::yield();
+    injection = Idle;
+}
+
+FrontEndHost injectingHost() {
+    baseHost = threadHost();
+    FrontEndHost host = baseHost;
+    host.requestRepaint = [] {
+        baseHost.requestRepaint();
+        if (repaintsUntilInjection.load() > 0 && repaintsUntilInjection.fetch_sub(1) == 1) injectionPoint();
+    };
+    host.sleepEmulation = [] {
+        if (injectAtSleep.exchange(false)) injectionPoint();
+        baseHost.sleepEmulation();
+    };
+    return host;
+}
+
+// The window thread's side: post an interrupt once the emulation thread waits at the moment.
+void postInterruptAtInjection() {
+    while (injection.load() != Waiting) std::this_thread::yield();
+    postRequest(ControlInterrupt);
+    injection = Posted;
+}
+
 class ThreadProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        installFrontEndHost(threadHost());
+        installFrontEndHost(injectingHost());
+        repaintsUntilInjection = 0;
+        injectAtSleep = false;
         emulationThread = nullptr;
         runResult = 0;
         controlWord = ControlNone;
@@ -118,7 +160,7 @@ TEST_F(ThreadProtocolTest, ThousandsOfRoundsLoseNoInterruptAndEveryStopEnds) {
         for (int round = 0; round < 20; ++round, ++rounds) {
             expectAsleep();
             if (HasFatalFailure()) return;
-            switch (random() % 5) {
+            switch (random() % 7) {
             case 0:  // an interrupt request into the sleep
                 postRequest(ControlInterrupt);
                 ++expected;
@@ -141,6 +183,20 @@ TEST_F(ThreadProtocolTest, ThousandsOfRoundsLoseNoInterruptAndEveryStopEnds) {
                 ++expected;
                 waitUntilTaken();
                 for (int i = random() % 4; i > 0; --i) postRequest(ControlRepaint);
+                break;
+            case 5:  // an interrupt between taking the next halt and re-arming it
+                // Woken by the repaint, the loop makes two repaint requests: one for the
+                // repaint, one for its next halt.
+                repaintsUntilInjection = 2;
+                postRequest(ControlRepaint);
+                postInterruptAtInjection();
+                ++expected;
+                break;
+            case 6:  // an interrupt, with its wake-up, just before the loop goes to sleep
+                injectAtSleep = true;
+                postRequest(ControlRepaint);
+                postInterruptAtInjection();
+                ++expected;
                 break;
             }
         }
