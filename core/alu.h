@@ -48,22 +48,35 @@ inline unsigned carryFlag() { return regs.f & flagC; }
 
 // ---- 8-bit addition and subtraction -----------------------------------------------------
 // H is the carry into (borrow from) bit 4, P/V the signed overflow, C the carry out of bit 7.
+// All three are read off the carry vector a ^ v ^ result (bits 0-8 of the 9-bit result): bit 4
+// is the carry into bit 4, bit 7 the carry into bit 7, bit 8 the carry out of bit 7, and the
+// overflow is the carry into bit 7 differing from the carry out of it. For a subtraction the
+// same vector holds the borrows. One lookup of bits 4-8 gives H, P/V and C together.
+
+inline constexpr std::array<uint8_t, 32> carryVectorFlags = [] {
+    std::array<uint8_t, 32> table{};
+    for (unsigned i = 0; i < 32; ++i) {
+        unsigned carryInto4 = i & 1, carryInto7 = (i >> 3) & 1, carryOut = (i >> 4) & 1;
+        table[i] = uint8_t((carryInto4 ? flagH : 0) | (carryInto7 != carryOut ? flagPV : 0) |
+                           (carryOut ? flagC : 0));
+    }
+    return table;
+}();
 
 inline void addWithCarryIn(uint8_t v, unsigned carryIn) {
     unsigned a = regs.a;
     unsigned sum = a + v + carryIn;
     uint8_t r = uint8_t(sum);
     regs.a = r;
-    regs.f = uint8_t(signZeroTable[r] | ((a ^ v ^ r) & flagH) | (((a ^ r) & (v ^ r) & 0x80) >> 5) |
-                     (sum >> 8));
+    regs.f = uint8_t(signZeroTable[r] | carryVectorFlags[((a ^ v ^ sum) >> 4) & 0x1F]);
 }
 
 inline uint8_t subtractWithCarryIn(uint8_t v, unsigned carryIn) {
     unsigned a = regs.a;
     unsigned difference = a - v - carryIn;
     uint8_t r = uint8_t(difference);
-    regs.f = uint8_t(signZeroTable[r] | ((a ^ v ^ r) & flagH) | (((a ^ v) & (a ^ r) & 0x80) >> 5) |
-                     flagN | ((difference >> 8) & flagC));
+    regs.f = uint8_t(signZeroTable[r] | carryVectorFlags[((a ^ v ^ difference) >> 4) & 0x1F] |
+                     flagN);
     return r;
 }
 
