@@ -57,10 +57,16 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The text as one shell word.
 std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
+    std::ostringstream word;
+    word << '\'';
+    for (char c : text) {
+        if (c == '\'') word << "'\\''";
+        else word << c;
+    }
+    word << '\'';
+    return word.str();
 }
 
 uint16_t word(const std::vector<uint8_t>& bytes, size_t offset) {
@@ -77,23 +83,25 @@ protected:
         work = fs::path(WORK_DIR) / name;
         fs::remove_all(work);
         fs::create_directories(work);
+        // A name without "/", as the window program's command line takes it.
+        fs::copy_file(ABACORE_TEST_ROM, work / "test.rom");
     }
 
-    // Runs the runner in the work folder with the test ROM and the state file `state`.
+    // Runs the runner in the work folder with the test ROM, the state file `state` (a name in
+    // the work folder) and the key script.
     RunnerResult run(const std::string& state, const std::vector<std::string>& script,
-            const std::vector<std::string>& options) {
-        std::ofstream(work / "keys.txt") << [&] {
-            std::string text;
-            for (const auto& line : script) text += line + "\n";
-            return text;
-        }();
-        std::string command = "cd " + quoted(work.string()) + " && " + quoted(ABACORE_HEADLESS) +
-                              " " + quoted(std::string("/rom:") + ABACORE_TEST_ROM) + " " +
-                              quoted("/ram:" + state) + " --script keys.txt";
-        for (const auto& option : options) command += " " + quoted(option);
-        command += " >stdout.txt 2>stderr.txt";
+                     const std::vector<std::string>& options) {
+        {
+            std::ofstream keys(work / "keys.txt");
+            for (const auto& line : script) keys << line << "\n";
+        }
+        std::ostringstream command;
+        command << "cd " << quoted(work.string()) << " && " << quoted(ABACORE_HEADLESS)
+                << " /rom:test.rom " << quoted("/ram:" + state) << " --script keys.txt";
+        for (const auto& option : options) command << " " << quoted(option);
+        command << " >stdout.txt 2>stderr.txt";
         RunnerResult result;
-        int status = std::system(command.c_str());
+        int status = std::system(command.str().c_str());
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = readText(work / "stdout.txt");
         result.err = readText(work / "stderr.txt");
@@ -115,24 +123,38 @@ protected:
                                         << sideBySide(actual, expected);
     }
 
-    // The pixels of two P4 pictures of 128 x 64, actual left, expected right, rows that differ
-    // marked with '<'.
+    // Two P4 pictures as text, actual left and expected right, lit pixels (white in the file)
+    // as '#', one text row per LCD row; rows that differ are marked with '<'.
     static std::string sideBySide(const std::vector<uint8_t>& actual,
                                   const std::vector<uint8_t>& expected) {
-        constexpr size_t pixels = 1024;
-        if (actual.size() < pixels || expected.size() < pixels) return "(picture too short)";
-        const uint8_t* a = actual.data() + actual.size() - pixels;
-        const uint8_t* e = expected.data() + expected.size() - pixels;
+        std::vector<std::string> left = lcdRows(actual), right = lcdRows(expected);
+        if (left.empty() || right.empty()) return "(not a P4 picture of the LCD)";
         std::ostringstream text;
-        for (int y = 0; y < 64; ++y) {
-            std::string left, right;
-            for (int x = 0; x < 128; ++x) {
-                left += (a[y * 16 + x / 8] >> (7 - x % 8) & 1) ? '#' : '.';
-                right += (e[y * 16 + x / 8] >> (7 - x % 8) & 1) ? '#' : '.';
-            }
-            text << left << (left == right ? "   " : " < ") << right << "\n";
-        }
+        for (size_t y = 0; y < left.size(); ++y)
+            text << left[y] << (left[y] == right[y] ? "   " : " < ") << right[y] << "\n";
         return text.str();
+    }
+
+    // The 64 rows of 128 LCD pixels of a P4 picture of any whole scale.
+    static std::vector<std::string> lcdRows(const std::vector<uint8_t>& pbm) {
+        std::string text(pbm.begin(), pbm.end());
+        std::istringstream header(text);
+        std::string magic;
+        unsigned width = 0, height = 0;
+        header >> magic >> width >> height;
+        if (magic != "P4" || width < 128 || width % 128 != 0 || height != width / 2) return {};
+        size_t start = size_t(header.tellg()) + 1;
+        size_t rowBytes = (width + 7) / 8;
+        if (pbm.size() < start + rowBytes * height) return {};
+        unsigned scale = width / 128;
+        std::vector<std::string> rows;
+        for (unsigned y = 0; y < 64; ++y) {
+            std::string row;
+            const uint8_t* bits = pbm.data() + start + rowBytes * y * scale;
+            for (unsigned x = 0; x < width; x += scale) row += (bits[x / 8] >> (7 - x % 8) & 1) ? '.' : '#';
+            rows.push_back(row);
+        }
+        return rows;
     }
 
     fs::path work;
