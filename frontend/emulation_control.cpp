@@ -45,14 +45,16 @@ bool startMachine(HostWindow window, const char*& message) {
 }
 
 // A sleeping processor is woken only by a key event: while the word holds ControlHalt the tick
-// neither repaints nor wakes it.
+// neither repaints nor wakes it. Nor does it replace an interrupt request that the run loop has
+// not taken yet (the last one of the ON-key sequence, say): the loop repaints when it takes it.
 void onTimer() {
     if (keyTracker.isActive()) {
         pressedKey.exchange(keyTracker.nextKeyCode());
         postRequest(ControlInterrupt);
         return;
     }
-    if (controlWord.load(std::memory_order_relaxed) == ControlHalt) return;
+    int32_t word = controlWord.load(std::memory_order_relaxed);
+    if (word == ControlHalt || word == ControlInterrupt) return;
     postRequest(ControlRepaint);
 }
 

@@ -55,7 +55,8 @@ bool startEmulationThread(HostWindow window);
 
 // The timer tick: while the key tracker is active, deliver its next key code into pressedKey
 // (low 8 bits, atomic exchange) and post ControlInterrupt; otherwise post ControlRepaint unless
-// controlWord holds ControlHalt (the sleeping processor is left asleep).
+// controlWord holds ControlHalt (the sleeping processor is left asleep) or a ControlInterrupt
+// the run loop has not taken yet (which must not be lost; taking it repaints).
 void onTimer();
 
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it

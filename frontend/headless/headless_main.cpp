@@ -91,7 +91,7 @@ struct Options {
     std::string screenshot;
     unsigned scale = 1;
     bool save = false;
-    std::string windowCommandLine;  // the "/" arguments, for parseCommandLine
+    std::string windowCommandLine;   // the "/" arguments, for parseCommandLine
     std::string romName, stateName;  // --rom, --ram
     std::vector<ScriptEvent> events;
 };
@@ -139,12 +139,15 @@ bool parseArguments(int argc, char** argv, Options& options) {
         } else if (arg == "--rom" || arg == "--ram") {
             std::string name = value(i);
             if (name.empty() || name.size() >= fileNameCapacity)
-                throw UsageError{arg + " needs a file name of 1 to " + std::to_string(fileNameCapacity - 1) + " characters"};
+                throw UsageError{arg + " needs a file name of 1 to " +
+                                 std::to_string(fileNameCapacity - 1) + " characters"};
             (arg == "--rom" ? options.romName : options.stateName) = name;
         } else if (arg == "--ticks") {
-            if (!parseCount(value(i), options.ticks)) throw UsageError{"--ticks needs a whole number"};
+            if (!parseCount(value(i), options.ticks))
+                throw UsageError{"--ticks needs a whole number"};
         } else if (arg == "--busy-limit") {
-            if (!parseCount(value(i), options.busyLimit)) throw UsageError{"--busy-limit needs a whole number of milliseconds"};
+            if (!parseCount(value(i), options.busyLimit))
+                throw UsageError{"--busy-limit needs a whole number of milliseconds"};
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--script") {
@@ -168,8 +171,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
     }
     for (const ScriptEvent& event : options.events)
         if (event.tick > options.ticks)
-            throw UsageError{"an event at tick " + std::to_string(event.tick) + " lies after the last tick (" +
-                             std::to_string(options.ticks) + ")"};
+            throw UsageError{"an event at tick " + std::to_string(event.tick) +
+                             " lies after the last tick (" + std::to_string(options.ticks) + ")"};
     std::stable_sort(options.events.begin(), options.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
     return true;
@@ -177,8 +180,8 @@ bool parseArguments(int argc, char** argv, Options& options) {
 
 int window;  // stands for the main window's handle
 Options options;
-bool busy = false;     // deterministic mode gave up waiting for halts
-bool stopped = false;  // a stop event ended the emulation
+bool busy = false;        // deterministic mode gave up waiting for halts
+bool stopped = false;     // a stop event ended the emulation
 bool stopFailed = false;  // ... but the thread did not end by itself
 bool pictureFailed = false;
 
@@ -208,24 +211,26 @@ void applyEvents(uint32_t tick, bool screenshots) {
         if (event.tick != tick || (event.kind == EventKind::Screenshot) != screenshots) continue;
         const KeyBounds& b = keyRects[event.keyIndex < keyCount ? event.keyIndex : 0].bounds;
         switch (event.kind) {
-        case EventKind::Press:
-            keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, &window);
-            break;
-        case EventKind::Release:
-            keyTracker.release(&window);
-            break;
-        case EventKind::Stop:
-            if (emulationThread && !illegalOpcodeSeen()) {
-                stopFailed = !stopEmulation();
-                if (stopFailed)
-                    std::fprintf(stderr, "abacore-headless: the emulation thread did not stop within %u ms\n",
-                                 stopWaitMilliseconds);
-                stopped = true;
-            }
-            break;
-        case EventKind::Screenshot:
-            writePicture(event.file);
-            break;
+            case EventKind::Press:
+                keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, &window);
+                break;
+            case EventKind::Release:
+                keyTracker.release(&window);
+                break;
+            case EventKind::Stop:
+                if (emulationThread && !illegalOpcodeSeen()) {
+                    stopFailed = !stopEmulation();
+                    if (stopFailed)
+                        std::fprintf(
+                            stderr,
+                            "abacore-headless: the emulation thread did not stop within %u ms\n",
+                            stopWaitMilliseconds);
+                    stopped = true;
+                }
+                break;
+            case EventKind::Screenshot:
+                writePicture(event.file);
+                break;
         }
     }
 }
@@ -242,6 +247,8 @@ void run() {
             std::this_thread::sleep_until(next);
         }
         applyEvents(tick, false);
+        // The ON key's last interrupt is handled before the tick, as 50 ms would allow.
+        if (!options.realtime) settle(tick);
         onTimer();
         if (!options.realtime) settle(tick);
         applyEvents(tick, true);
@@ -257,7 +264,8 @@ int main(int argc, char** argv) {
             return ExitRan;
         }
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "abacore-headless: %s\nTry abacore-headless --help.\n", error.message.c_str());
+        std::fprintf(stderr, "abacore-headless: %s\nTry abacore-headless --help.\n",
+                     error.message.c_str());
         return ExitUsage;
     }
     parseCommandLine(options.windowCommandLine.c_str());
@@ -265,7 +273,8 @@ int main(int argc, char** argv) {
     if (!options.stateName.empty()) std::strcpy(stateFileName(), options.stateName.c_str());
 
     FrontEndHost host = threadHost();
-    if (!options.realtime) host.sleepMilliseconds = [](uint32_t) { waitUntilQuiet(options.busyLimit); };
+    if (!options.realtime)
+        host.sleepMilliseconds = [](uint32_t) { waitUntilQuiet(options.busyLimit); };
     installFrontEndHost(host);
 
     const char* message = nullptr;
@@ -295,17 +304,21 @@ int main(int argc, char** argv) {
 
     bool stoppedCleanly = stopped ? !stopFailed : stopEmulation();
     if (!stopped && !stoppedCleanly)
-        std::fprintf(stderr, "abacore-headless: the emulation thread did not stop within %u ms\n", stopWaitMilliseconds);
+        std::fprintf(stderr, "abacore-headless: the emulation thread did not stop within %u ms\n",
+                     stopWaitMilliseconds);
     std::puts(stopped ? "stopped" : "running");
     std::fflush(stdout);
 
     if (options.save) {
         if (!stoppedCleanly) {
-            std::fputs("abacore-headless: the state is not saved, as the processor could not be stopped\n", stderr);
+            std::fputs(
+                "abacore-headless: the state is not saved, as the processor could not be stopped\n",
+                stderr);
             return ExitNotSaved;
         }
         if (saveState() != 1) {
-            std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"\n", stateFileName());
+            std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"\n",
+                         stateFileName());
             return ExitNotSaved;
         }
     }

@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Ticks, TimerTest,
                                            TimerCase{true, ControlHalt, ControlInterrupt, true},
                                            TimerCase{false, ControlHalt, ControlHalt, false},
                                            TimerCase{false, ControlNone, ControlRepaint, true},
-                                           TimerCase{false, ControlRepaint, ControlRepaint, true}));
+                                           TimerCase{false, ControlRepaint, ControlRepaint, true},
+                                           TimerCase{false, ControlInterrupt, ControlInterrupt,
+                                                     false}));
 
 TEST_F(ControlTest, StopWithoutAThreadReportsFalseAndPostsNothing) {
     EXPECT_FALSE(stopEmulation());
@@ -69,8 +71,9 @@ protected:
     void SetUp() override {
         FrontEndTest::SetUp();
         folder = std::filesystem::temp_directory_path() /
-                 ("abacore-frontend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("abacore-frontend-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::snprintf(romFileName(), fileNameCapacity, "%s", (folder / "rom.bin").c_str());
@@ -129,26 +132,29 @@ TEST_F(FileTest, AThreadThatCannotBeCreatedFailsTheStart) {
 
 struct PromptCase {
     int32_t answer;
-    bool stopEnds;         // the thread ends within the stop's wait
-    bool savable;          // the state file can be written
+    bool stopEnds;  // the thread ends within the stop's wait
+    bool savable;   // the state file can be written
     PromptOutcome outcome;
-    bool stopped;          // the emulation thread was asked to stop
-    bool saved;            // the state file exists afterwards
-    int restarted;         // new emulation threads
+    bool stopped;   // the emulation thread was asked to stop
+    bool saved;     // the state file exists afterwards
+    int restarted;  // new emulation threads
 };
 
 class PromptTest : public FileTest, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(PromptTest, ActsOnTheAnswer) {
     const PromptCase& c = GetParam();
-    if (!c.savable) std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "none" / "state.bin").c_str());
+    if (!c.savable)
+        std::snprintf(stateFileName(), fileNameCapacity, "%s",
+                      (folder / "none" / "state.bin").c_str());
     emulationThread = &fakeThreadToken;
     fake.threadEnds = c.stopEnds;
     EXPECT_EQ(answerSavePrompt(c.answer, testWindow), c.outcome);
     EXPECT_EQ(!fake.waits.empty(), c.stopped);
     EXPECT_EQ(std::filesystem::exists(stateFileName()), c.saved);
     EXPECT_EQ(fake.started, c.restarted);
-    EXPECT_EQ(emulationThread != nullptr, c.outcome == PromptOutcome::KeepRunning || c.restarted > 0);
+    EXPECT_EQ(emulationThread != nullptr,
+              c.outcome == PromptOutcome::KeepRunning || c.restarted > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{promptYes, false, true, PromptOutcome::Destroy, true, false, 0},
                       PromptCase{promptYes, true, false, PromptOutcome::SaveFailed, true, false, 1},
                       PromptCase{promptNo, true, true, PromptOutcome::Destroy, true, false, 0},
-                      PromptCase{promptCancel, true, true, PromptOutcome::KeepRunning, false, false, 0},
+                      PromptCase{promptCancel, true, true, PromptOutcome::KeepRunning, false, false,
+                                 0},
                       PromptCase{0, true, true, PromptOutcome::KeepRunning, false, false, 0},
                       PromptCase{-1, true, true, PromptOutcome::KeepRunning, false, false, 0},
                       PromptCase{1, true, true, PromptOutcome::KeepRunning, false, false, 0}));
