@@ -29,5 +29,6 @@ PromptOutcome answerSavePrompt(int32_t promptResult, HostWindow window) {
 }
 
 void formatSaveFailedMessage(char (&text)[saveFailedMessageCapacity]) {
-    std::snprintf(text, sizeof text, "The calculator state could not be saved to %s.", stateFileName());
+    std::snprintf(text, sizeof text, "The calculator state could not be saved to %s.",
+                  stateFileName());
 }

@@ -45,7 +45,8 @@ void KeyTracker::press(int32_t x, int32_t y, HostWindow window) {
 // An ordinary key still waiting stays active, so that a quick click is delivered on the next
 // tick; a repeatable one is dropped.
 void KeyTracker::release(HostWindow window) {
-    if (rectIndex_ < keyCount) frontEndHost.drawKeyEdge(window, nullptr, keyRects[rectIndex_], KeyEdge::Raised);
+    if (rectIndex_ < keyCount)
+        frontEndHost.drawKeyEdge(window, nullptr, keyRects[rectIndex_], KeyEdge::Raised);
     buttonHeld_ = false;
     if (isRepeatable(keyCode_)) {
         repeatCount_ = 0;

@@ -44,7 +44,8 @@ bool findKey(const std::string& name, uint8_t& index, std::string& error) {
 
 }  // namespace
 
-bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events, std::string& error) {
+bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events,
+                     std::string& error) {
     std::vector<std::string> words;
     std::istringstream stream(line);
     for (std::string word; stream >> word;) words.push_back(word);

@@ -17,8 +17,8 @@ enum class EventKind { Press, Release, Screenshot, Stop };
 struct ScriptEvent {
     EventKind kind;
     uint32_t tick;
-    uint8_t keyIndex;   // Press: index into keyRects
-    std::string file;   // Screenshot
+    uint8_t keyIndex;  // Press: index into keyRects
+    std::string file;  // Screenshot
 };
 
 // Parses one line into `events` (nothing for a blank or comment line). On an error returns

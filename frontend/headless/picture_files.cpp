@@ -29,7 +29,8 @@ Bytes scaledRows(const uint8_t (&picture)[lcdBytes], unsigned scale) {
     for (size_t y = 0; y < lcdHeight * scale; ++y)
         for (size_t x = 0; x < width; ++x) {
             size_t sx = x / scale, sy = y / scale;
-            if (picture[sy * 16 + sx / 8] & (0x80 >> (sx % 8))) rows[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+            if (picture[sy * 16 + sx / 8] & (0x80 >> (sx % 8)))
+                rows[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
         }
     return rows;
 }
@@ -71,13 +72,15 @@ Bytes png(const uint8_t (&picture)[lcdBytes], unsigned scale) {
     Bytes raw;
     for (uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), rows.begin() + long(y * rowBytes), rows.begin() + long((y + 1) * rowBytes));
+        raw.insert(raw.end(), rows.begin() + long(y * rowBytes),
+                   rows.begin() + long((y + 1) * rowBytes));
     }
     Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
     putBig32(header, width);
     putBig32(header, height);
-    header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit, greyscale, deflate, no filter, no interlace
+    header.insert(header.end(),
+                  {1, 0, 0, 0, 0});  // 1 bit, greyscale, deflate, no filter, no interlace
     putChunk(out, "IHDR", header);
     putChunk(out, "IDAT", storedZlib(raw));
     putChunk(out, "IEND", {});
@@ -86,7 +89,8 @@ Bytes png(const uint8_t (&picture)[lcdBytes], unsigned scale) {
 
 // In PBM a set bit is black, so the lit pixels' bits are inverted.
 Bytes pbm(const uint8_t (&picture)[lcdBytes], unsigned scale) {
-    std::string header = "P4\n" + std::to_string(lcdWidth * scale) + " " + std::to_string(lcdHeight * scale) + "\n";
+    std::string header =
+        "P4\n" + std::to_string(lcdWidth * scale) + " " + std::to_string(lcdHeight * scale) + "\n";
     Bytes out(header.begin(), header.end());
     for (uint8_t b : scaledRows(picture, scale)) out.push_back(uint8_t(~b));
     return out;
@@ -103,9 +107,14 @@ PictureFormat pictureFormatOf(const char* fileName) {
 bool writeLcdPicture(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale) {
     Bytes bytes;
     switch (pictureFormatOf(fileName)) {
-    case PictureFormat::Png: bytes = png(picture, scale); break;
-    case PictureFormat::Pbm: bytes = pbm(picture, scale); break;
-    case PictureFormat::None: return false;
+        case PictureFormat::Png:
+            bytes = png(picture, scale);
+            break;
+        case PictureFormat::Pbm:
+            bytes = pbm(picture, scale);
+            break;
+        case PictureFormat::None:
+            return false;
     }
     std::FILE* file = std::fopen(fileName, "wb");
     if (!file) return false;

@@ -47,7 +47,8 @@ HostThread startThread(HostWindow window) {
 
 bool waitForThread(HostThread, uint32_t milliseconds) {
     std::unique_lock lock(hostMutex);
-    return hostChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return slot.ended; });
+    return hostChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [] { return slot.ended; });
 }
 
 void terminateThread(HostThread) {
@@ -100,7 +101,7 @@ void sleepMilliseconds(uint32_t milliseconds) {
 }  // namespace
 
 FrontEndHost threadHost() {
-    return {startThread,   waitForThread,  terminateThread, releaseThread, wakeEmulation,
+    return {startThread,    waitForThread,  terminateThread, releaseThread, wakeEmulation,
             sleepEmulation, requestRepaint, requestClose,    noEdge,        sleepMilliseconds};
 }
 

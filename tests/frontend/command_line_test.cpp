@@ -31,24 +31,24 @@ const std::string name260(260, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CommandLineTest,
-    ::testing::Values(
-        CommandLineCase{"", "Ti85rom.bin", "Ti85stat.bin"},
-        CommandLineCase{"/rom:a.bin /ram:b.bin", "a.bin", "b.bin"},
-        CommandLineCase{"/ROM:a.bin /Ram:b.bin", "a.bin", "b.bin"},
-        CommandLineCase{"/rom:first /rom:second", "second", "Ti85stat.bin"},
-        CommandLineCase{"/rom:a.bin/ram:b.bin", "a.bin", "b.bin"},
-        CommandLineCase{"/rom:", "", "Ti85stat.bin"},
-        CommandLineCase{"/rom: x.bin", "", "Ti85stat.bin"},
-        CommandLineCase{"/rom:a\tb /ram:c\nd", "a", "c"},
-        CommandLineCase{"/rom:a\rb", "a", "Ti85stat.bin"},
-        CommandLineCase{"rom:a.bin ram:b.bin", "Ti85rom.bin", "Ti85stat.bin"},
-        CommandLineCase{"/x /rom /romx:a /r:b", "Ti85rom.bin", "Ti85stat.bin"},
-        CommandLineCase{"//rom:a.bin", "a.bin", "Ti85stat.bin"},
-        CommandLineCase{"/rom:\"my rom.bin\"", "\"my", "Ti85stat.bin"},
-        CommandLineCase{"/ram:C:\\calc\\state.bin", "Ti85rom.bin", "C:\\calc\\state.bin"},
-        CommandLineCase{"/rom:" + name259, name259, "Ti85stat.bin"},
-        CommandLineCase{"/rom:" + name260 + " /ram:after", "Ti85rom.bin", "after"},
-        CommandLineCase{"/rom:kept /rom:" + name260, "kept", "Ti85stat.bin"}));
+    ::testing::Values(CommandLineCase{"", "Ti85rom.bin", "Ti85stat.bin"},
+                      CommandLineCase{"/rom:a.bin /ram:b.bin", "a.bin", "b.bin"},
+                      CommandLineCase{"/ROM:a.bin /Ram:b.bin", "a.bin", "b.bin"},
+                      CommandLineCase{"/rom:first /rom:second", "second", "Ti85stat.bin"},
+                      CommandLineCase{"/rom:a.bin/ram:b.bin", "a.bin", "b.bin"},
+                      CommandLineCase{"/rom:", "", "Ti85stat.bin"},
+                      CommandLineCase{"/rom: x.bin", "", "Ti85stat.bin"},
+                      CommandLineCase{"/rom:a\tb /ram:c\nd", "a", "c"},
+                      CommandLineCase{"/rom:a\rb", "a", "Ti85stat.bin"},
+                      CommandLineCase{"rom:a.bin ram:b.bin", "Ti85rom.bin", "Ti85stat.bin"},
+                      CommandLineCase{"/x /rom /romx:a /r:b", "Ti85rom.bin", "Ti85stat.bin"},
+                      CommandLineCase{"//rom:a.bin", "a.bin", "Ti85stat.bin"},
+                      CommandLineCase{"/rom:\"my rom.bin\"", "\"my", "Ti85stat.bin"},
+                      CommandLineCase{"/ram:C:\\calc\\state.bin", "Ti85rom.bin",
+                                      "C:\\calc\\state.bin"},
+                      CommandLineCase{"/rom:" + name259, name259, "Ti85stat.bin"},
+                      CommandLineCase{"/rom:" + name260 + " /ram:after", "Ti85rom.bin", "after"},
+                      CommandLineCase{"/rom:kept /rom:" + name260, "kept", "Ti85stat.bin"}));
 
 TEST(CommandLine, NoTextChangesNothing) {
     std::strcpy(romFileName(), "keep.bin");

@@ -47,11 +47,19 @@ inline int fakeThreadToken;
 
 inline FrontEndHost fakeHost() {
     return {
-        [](HostWindow) -> HostThread { ++fake.started; return &fakeThreadToken; },
-        [](HostThread, uint32_t ms) { fake.waits.push_back(ms); return fake.threadEnds; },
+        [](HostWindow) -> HostThread {
+            ++fake.started;
+            return &fakeThreadToken;
+        },
+        [](HostThread, uint32_t ms) {
+            fake.waits.push_back(ms);
+            return fake.threadEnds;
+        },
         [](HostThread) { ++fake.terminated; },
         [](HostThread) { ++fake.released; },
-        [] { fake.wakes.push_back({controlWord.load(), pressedKey.load()}); },
+        [] {
+            fake.wakes.push_back({controlWord.load(), pressedKey.load()});
+        },
         [] {},
         [] {},
         [](HostWindow) {},

@@ -52,18 +52,20 @@ const uint8_t enter = findKeyByName("ENTER"), up = findKeyByName("up"), on = fin
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptLineTest,
-    ::testing::Values(LineCase{"", true, {}}, LineCase{"   # press ENTER at 1", true, {}},
-                      LineCase{"press ENTER at 3", true, {{EventKind::Press, 3, enter, ""}}},
-                      LineCase{"Press enter AT 0", true, {{EventKind::Press, 0, enter, ""}}},
-                      LineCase{"press up arrow at 2", true, {{EventKind::Press, 2, up, ""}}},
-                      LineCase{"press code:41 at 7", true, {{EventKind::Press, 7, on, ""}}},
-                      LineCase{"release at 9", true, {{EventKind::Release, 9, keyCount, ""}}},
-                      LineCase{"stop at 4", true, {{EventKind::Stop, 4, keyCount, ""}}},
-                      LineCase{"screenshot out/a.pbm at 5", true, {{EventKind::Screenshot, 5, keyCount, "out/a.pbm"}}},
-                      LineCase{"press code:5 at 1", false, {}}, LineCase{"press code:x at 1", false, {}},
-                      LineCase{"press at 1", false, {}}, LineCase{"press ENTER", false, {}},
-                      LineCase{"press ENTER at -1", false, {}}, LineCase{"press ENTER at 1x", false, {}},
-                      LineCase{"release now at 1", false, {}}, LineCase{"screenshot a.bmp at 1", false, {}},
-                      LineCase{"tap ENTER at 1", false, {}}));
+    ::testing::Values(
+        LineCase{"", true, {}}, LineCase{"   # press ENTER at 1", true, {}},
+        LineCase{"press ENTER at 3", true, {{EventKind::Press, 3, enter, ""}}},
+        LineCase{"Press enter AT 0", true, {{EventKind::Press, 0, enter, ""}}},
+        LineCase{"press up arrow at 2", true, {{EventKind::Press, 2, up, ""}}},
+        LineCase{"press code:41 at 7", true, {{EventKind::Press, 7, on, ""}}},
+        LineCase{"release at 9", true, {{EventKind::Release, 9, keyCount, ""}}},
+        LineCase{"stop at 4", true, {{EventKind::Stop, 4, keyCount, ""}}},
+        LineCase{
+            "screenshot out/a.pbm at 5", true, {{EventKind::Screenshot, 5, keyCount, "out/a.pbm"}}},
+        LineCase{"press code:5 at 1", false, {}}, LineCase{"press code:x at 1", false, {}},
+        LineCase{"press at 1", false, {}}, LineCase{"press ENTER", false, {}},
+        LineCase{"press ENTER at -1", false, {}}, LineCase{"press ENTER at 1x", false, {}},
+        LineCase{"release now at 1", false, {}}, LineCase{"screenshot a.bmp at 1", false, {}},
+        LineCase{"tap ENTER at 1", false, {}}));
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST_F(KeyTrackerTest, DraggingOffAHeldKeyReleasesItAndComingBackDoesNotPressAga
     EXPECT_FALSE(keyTracker.buttonHeld());
     keyTracker.track(170, 190, testWindow);  // back on it
     EXPECT_FALSE(keyTracker.isActive());
-    EXPECT_EQ(fake.edges, (std::vector<Edge>{{4, KeyEdge::Etched, true}, {4, KeyEdge::Raised, true}}));
+    EXPECT_EQ(fake.edges,
+              (std::vector<Edge>{{4, KeyEdge::Etched, true}, {4, KeyEdge::Raised, true}}));
 }
 
 struct HitCase {
@@ -140,7 +141,8 @@ TEST(KeyTable, CodesAreTheMatrixKeysAndRectanglesDoNotOverlap) {
     std::set<int> codes;
     for (const KeyRect& key : keyRects) {
         bool inRow = false;
-        for (const KeyRowRange& row : keyRowRanges) inRow |= key.code >= row.first && key.code <= row.last;
+        for (const KeyRowRange& row : keyRowRanges)
+            inRow |= key.code >= row.first && key.code <= row.last;
         EXPECT_TRUE(inRow) << int(key.code);
         codes.insert(key.code);
         EXPECT_LT(key.bounds.left, key.bounds.right);
@@ -151,7 +153,8 @@ TEST(KeyTable, CodesAreTheMatrixKeysAndRectanglesDoNotOverlap) {
     for (uint8_t i = 0; i < keyCount; ++i)
         for (uint8_t j = i + 1; j < keyCount; ++j) {
             const KeyBounds &a = keyRects[i].bounds, &b = keyRects[j].bounds;
-            EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+            EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                        b.bottom <= a.top)
                 << keyRects[i].label << " / " << keyRects[j].label;
         }
 }
@@ -161,8 +164,17 @@ TEST(KeyTable, NamesFindTheirKeysWithoutRegardToCase) {
         const char* name;
         uint8_t code;
     };
-    for (NameCase c : {NameCase{"enter", 9}, {"Up", 4}, {"up arrow", 4}, {"*", 12}, {"-", 11},
-                       {"(-)", 17}, {"sto>", 42}, {"X^2", 44}, {"2nd", 54}, {"x-var", 40}, {"0", 33}}) {
+    for (NameCase c : {NameCase{"enter", 9},
+                       {"Up", 4},
+                       {"up arrow", 4},
+                       {"*", 12},
+                       {"-", 11},
+                       {"(-)", 17},
+                       {"sto>", 42},
+                       {"X^2", 44},
+                       {"2nd", 54},
+                       {"x-var", 40},
+                       {"0", 33}}) {
         uint8_t index = findKeyByName(c.name);
         ASSERT_LT(index, keyCount) << c.name;
         EXPECT_EQ(keyRects[index].code, c.code) << c.name;

@@ -67,7 +67,8 @@ FrontEndHost injectingHost() {
     FrontEndHost host = baseHost;
     host.requestRepaint = [] {
         baseHost.requestRepaint();
-        if (repaintsUntilInjection.load() > 0 && repaintsUntilInjection.fetch_sub(1) == 1) injectionPoint();
+        if (repaintsUntilInjection.load() > 0 && repaintsUntilInjection.fetch_sub(1) == 1)
+            injectionPoint();
     };
     host.sleepEmulation = [] {
         if (injectAtSleep.exchange(false)) injectionPoint();
@@ -109,7 +110,9 @@ protected:
     }
 
     // Only while no emulation thread runs.
-    static uint16_t counter() { return uint16_t(ram[counterAddress & 0x7FFF] | ram[(counterAddress + 1) & 0x7FFF] << 8); }
+    static uint16_t counter() {
+        return uint16_t(ram[counterAddress & 0x7FFF] | ram[(counterAddress + 1) & 0x7FFF] << 8);
+    }
 
     static void start() { ASSERT_TRUE(startEmulationThread(&window)); }
 
@@ -161,43 +164,43 @@ TEST_F(ThreadProtocolTest, ThousandsOfRoundsLoseNoInterruptAndEveryStopEnds) {
             expectAsleep();
             if (HasFatalFailure()) return;
             switch (random() % 7) {
-            case 0:  // an interrupt request into the sleep
-                postRequest(ControlInterrupt);
-                ++expected;
-                break;
-            case 1:  // a key through the tracker and the timer
-                keyTracker.press(b.left + 1, b.top + 1, &window);
-                keyTracker.release(&window);
-                onTimer();
-                ++expected;
-                break;
-            case 2:  // a tick with no key leaves the sleeping loop alone
-                onTimer();
-                ASSERT_EQ(controlWord.load(), ControlHalt);
-                break;
-            case 3:  // a repaint wakes it; it runs on and halts again
-                postRequest(ControlRepaint);
-                break;
-            case 4:  // an interrupt, then repaints while the handler and the loop run
-                postRequest(ControlInterrupt);
-                ++expected;
-                waitUntilTaken();
-                for (int i = random() % 4; i > 0; --i) postRequest(ControlRepaint);
-                break;
-            case 5:  // an interrupt between taking the next halt and re-arming it
-                // Woken by the repaint, the loop makes two repaint requests: one for the
-                // repaint, one for its next halt.
-                repaintsUntilInjection = 2;
-                postRequest(ControlRepaint);
-                postInterruptAtInjection();
-                ++expected;
-                break;
-            case 6:  // an interrupt, with its wake-up, just before the loop goes to sleep
-                injectAtSleep = true;
-                postRequest(ControlRepaint);
-                postInterruptAtInjection();
-                ++expected;
-                break;
+                case 0:  // an interrupt request into the sleep
+                    postRequest(ControlInterrupt);
+                    ++expected;
+                    break;
+                case 1:  // a key through the tracker and the timer
+                    keyTracker.press(b.left + 1, b.top + 1, &window);
+                    keyTracker.release(&window);
+                    onTimer();
+                    ++expected;
+                    break;
+                case 2:  // a tick with no key leaves the sleeping loop alone
+                    onTimer();
+                    ASSERT_EQ(controlWord.load(), ControlHalt);
+                    break;
+                case 3:  // a repaint wakes it; it runs on and halts again
+                    postRequest(ControlRepaint);
+                    break;
+                case 4:  // an interrupt, then repaints while the handler and the loop run
+                    postRequest(ControlInterrupt);
+                    ++expected;
+                    waitUntilTaken();
+                    for (int i = random() % 4; i > 0; --i) postRequest(ControlRepaint);
+                    break;
+                case 5:  // an interrupt between taking the next halt and re-arming it
+                    // Woken by the repaint, the loop makes two repaint requests: one for the
+                    // repaint, one for its next halt.
+                    repaintsUntilInjection = 2;
+                    postRequest(ControlRepaint);
+                    postInterruptAtInjection();
+                    ++expected;
+                    break;
+                case 6:  // an interrupt, with its wake-up, just before the loop goes to sleep
+                    injectAtSleep = true;
+                    postRequest(ControlRepaint);
+                    postInterruptAtInjection();
+                    ++expected;
+                    break;
             }
         }
         if (run % 2 == 0) {
