@@ -309,21 +309,21 @@ int main(int argc, char** argv) {
     std::puts(stopped ? "stopped" : "running");
     std::fflush(stdout);
 
-    if (options.save) {
-        if (!stoppedCleanly) {
-            std::fputs(
-                "abacore-headless: the state is not saved, as the processor could not be stopped\n",
-                stderr);
-            return ExitNotSaved;
-        }
-        if (saveState() != 1) {
-            std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"\n",
-                         stateFileName());
-            return ExitNotSaved;
-        }
+    int exitCode = pictureFailed ? ExitPictureNotWritten : ExitRan;
+    if (options.save && !stoppedCleanly) {
+        std::fputs(
+            "abacore-headless: the state is not saved, as the processor could not be stopped\n",
+            stderr);
+        exitCode = ExitNotSaved;
+    } else if (options.save && saveState() != 1) {
+        std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"\n",
+                     stateFileName());
+        exitCode = ExitNotSaved;
     }
-    if (pictureFailed) return ExitPictureNotWritten;
-    // A thread that could not be stopped is still running: end without waiting for it.
-    if (!stoppedCleanly) std::_Exit(ExitRan);
-    return ExitRan;
+    // A thread that could not be stopped still runs: end without tearing down what it uses.
+    if (!stoppedCleanly) {
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }
