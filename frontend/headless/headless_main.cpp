@@ -209,11 +209,12 @@ bool illegalOpcodeSeen() { return closeRequests() > 0; }
 void applyEvents(uint32_t tick, bool screenshots) {
     for (const ScriptEvent& event : options.events) {
         if (event.tick != tick || (event.kind == EventKind::Screenshot) != screenshots) continue;
-        const KeyBounds& b = keyRects[event.keyIndex < keyCount ? event.keyIndex : 0].bounds;
         switch (event.kind) {
-            case EventKind::Press:
+            case EventKind::Press: {
+                const KeyBounds& b = keyRects[event.keyIndex].bounds;
                 keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, &window);
                 break;
+            }
             case EventKind::Release:
                 keyTracker.release(&window);
                 break;
@@ -274,7 +275,7 @@ int main(int argc, char** argv) {
 
     FrontEndHost host = threadHost();
     if (!options.realtime)
-        host.sleepMilliseconds = [](uint32_t) { waitUntilQuiet(options.busyLimit); };
+        host.sleepMilliseconds = [](uint32_t ms) { waitUntilQuiet(busy ? ms : options.busyLimit); };
     installFrontEndHost(host);
 
     const char* message = nullptr;
