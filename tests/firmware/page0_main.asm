@@ -50,7 +50,7 @@ idle:
 
         org 0200h
 ; Cold start: stack, interrupt mode, cleared variables and screen, then wait for the ON key
-; to be pressed and released as a real power-on does, counting the port-3 reads.
+; to be pressed and released, counting the port-3 reads.
 powerOn:
         ld sp, STACK_TOP
         im 1
