@@ -129,8 +129,8 @@ void rotateDigitLeft() {
 // forms loop here until BC reaches 0 after a decrement (BC = 0 at the start moves 64 KB), never
 // returning to the run loop in between. Every step reads its source through the map anew and
 // writes into RAM, so overlapping blocks behave byte by byte.
-// Flags: H, N and P/V cleared, the rest kept (the Z80 sets bits 5 and 3 from the byte moved);
-// the single steps then set P/V when BC is not 0.
+// Flags: H, N and P/V cleared, the rest kept, bits 5 and 3 included; the single steps then set
+// P/V when BC is not 0.
 
 template <int Step, bool Repeat>
 void blockLoad() {
@@ -174,7 +174,7 @@ void blockCompare() {
 // forms loop until B reaches 0 after a decrement (B = 0 at the start gives 256 transfers); every
 // transfer is a real port access with its side effects (an OTIR to the paging port changes what
 // later source bytes read). F is replaced whole: Z := B is 0, N set, every other bit 0, C
-// included (the Z80 derives S, H, P/V, C and bits 5 and 3 from B and the byte moved).
+// included (the Z80 manual leaves C unchanged and S, H and P/V undefined).
 
 inline void setBlockIoFlags() { regs.f = uint8_t((regs.b == 0 ? flagZ : 0) | flagN); }
 
@@ -201,8 +201,8 @@ void blockOutput() {
     setBlockIoFlags();
 }
 
-// Block instructions: 101 r0 kk with r = bit 4 (repeat), the direction bit 3 (0 up, 1 down),
-// kk = bits 1-0 (0 load, 1 compare, 2 input, 3 output).
+// Block instructions: 101 r d 0 kk, r = repeat, d = direction (0 up, 1 down), kk = kind
+// (0 load, 1 compare, 2 input, 3 output).
 template <unsigned Op>
 constexpr Handler blockInstruction() {
     constexpr int step = (Op & 0x08) ? -1 : 1;

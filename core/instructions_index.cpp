@@ -148,10 +148,14 @@ template <unsigned B>
 void testBitIndexed(uint16_t address) { bit8(B, readByte(address)); }
 
 template <unsigned B>
-void resetBitIndexed(uint16_t address) { writeByte(address, uint8_t(readByte(address) & ~(1u << B))); }
+void resetBitIndexed(uint16_t address) {
+    writeByte(address, uint8_t(readByte(address) & ~(1u << B)));
+}
 
 template <unsigned B>
-void setBitIndexed(uint16_t address) { writeByte(address, uint8_t(readByte(address) | 1u << B)); }
+void setBitIndexed(uint16_t address) {
+    writeByte(address, uint8_t(readByte(address) | 1u << B));
+}
 
 void illegalIndexedBit(uint16_t) { illegalOpcode(); }
 

@@ -35,14 +35,14 @@ Opcodes indexImplemented() {
     return set;
 }
 
-struct TableSpec {
+struct ExpectedTable {
     const char* name;
     uint8_t prefix;  // 0 for the main table
     Opcodes illegal;
     size_t illegalCount;
 };
 
-std::array<TableSpec, 5> tableSpecs() {
+std::array<ExpectedTable, 5> expectedTables() {
     Opcodes index = indexImplemented();
     index.set(0xDD);
     index.set(0xFD);
@@ -73,17 +73,17 @@ Opcodes indexedBitImplemented() {
 }
 
 TEST(DispatchTables, ExactlyTheDocumentedEntriesAreIllegal) {
-    const std::array<TableSpec, 5> specs = tableSpecs();
-    ASSERT_EQ(dispatchTables.size(), specs.size());
-    for (size_t t = 0; t < specs.size(); ++t) {
-        const TableSpec& spec = specs[t];
-        SCOPED_TRACE(spec.name);
-        ASSERT_EQ(spec.illegal.count(), spec.illegalCount);  // the expected lists themselves
+    const std::array<ExpectedTable, 5> tables = expectedTables();
+    ASSERT_EQ(dispatchTables.size(), tables.size());
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const ExpectedTable& expected = tables[t];
+        SCOPED_TRACE(expected.name);
+        ASSERT_EQ(expected.illegal.count(), expected.illegalCount);  // the lists themselves
         const HandlerTable& table = *dispatchTables[t];
         for (unsigned op = 0; op < 256; ++op) {
             EXPECT_NE(table[op], nullptr) << std::hex << op;
-            EXPECT_EQ(table[op] == &illegalOpcode, spec.illegal[op])
-                << spec.name << " " << std::hex << op;
+            EXPECT_EQ(table[op] == &illegalOpcode, expected.illegal[op])
+                << expected.name << " " << std::hex << op;
         }
     }
     EXPECT_EQ(indexedBitImplemented().count(), 31u);
@@ -152,13 +152,13 @@ protected:
 };
 
 TEST_F(IllegalOpcodeTest, EveryIllegalEntryEndsTheRunPastBothBytes) {
-    const std::array<TableSpec, 5> specs = tableSpecs();
-    for (const TableSpec& spec : specs) {
-        if (spec.prefix == 0) continue;  // the main table has no illegal entry
+    const std::array<ExpectedTable, 5> tables = expectedTables();
+    for (const ExpectedTable& expected : tables) {
+        if (expected.prefix == 0) continue;  // the main table has no illegal entry
         for (unsigned op = 0; op < 256; ++op) {
-            if (!spec.illegal[op]) continue;
-            SCOPED_TRACE(testing::Message() << spec.name << " " << std::hex << op);
-            prepare({spec.prefix, uint8_t(op)});
+            if (!expected.illegal[op]) continue;
+            SCOPED_TRACE(testing::Message() << expected.name << " " << std::hex << op);
+            prepare({expected.prefix, uint8_t(op)});
             expectStoppedUnchanged(0x8002);
         }
     }

@@ -166,9 +166,9 @@ TEST_F(IndexTest, IndexedFormsAgreeWithTheHlForms) {
             for (uint8_t v : values)
                 for (uint8_t a : accumulators)
                     for (uint8_t f : {0x00, 0xFF}) {
-                        SCOPED_TRACE(testing::Message() << form.name << std::hex << " op " << int(op)
-                                                        << " v " << int(v) << " a " << int(a)
-                                                        << " f " << int(f));
+                        SCOPED_TRACE(testing::Message()
+                                     << form.name << std::hex << " op " << int(op) << " v "
+                                     << int(v) << " a " << int(a) << " f " << int(f));
                         SetUp();
                         ram[0x1234] = v;
                         regs.a = a;
