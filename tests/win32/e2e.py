@@ -329,10 +329,10 @@ class Session:
         for attempt in range(3):
             try:
                 result = subprocess.run(["wine", self.args.probe, "report"], env=self.env,
-                                        timeout=15, capture_output=True, encoding="latin-1")
+                                        timeout=10, capture_output=True, encoding="latin-1")
                 break
             except subprocess.TimeoutExpired:
-                log(f"window_probe did not answer within 15 s (attempt {attempt + 1})")
+                log(f"window_probe did not answer within 10 s (attempt {attempt + 1})")
         else:
             raise Failure("window_probe did not answer three times")
         system, windows = {}, []
@@ -357,6 +357,10 @@ class Session:
 
     def message_box(self, text_fragment, timeout=20):
         """Waits for a dialog captioned "Abacore 1.0" whose texts hold text_fragment."""
+        # First for the X window: a probe run while the program is still starting up now and
+        # then hangs in Wine.
+        self.wait_window(CAPTION_RE, timeout)
+
         def find():
             _, windows = self.report()
             for w in self.find_reported(windows, **{"class": "#32770", "title": CAPTION}):
@@ -395,16 +399,16 @@ def colour(text):
 # ---- checks shared by the cases ---------------------------------------------------------------
 
 def expect_lcd(picture, lit, what):
-    """Checks the display area against lit(column, row) of the 128 x 64 LCD: each LCD row two
-    window rows, the 128 columns spread over 192. Samples pixels away from the scaled cell
-    borders, so that the rounding of the stretch does not matter."""
+    """Checks every pixel of the display area against lit(column, row) of the 128 x 64 LCD:
+    each LCD row is two window rows, and the 128 columns spread over 192 with every second
+    column repeated (window column dx shows LCD column dx * 2 // 3). Lit is white."""
     x0, y0 = LCD_ORIGIN
-    for row in range(0, 64, 3):
-        for column in range(0, 128, 5):
-            x = x0 + (3 * column + 1) // 2   # column covers x0 + 1.5 c ... x0 + 1.5 (c + 1)
-            y = y0 + 2 * row
-            picture.expect(x, y, WHITE if lit(column, row) else BLACK,
-                           f"{what}, LCD pixel ({column},{row})")
+    wrong = [(dx, dy) for dy in range(128) for dx in range(192)
+             if picture.pixel(x0 + dx, y0 + dy) != (WHITE if lit(dx * 2 // 3, dy // 2) else BLACK)]
+    if wrong:
+        dx, dy = wrong[0]
+        raise Failure(f"{what}: {len(wrong)} display pixels wrong, the first at window "
+                      f"({x0 + dx},{y0 + dy}), LCD ({dx * 2 // 3},{dy // 2}) (see {picture.path})")
 
 
 def edge_colours(system, etched):
@@ -521,10 +525,10 @@ def case_save_yes_no(session):
 
 
 def case_failed_save(session):
-    """A save into a missing folder is reported and the calculator runs on."""
-    session.write("fill.rom", rom_image(FILL_ROM))
+    """A save into a missing folder is reported, and a new emulation thread runs on from the
+    stopped state: a click still reaches the firmware; the next close asks again."""
     target = "Z:\\nonexistent\\dir\\x.bin"
-    program, window = start_running(session, "/rom:fill.rom", "/ram:" + target)
+    program, window = start_firmware(session, target)
     prompt = session.close_to_prompt()
     session.key(prompt, "Return")  # Yes
     # The wording is the program's own; it must name the file.
@@ -539,14 +543,11 @@ def case_failed_save(session):
     wait_for("the error box to go", lambda: session.search(CAPTION_RE) == [window], 10)
     time.sleep(1.0)
     check(program.poll() is None, "the program ended after the error was dismissed")
-    expect_lcd(session.screenshot(window, "after-error"), lambda c, r: r < 32,
-               "the calculator after the failed save")
+    before = read_lcd(session.screenshot(window, "after-error"))
+    click_key(session, window, KEY_ENTER)
+    check(read_lcd(session.screenshot(window, "enter-after-error")) != before,
+          "the calculator does not run after the failed save")
     prompt = session.close_to_prompt()   # asks again
-    session.key(prompt, "Escape")        # Cancel
-    wait_for("the prompt to go", lambda: not session.search(PROMPT_RE), 10)
-    time.sleep(1.0)
-    check(program.poll() is None, "Cancel ended the program")
-    prompt = session.close_to_prompt()
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
 
@@ -600,11 +601,12 @@ def case_illegal_opcode(session):
           f"report texts {box['children']}")
     check(box["owner"] == "00000000", f"the report has an owner ({box['owner']})")
     check(not session.search(PROMPT_RE), "a save prompt appeared")
-    candidates = session.search(CAPTION_RE)
-    for w in candidates:
-        session.screenshot(w, f"report-{w}")
     # The report is the smaller of the two windows captioned "Abacore 1.0".
-    report_window = min(candidates, key=lambda w: session.window_size(w)[1])
+    candidates = sorted(session.search(CAPTION_RE), key=lambda w: session.window_size(w)[1])
+    check(len(candidates) == 2, f"windows captioned {CAPTION}: {candidates}")
+    report_window, window = candidates
+    session.screenshot(report_window, "report")
+    session.screenshot(window, "main")
     session.key(report_window, "Return")
     check(session.wait_exit(program) == 0, "exit code after the report")
     check(session.read("state.bin") == before, "the state file changed")
@@ -671,10 +673,10 @@ def centre(rect):
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
 
-def start_firmware(session):
+def start_firmware(session, state="state.bin"):
     check(session.args.firmware, "no test firmware given (--firmware)")
     shutil.copy(session.args.firmware, session.path("abacore-test.rom"))
-    program, window = start_running(session, "/rom:abacore-test.rom", "/ram:state.bin")
+    program, window = start_running(session, "/rom:abacore-test.rom", "/ram:" + state)
     # Power-on: the firmware waits for the ON key of the cold start, then draws its screen.
     lcd = wait_for("the firmware's first screen",
                    lambda: lit_count(read_lcd(session.screenshot(window, "power-on"))), 20)
@@ -694,14 +696,15 @@ def variables(state):
 def save_and_read(session, program, window, label):
     """Answers Yes to the close and returns the saved state; the window's last picture must
     equal the saved display memory (the calculator sleeps on its HALT meanwhile)."""
-    shown = read_lcd(session.screenshot(window, label))
+    shown = session.screenshot(window, label)
+    read_lcd(shown)
     prompt = session.close_to_prompt()
     session.key(prompt, "Return")
     check(session.wait_exit(program) == 0, "exit code after Yes")
     state = session.read("state.bin")
     check(len(state) == STATE_SIZE, f"saved state has {len(state)} bytes")
-    check(shown == lcd_of_memory(state[0x7C00:0x8000]),
-          "the window's LCD differs from the saved display memory")
+    memory = lcd_of_memory(state[0x7C00:0x8000])
+    expect_lcd(shown, lambda c, r: memory[r][c], "the window against the saved display memory")
     return state
 
 

@@ -17,11 +17,19 @@ void printEscaped(const char* text) {
     }
 }
 
+// The text the window system keeps for a window, read without sending it a message (which
+// would wait for a window that is still being created).
+void windowText(HWND window, char* text, int capacity) {
+    wchar_t wide[512] = L"";
+    InternalGetWindowText(window, wide, 512);
+    if (!WideCharToMultiByte(CP_ACP, 0, wide, -1, text, capacity, nullptr, nullptr)) text[0] = '\0';
+}
+
 BOOL CALLBACK collectChildText(HWND child, LPARAM) {
     char className[64] = "";
     GetClassNameA(child, className, sizeof className);
     char text[512] = "";
-    GetWindowTextA(child, text, sizeof text);
+    windowText(child, text, sizeof text);
     // An icon control's text is a resource ordinal ("\xff\xff" and the number): skip it.
     if (text[0] == '\0' || static_cast<unsigned char>(text[0]) == 0xFF) return TRUE;
     std::printf("\tchild=%s:", className);
@@ -36,7 +44,7 @@ BOOL CALLBACK reportWindow(HWND window, LPARAM) {
     bool visible = IsWindowVisible(window);
     if (!visible && std::strcmp(className, "AbacoreCalculator") != 0) return TRUE;
     char title[256] = "";
-    GetWindowTextA(window, title, sizeof title);
+    windowText(window, title, sizeof title);
     RECT outer{}, client{};
     GetWindowRect(window, &outer);
     GetClientRect(window, &client);
