@@ -174,25 +174,26 @@ void jumpAbsolute() { jumpTo(fetchWord()); }
 template <unsigned Cc>
 void jumpAbsoluteIf() {
     if (condition<Cc>()) jumpTo(fetchWord());
-    else jumpTo(uint16_t(regs.pc + 2));
+    else jumpTo(uint16_t(programCounter() + 2));
 }
 
 void jumpHl() { jumpTo(hl()); }
 
+// The displacement is read in place: jumpTo replaces the fetch position anyway.
 void jumpRelative() {
-    uint8_t displacement = fetchByte();
-    jumpTo(displaced(regs.pc, displacement));
+    uint8_t displacement = *fetchPointer;
+    jumpTo(displaced(uint16_t(programCounter() + 1), displacement));
 }
 
 template <unsigned Cc>
 void jumpRelativeIf() {
     if (condition<Cc>()) jumpRelative();
-    else jumpTo(uint16_t(regs.pc + 1));
+    else jumpTo(uint16_t(programCounter() + 1));
 }
 
 void decrementJumpNonZero() {
     if (--regs.b) jumpRelative();
-    else jumpTo(uint16_t(regs.pc + 1));
+    else jumpTo(uint16_t(programCounter() + 1));
 }
 
 // ---- calls, returns and restarts ------------------------------------------------------------
@@ -204,14 +205,14 @@ void decrementJumpNonZero() {
 
 void callAbsolute() {
     uint16_t target = fetchWord();
-    pushWord(regs.pc);
+    pushWord(programCounter());
     jumpTo(target);
 }
 
 template <unsigned Cc>
 void callAbsoluteIf() {
     if (condition<Cc>()) callAbsolute();
-    else jumpTo(uint16_t(regs.pc + 2));
+    else jumpTo(uint16_t(programCounter() + 2));
 }
 
 void returnFromCall() { jumpTo(popWord()); }
@@ -223,7 +224,7 @@ void returnIf() {
 
 template <uint16_t Target>
 void restart() {
-    pushWord(regs.pc);
+    pushWord(programCounter());
     jumpTo(Target);
 }
 

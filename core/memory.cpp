@@ -4,7 +4,8 @@ RegisterBlock regs;
 StateFile stateImage;
 uint8_t romImage[romSize];
 const uint8_t* fetchPointer = romImage;
-const uint8_t* fetchEnd = romImage + romSize;
+const uint8_t* fetchLimit = romImage + romSize - (maxInstructionLength - 1);
+uintptr_t fetchOrigin = reinterpret_cast<uintptr_t>(romImage);
 
 uint16_t readWordAtRegionEnd(uint16_t address) {
     const uint8_t* p = translateRead(address);
@@ -13,4 +14,3 @@ uint16_t readWordAtRegionEnd(uint16_t address) {
     return uint16_t(p[0] | p[1] << 8);
 }
 
-void fetchFromPc() { jumpTo(regs.pc); }

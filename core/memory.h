@@ -23,8 +23,19 @@ inline constexpr uint32_t romSize = 8 * romPageSize;
 
 extern uint8_t romImage[romSize];
 
+// The longest instruction (DD CB d op, ED 43 nn, DD 36 d n, ...) is four bytes.
+inline constexpr unsigned maxInstructionLength = 4;
+
 extern const uint8_t* fetchPointer;  // next instruction byte
-extern const uint8_t* fetchEnd;      // one past the last byte of the array fetchPointer is in
+// While fetchPointer lies below this limit, the array it reads holds every byte of the next
+// instruction, so handlers fetch their operands without a test; from the limit on, the run loop
+// executes the instruction through executeAtArrayEnd (core/run_loop.cpp), which assembles its
+// bytes as the fetch model reads them across the end of the array.
+extern const uint8_t* fetchLimit;
+// PC is not counted per fetched byte: it is the fetch position's distance from this origin
+// (the host address that PC 0 would have in the array being fetched from), modulo 0x10000.
+// regs.pc is brought up to date when the run loop returns or sleeps and after stepCpu.
+extern uintptr_t fetchOrigin;
 
 inline const uint8_t* translateRead(uint16_t address) {
     if (address & 0x8000) return ram + (address & 0x7FFF);
@@ -64,38 +75,36 @@ inline uint16_t popWord() {
     return value;
 }
 
+inline uint16_t programCounter() {
+    return uint16_t(reinterpret_cast<uintptr_t>(fetchPointer) - fetchOrigin);
+}
+
+inline void syncProgramCounter() { regs.pc = programCounter(); }
+
+// The end of the array (RAM or the ROM image) that holds a byte the fetch has read. (A
+// position one past an end is ambiguous: the arrays may lie side by side.)
+inline const uint8_t* fetchArrayEnd(const uint8_t* position) {
+    auto at = reinterpret_cast<uintptr_t>(position);
+    auto ramStart = reinterpret_cast<uintptr_t>(ram);
+    return at - ramStart < ramSize ? ram + ramSize : romImage + romSize;
+}
+
 inline void jumpTo(uint16_t address) {
-    regs.pc = address;
     if (address & 0x8000) {
         fetchPointer = ram + (address & 0x7FFF);
-        fetchEnd = ram + ramSize;
+        fetchLimit = ram + ramSize - (maxInstructionLength - 1);
     } else {
         fetchPointer = translateRead(address);
-        fetchEnd = romImage + romSize;
+        fetchLimit = romImage + romSize - (maxInstructionLength - 1);
     }
+    fetchOrigin = reinterpret_cast<uintptr_t>(fetchPointer) - address;
 }
 
-// jumpTo(PC) for a fetch that ran off the end of its array. Out of line, so that the fetch
-// itself stays a compare, two increments and a load.
-void fetchFromPc();
+// Operand bytes: the run loop has made sure that they lie in the array being fetched.
+inline uint8_t fetchByte() { return *fetchPointer++; }
 
-inline uint8_t fetchByte() {
-    if (fetchPointer == fetchEnd) [[unlikely]] fetchFromPc();
-    const uint8_t* p = fetchPointer;
-    fetchPointer = p + 1;
-    unsigned value = *p;  // read before the PC store, which a byte read could otherwise alias
-    regs.pc = uint16_t(regs.pc + 1);
-    return uint8_t(value);
-}
-
-// Both bytes at once while they lie in the same array; byte by byte across its end.
 inline uint16_t fetchWord() {
     const uint8_t* p = fetchPointer;
-    if (fetchEnd - p >= 2) [[likely]] {
-        fetchPointer = p + 2;
-        regs.pc = uint16_t(regs.pc + 2);
-        return uint16_t(p[0] | p[1] << 8);
-    }
-    uint8_t low = fetchByte();
-    return makeWord(fetchByte(), low);
+    fetchPointer = p + 2;
+    return uint16_t(p[0] | p[1] << 8);
 }

@@ -34,12 +34,13 @@ RequestOutcome takeRequest() {
         // must not be overwritten, and is taken at the next poll instead of sleeping.
         int32_t expected = ControlNone;
         if (!controlWord.compare_exchange_strong(expected, ControlHalt)) return RequestOutcome::Poll;
+        syncProgramCounter();  // the register block is whole while the thread sleeps
         runLoopHooks.sleepUntilWoken();
         return RequestOutcome::Execute;  // the instruction after the wake-up runs before a poll
     }
     case ControlInterrupt:
         if (iff1()) {
-            pushWord(regs.pc);
+            pushWord(programCounter());
             jumpTo(0x0038);
         }
         runLoopHooks.requestRepaint();
@@ -55,28 +56,72 @@ RequestOutcome takeRequest() {
 
 RunLoopHooks runLoopHooks{noRepaint, noSleep};
 
+// An instruction that begins in the last bytes of its array: its bytes are assembled in a
+// buffer exactly as the fetch model reads them (on past the end, the map at PC), the handler
+// runs from the buffer, and a run that went on sequentially continues behind the last byte it
+// took. Every handler fetches all of its bytes before it writes memory, so the copy cannot
+// miss a change to them.
+static void executeAtArrayEnd() {
+    static uint8_t bytes[maxInstructionLength];
+    const uint8_t* positions[maxInstructionLength];
+    const uint8_t* position = fetchPointer;
+    const uint8_t* end = fetchLimit + (maxInstructionLength - 1);
+    uint16_t pc = programCounter();
+    const uint16_t start = pc;
+    for (unsigned k = 0; k < maxInstructionLength; ++k, ++position, ++pc) {
+        if (position == end) {
+            position = translateRead(pc);
+            end = fetchArrayEnd(position);
+        }
+        positions[k] = position;
+        bytes[k] = *position;
+    }
+
+    fetchPointer = bytes;
+    fetchOrigin = reinterpret_cast<uintptr_t>(bytes) - start;
+    mainTable[fetchByte()]();
+
+    auto taken = reinterpret_cast<uintptr_t>(fetchPointer) - reinterpret_cast<uintptr_t>(bytes);
+    if (taken == 0 || taken > maxInstructionLength) return;  // it jumped: jumpTo has set all
+    const uint8_t* next = positions[taken - 1] + 1;
+    fetchPointer = next;
+    fetchLimit = fetchArrayEnd(positions[taken - 1]) - (maxInstructionLength - 1);
+    fetchOrigin = reinterpret_cast<uintptr_t>(next) - uint16_t(start + taken);
+}
+
+// One instruction: fetch the opcode and dispatch it (its handler fetches the rest).
+static inline void executeInstruction() {
+    if (fetchPointer >= fetchLimit) [[unlikely]] executeAtArrayEnd();
+    else mainTable[*fetchPointer++]();
+}
+
 int32_t runCpu() {
     illegalOpcodeSeen = false;
     jumpTo(regs.pc);
     for (;;) {
         // The hot loop: poll, fetch, dispatch.
         while (controlWord.load(std::memory_order_relaxed) == ControlNone) [[likely]]
-            mainTable[fetchByte()]();
+            executeInstruction();
         switch (takeRequest()) {
         case RequestOutcome::Execute:
-            mainTable[fetchByte()]();
+            executeInstruction();
             break;
         case RequestOutcome::Poll:
             break;
         case RequestOutcome::Stopped:
+            syncProgramCounter();
             return ControlStop;
         case RequestOutcome::Illegal:
+            syncProgramCounter();
             return ControlIllegalOpcode;
         }
     }
 }
 
-void stepCpu() { mainTable[fetchByte()](); }
+void stepCpu() {
+    executeInstruction();
+    syncProgramCounter();
+}
 
 // ---- handlers shared by the tables --------------------------------------------------------
 
@@ -87,7 +132,7 @@ void illegalOpcode() {
 
 void noOperation() {}
 
-void restartPrefix() { jumpTo(uint16_t(regs.pc - 1)); }
+void restartPrefix() { jumpTo(uint16_t(programCounter() - 1)); }
 
 void prefixCb() { cbTable[fetchByte()](); }
 void prefixDd() { ddTable[fetchByte()](); }

@@ -166,3 +166,47 @@ TEST_F(MemoryTest, WritesToRomAddressesDoNotChangeRomCode) {
 }
 
 }  // namespace
+
+// Instructions whose bytes run off the end of their array take the rest where the map points
+// at that PC, whatever kind of instruction they are; what follows goes on from there.
+TEST_F(MemoryTest, InstructionsStraddlingTheEndOfAnArray) {
+    struct Case {
+        const char* what;
+        uint16_t start;
+        uint8_t page;
+        std::initializer_list<uint8_t> code;
+        uint16_t pcAfter;
+    };
+    const Case cases[] = {
+        {"LD IX,0x1234 across 0xFFFF", 0xFFFE, 1, {0xDD, 0x21, 0x34, 0x12}, 0x0002},
+        {"CALL 0x9000 across 0xFFFF", 0xFFFE, 1, {0xCD, 0x00, 0x90}, 0x9000},
+        {"JR +0x10 from the end of page 7", 0x7FFF, 7, {0x18, 0x10}, 0x8011},
+        {"SET 0,(IX+1) across 0xFFFF", 0xFFFD, 1, {0xDD, 0xCB, 0x01, 0xC6}, 0x0001},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        romPage = c.page;
+        regs.sp = 0xF000;
+        regs.ix = 0xA000;
+        place(c.start, c.code);
+        jumpTo(c.start);
+        stepCpu();
+        EXPECT_EQ(regs.pc, c.pcAfter) << c.what;
+    }
+    SetUp();
+    regs.sp = 0xF000;
+    place(0xFFFE, {0xCD, 0x00, 0x90});
+    jumpTo(0xFFFE);
+    stepCpu();
+    EXPECT_EQ(readWord(0xEFFE), 0x0001) << "CALL pushes the address after its last byte";
+
+    SetUp();
+    regs.ix = 0xA000;
+    place(0xFFFD, {0xDD, 0xCB, 0x01, 0xC6, 0x3C});  // SET 0,(IX+1); INC A at 0x0001
+    jumpTo(0xFFFD);
+    stepCpu();
+    stepCpu();
+    EXPECT_EQ(ram[0x2001], 0x01);
+    EXPECT_EQ(regs.a, 1) << "the next instruction comes from ROM page 0 at 0x0001";
+    EXPECT_EQ(regs.pc, 0x0002);
+}
