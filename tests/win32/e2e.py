@@ -108,11 +108,10 @@ ILLEGAL_REPORT = "Illegal Z80 opcode at PC 0x1236"
 FILL_ROM = [(0x0000, COLD_FILL), (RESUME_ENTRY, RESUME_FILL)]
 
 
-def state_image(pc, sp=0xF000, interrupt_byte=0):
+def state_image(pc, sp=0xF000):
     """A state file: zero RAM, registers zero but PC and SP, the cold latches (LCD on)."""
     registers = bytearray(26)
     struct.pack_into("<HH", registers, 12, pc, sp)
-    registers[24] = interrupt_byte
     return bytes(0x8000) + bytes(registers) + bytes([0x00, 0x00, 0x0F, 0x01, 0x00, 0x0B])
 
 
@@ -188,9 +187,17 @@ class Session:
             if old.startswith(name + "-"):
                 os.remove(os.path.join(self.shots, old))
         self.prefix = os.path.join(self.folder, "prefix")
-        self.copy_prefix()
-        self.start_display()
-        self.env = wine_env(self.prefix, self.display)
+        self.env = None
+        try:
+            self.copy_prefix()
+            self.start_display()
+            self.env = wine_env(self.prefix, self.display)
+            self.warm_up()
+        except BaseException:
+            self.close()
+            raise
+
+    def warm_up(self):
         # Start the prefix's wineserver and desktop with the probe first: a probe that starts
         # together with the first program now and then hangs in Wine's start-up.
         started = time.monotonic()
@@ -376,7 +383,8 @@ class Session:
                     os.killpg(program.pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
-        subprocess.run(["wineserver", "-k"], env=self.env, timeout=30, capture_output=True)
+        if self.env:
+            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30, capture_output=True)
         for program in self.programs:
             try:
                 program.wait(timeout=10)
@@ -640,6 +648,33 @@ def case_single_copy(session):
     check(session.wait_exit(first) == 0, "exit code after No")
 
 
+def case_end_session(session):
+    """Log-off or shutdown (wineboot --end-session) asks to save: Cancel refuses the end of
+    the session and the calculator runs on; Yes saves and lets it end."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    program, window = start_running(session, "/rom:fill.rom", "/ram:state.bin")
+
+    def end_session(answer):
+        ending = subprocess.Popen(["wineboot", "--end-session"], env=session.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            prompt = session.wait_window(PROMPT_RE, timeout=15)
+            session.key(prompt, answer)
+            return ending.wait(timeout=20)
+        finally:
+            if ending.poll() is None:
+                ending.kill()
+
+    check(end_session("Escape") != 0, "Cancel did not refuse the end of the session")
+    time.sleep(1.0)
+    check(program.poll() is None and session.search(CAPTION_RE) == [window],
+          "the calculator did not run on after Cancel")
+    check(not os.path.exists(session.path("state.bin")), "Cancel wrote the state file")
+    check(end_session("Return") == 0, "Yes did not let the session end")
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    check(len(session.read("state.bin")) == STATE_SIZE, "no state file of 32800 bytes")
+
+
 # ---- with the test firmware (tests/firmware) ---------------------------------------------------
 
 KEY_UP = (161, 185, 202, 204)
@@ -771,6 +806,7 @@ CASES = {
     "wrong_version": case_wrong_version,
     "illegal_opcode": case_illegal_opcode,
     "single_copy": case_single_copy,
+    "end_session": case_end_session,
     "keys": case_keys,
     "key_repeat": case_key_repeat,
 }
