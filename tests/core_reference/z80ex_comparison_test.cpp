@@ -1,7 +1,7 @@
 // Differential test of the core against libz80ex: every implemented opcode of the five tables
 // and of the DD CB / FD CB group runs from many reproducible random register, memory and port
 // states on both processors, and afterwards every register, IFF1, the interrupt mode, RAM, the
-// port traffic and PC must agree.
+// port traffic and PC must agree, and the core must go on fetching where the map puts PC.
 //
 // Only the core's deliberate departures from a Z80 are masked:
 //   - F bits 5 and 3 (never computed here);
@@ -19,9 +19,12 @@
 // Layout of each case: the instruction sits in ROM page 0 away from the region ends (so that
 // it is fetched the same way by both and no write can change it); the ROM page, the registers,
 // the operand bytes and RAM around every address the registers and operands point at are
-// random. A word read whose low byte is the last byte of a region takes its high byte from the
-// next byte of the same array here and through the map in z80ex; both agree when the first
-// byte of every ROM page and ram[0] hold one common value, which the cases keep.
+// random. Every eighth case instead places the instruction across the end of an array where
+// sequential fetching and the memory map agree: the end of RAM (on at 0x0000 in ROM page 0),
+// the end of ROM page 0 with page 1 selected, and the end of ROM page 7 with page 7 selected
+// (on in RAM at 0x8000). A word read whose low byte is the last byte of a region takes its high
+// byte from the next byte of the same array here and through the map in z80ex; both agree when
+// the first byte of every ROM page and ram[0] hold one common value, which the cases keep.
 
 #include <gtest/gtest.h>
 #include <z80ex/z80ex.h>
@@ -307,8 +310,20 @@ protected:
         uint64_t seed = uint64_t(group) << 40 | uint64_t(op) << 32 | caseIndex;
         Random random{seed * 0x2545F4914F6CDD1Dull};
 
-        // The instruction and random operand bytes, in ROM page 0.
+        // Where the instruction goes, and the ROM page.
         uint16_t at = uint16_t(0x0100 + random.below(0x3E00));
+        uint8_t page = uint8_t(random.below(8));
+        bool acrossEnd = caseIndex % 8 == 7;
+        if (acrossEnd) {
+            // A repeating block instruction with bytes in RAM could overwrite itself, and z80ex
+            // refetches it on every pass: those stay in ROM.
+            unsigned end = isRepeatingBlock(group, op) ? 0 : random.below(3);
+            at = uint16_t((end == 0 ? 0x4000 : end == 1 ? 0x8000 : 0x10000) - 1 - random.below(4));
+            if (end == 0) page = 1;
+            if (end == 1) page = 7;
+        }
+
+        // The instruction and random operand bytes.
         std::array<uint8_t, 6> code{};
         for (uint8_t& b : code) b = random.byte();
         switch (group) {
@@ -321,7 +336,6 @@ protected:
         case Group::FdCb: code[0] = 0xFD, code[1] = 0xCB, code[3] = op; break;
         }
         if (forced.operand >= 0) code[1] = uint8_t(forced.operand);
-        std::memcpy(romImage + at, code.data(), code.size());
 
         CpuState start{};
         for (uint16_t* w : {&start.af, &start.bc, &start.de, &start.hl, &start.afAlt, &start.bcAlt,
@@ -339,7 +353,6 @@ protected:
             else
                 start.bc = uint16_t(1 + random.below(12));
         }
-        uint8_t page = uint8_t(random.below(8));
 
         // Random RAM around every address the instruction may touch.
         uint16_t operandWord1 = makeWord(code[2], code[1]),
@@ -356,7 +369,18 @@ protected:
                             operandWord2};
         for (uint16_t base : bases)
             for (int k = -20; k <= 20; ++k) setRam(uint16_t(base + k), uint8_t(random.next()));
-        setRam(0x8000, pageStartByte);
+
+        // The code, where the map puts it; across an end, the byte that lands at the start of
+        // the next region becomes the common first byte of the ROM pages and of RAM.
+        for (unsigned k = 0; k < code.size(); ++k) {
+            auto address = uint16_t(at + k);
+            if (address & 0x8000) setRam(address, code[k]);
+            else if (address & 0x4000) romImage[page * romPageSize + (address & 0x3FFF)] = code[k];
+            else romImage[address] = code[k];
+        }
+        uint8_t common = acrossEnd ? code[uint16_t(-at) & 0x3FFF] : pageStartByte;
+        for (unsigned p = 0; p < 8; ++p) romImage[p * romPageSize] = common;
+        setRam(0x8000, common);
 
         // The core.
         controlWord = ControlNone;
@@ -372,6 +396,11 @@ protected:
         }
         CpuState ours = coreState();
         uint8_t oursOtherBits = uint8_t(regs.interruptByte & 0xF8);
+        // Every placement here is one where sequential fetching and the map agree, so the next
+        // instruction must come from where the map puts PC (or, at an array's end, be fetched
+        // through the map).
+        bool nextFetchAgrees = fetchPointer == translateRead(regs.pc) ||
+                               fetchPointer == ram + ramSize || fetchPointer == romImage + romSize;
 
         // z80ex.
         loadReference(reference, start);
@@ -406,6 +435,8 @@ protected:
         if (comparesIff1(group, op)) compare("IFF1", ours.iff1, theirs.iff1);
         compare("IM", ours.im, theirs.im);
         compare("interrupt byte bits 3-7 (kept)", oursOtherBits, otherInterruptBits);
+        if (!nextFetchAgrees)
+            differences += "  the core's next fetch is not where the map puts PC\n";
         if (std::memcmp(ram, reference.ram, sizeof reference.ram) != 0) {
             unsigned listed = 0;
             for (unsigned a = 0; a < ramSize; ++a) {
