@@ -514,6 +514,10 @@ def case_save_yes_no(session):
           f"the prompt's texts: {entry[0]['children'] if entry else None}")
     _, main = main_window_entry(session)
     check(entry[0]["owner"] == main["window"], "the prompt is not owned by the main window")
+    # Dialog position (0, 0): Wine puts the prompt's client area on the owner's client origin.
+    check(entry[0]["origin"] == main["origin"],
+          f"the prompt's client area at {entry[0]['origin']} is not at the main window's "
+          f"client origin {main['origin']}")
     session.screenshot(prompt, "prompt")
     session.key(prompt, "Return")  # Yes
     check(session.wait_exit(program) == 0, "exit code after Yes")

@@ -57,6 +57,9 @@ BOOL CALLBACK reportWindow(HWND window, LPARAM) {
                 static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)), outer.left,
                 outer.top, outer.right - outer.left, outer.bottom - outer.top, client.right,
                 client.bottom);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("\torigin=%ld,%ld", origin.x, origin.y);
     std::printf("\towner=%p\ticonic=%d\tvisible=%d", static_cast<void*>(GetWindow(window, GW_OWNER)),
                 IsIconic(window) ? 1 : 0, visible ? 1 : 0);
     EnumChildWindows(window, collectChildText, 0);
