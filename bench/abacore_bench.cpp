@@ -34,7 +34,7 @@ struct Options {
     bool runReference = true;
     uint64_t passes = 0;        // 0: from instructions
     uint64_t instructions = 0;  // 0: the default amount
-    int runs = 3;
+    int runs = 5;
 };
 
 [[noreturn]] void usage(const char* problem) {
@@ -130,40 +130,33 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The best time of the given number of runs of the core through runCpu.
-double timeCore(int runs) {
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        resetCore();
-        auto start = std::chrono::steady_clock::now();
-        int32_t result = runCpu();
-        auto stop = std::chrono::steady_clock::now();
-        if (result != ControlIllegalOpcode) {
-            std::fprintf(stderr, "abacore-bench: the core's run ended with %d, not at the end\n",
-                         int(result));
-            std::exit(1);
-        }
-        best = std::min(best, seconds(stop - start));
+// One timed run of the core through runCpu.
+double timeCore() {
+    resetCore();
+    auto start = std::chrono::steady_clock::now();
+    int32_t result = runCpu();
+    auto stop = std::chrono::steady_clock::now();
+    if (result != ControlIllegalOpcode) {
+        std::fprintf(stderr, "abacore-bench: the core's run ended with %d, not at the end\n",
+                     int(result));
+        std::exit(1);
     }
-    return best;
+    return seconds(stop - start);
 }
 
-double timeReference(int runs, uint64_t expected) {
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        std::memcpy(referenceRam, initialRam, sizeof initialRam);
-        auto start = std::chrono::steady_clock::now();
-        uint64_t executed = runZ80ex(referenceRam, benchRomPage);
-        auto stop = std::chrono::steady_clock::now();
-        if (executed != expected) {
-            std::fprintf(stderr, "abacore-bench: z80ex executed %llu instructions, the core %llu\n",
-                         static_cast<unsigned long long>(executed),
-                         static_cast<unsigned long long>(expected));
-            std::exit(1);
-        }
-        best = std::min(best, seconds(stop - start));
+// One timed run of z80ex, which must execute exactly the expected instructions.
+double timeReference(uint64_t expected) {
+    std::memcpy(referenceRam, initialRam, sizeof initialRam);
+    auto start = std::chrono::steady_clock::now();
+    uint64_t executed = runZ80ex(referenceRam, benchRomPage);
+    auto stop = std::chrono::steady_clock::now();
+    if (executed != expected) {
+        std::fprintf(stderr, "abacore-bench: z80ex executed %llu instructions, the core %llu\n",
+                     static_cast<unsigned long long>(executed),
+                     static_cast<unsigned long long>(expected));
+        std::exit(1);
     }
-    return best;
+    return seconds(stop - start);
 }
 
 uint16_t wordAt(const uint8_t* image, uint16_t address) {
@@ -191,17 +184,20 @@ int main(int argc, char** argv) {
     std::printf("workload: %llu passes of %llu instructions, %llu Z80 instructions per run\n",
                 static_cast<unsigned long long>(passes), static_cast<unsigned long long>(perPass),
                 static_cast<unsigned long long>(instructions));
-    double coreSeconds = 0, referenceSeconds = 0;
-    if (options.runCore) {
-        coreSeconds = timeCore(options.runs);
+    // The runs of the two processors alternate, so that a change in the machine's load or
+    // clock during the measurement reaches both alike; the best run of each counts.
+    double coreSeconds = 1e30, referenceSeconds = 1e30;
+    for (int run = 0; run < options.runs; ++run) {
+        if (options.runCore) coreSeconds = std::min(coreSeconds, timeCore());
+        if (options.runReference)
+            referenceSeconds = std::min(referenceSeconds, timeReference(instructions));
+    }
+    if (options.runCore)
         std::printf("abacore: best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
                     coreSeconds, double(instructions) / coreSeconds / 1e6);
-    }
-    if (options.runReference) {
-        referenceSeconds = timeReference(options.runs, instructions);
+    if (options.runReference)
         std::printf("z80ex:   best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
                     referenceSeconds, double(instructions) / referenceSeconds / 1e6);
-    }
     const uint8_t* results = options.runCore ? ram : referenceRam;
     std::printf("results: %u primes below 1024, CRC %04X, sum of squares %u (mod 65536)\n",
                 wordAt(results, workloadPrimes), wordAt(results, workloadCrc),

@@ -14,7 +14,7 @@ cmake --build "$build" --target abacore-bench
 bench="$build/bench/abacore-bench"
 
 echo "== The core and z80ex on the same workload"
-"$bench" --runs 5
+"$bench" --runs 7
 
 if [ "${1:-}" = "--quick" ]; then exit 0; fi
 
