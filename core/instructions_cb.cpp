@@ -16,18 +16,6 @@ namespace {
 // F rebuilt by shiftFlags: S, Z, parity, C = the bit shifted out; H, N and bits 5 and 3 are 0
 // (the Z80 copies bits 5 and 3 from the result).
 
-template <unsigned Y>
-uint8_t shiftOperation(uint8_t v) {
-    static_assert(Y < 8 && Y != 6);
-    if constexpr (Y == 0) return rlc8(v);
-    else if constexpr (Y == 1) return rrc8(v);
-    else if constexpr (Y == 2) return rl8(v);
-    else if constexpr (Y == 3) return rr8(v);
-    else if constexpr (Y == 4) return sla8(v);
-    else if constexpr (Y == 5) return sra8(v);
-    else return srl8(v);
-}
-
 template <unsigned Y, unsigned Z>
 void shiftRegister() { reg8<Z>() = shiftOperation<Y>(reg8<Z>()); }
 

@@ -130,19 +130,7 @@ void aluIndexed() { aluOperation<Y>(readByte(indexedAddress<UseIy>())); }
 using IndexedBitHandler = void (*)(uint16_t address);
 
 template <unsigned Y>
-uint8_t rotateOrShift(uint8_t v) {
-    static_assert(Y < 8 && Y != 6);
-    if constexpr (Y == 0) return rlc8(v);
-    else if constexpr (Y == 1) return rrc8(v);
-    else if constexpr (Y == 2) return rl8(v);
-    else if constexpr (Y == 3) return rr8(v);
-    else if constexpr (Y == 4) return sla8(v);
-    else if constexpr (Y == 5) return sra8(v);
-    else return srl8(v);
-}
-
-template <unsigned Y>
-void shiftIndexed(uint16_t address) { writeByte(address, rotateOrShift<Y>(readByte(address))); }
+void shiftIndexed(uint16_t address) { writeByte(address, shiftOperation<Y>(readByte(address))); }
 
 template <unsigned B>
 void testBitIndexed(uint16_t address) { bit8(B, readByte(address)); }

@@ -76,6 +76,20 @@ inline void aluOperation(uint8_t v) {
     else cp8(v);
 }
 
+// The rotates and shifts of the y field (CB 00 yyy zzz and the indexed bit group): RLC, RRC,
+// RL, RR, SLA, SRA, (6: the undocumented SLL, illegal here), SRL.
+template <unsigned Y>
+uint8_t shiftOperation(uint8_t v) {
+    static_assert(Y < 8 && Y != 6);
+    if constexpr (Y == 0) return rlc8(v);
+    else if constexpr (Y == 1) return rrc8(v);
+    else if constexpr (Y == 2) return rl8(v);
+    else if constexpr (Y == 3) return rr8(v);
+    else if constexpr (Y == 4) return sla8(v);
+    else if constexpr (Y == 5) return sra8(v);
+    else return srl8(v);
+}
+
 // A displacement byte as a signed offset, added modulo 0x10000.
 inline uint16_t displaced(uint16_t base, uint8_t displacement) {
     return uint16_t(base + int8_t(displacement));
