@@ -8,10 +8,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${ABACORE_BUILD_DIR:-$root/build-windows}
 
-exe=$(bash "$root/tools/build-windows.sh" "$dir" | tail -n 1)
+bash "$root/tools/build-windows.sh" "$dir" >&2
+exe="$dir/frontend/win32/abacore.exe"
 if [ -z "${DISPLAY:-}" ]; then
   echo "run-windows: no X display (DISPLAY is not set); try: xvfb-run -a bash $0 $*" >&2
   exit 1
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
+# A new prefix would otherwise offer to install Mono and Gecko, which the program does not use.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 exec wine "$exe" "$@"

@@ -27,7 +27,53 @@ INT_PTR CALLBACK savePromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // another WM_CLOSE (or a shutdown query), which must not open a second prompt or report.
 bool closeInProgress = false;
 
-void handleClose(HWND window);
+// The emulation thread has ended on an illegal opcode: report it in a box with no owner
+// window, and close without saving.
+void reportIllegalOpcode(HWND window) {
+    char text[illegalOpcodeReportCapacity];
+    formatIllegalOpcodeReport(regs.pc, text);
+    MessageBoxA(nullptr, text, windowCaption, MB_OK | MB_ICONERROR);
+    forgetEndedThread();
+    DestroyWindow(window);
+}
+
+// An illegal opcode met while a prompt or box of this handler was open: its close request
+// was ignored by onClose, so it is reported now.
+bool reportedLateIllegalOpcode(HWND window) {
+    if (closeStep() != CloseStep::ReportIllegalOpcode) return false;
+    reportIllegalOpcode(window);
+    return true;
+}
+
+void handleClose(HWND window) {
+    switch (closeStep()) {
+    case CloseStep::ReportIllegalOpcode:
+        reportIllegalOpcode(window);
+        return;
+    case CloseStep::Destroy:
+        DestroyWindow(window);
+        return;
+    case CloseStep::AskToSave:
+        break;
+    }
+    INT_PTR answer = DialogBoxParamA(appInstance, resourceName(savePromptId), window,
+                                     savePromptProc, 0);
+    if (reportedLateIllegalOpcode(window)) return;
+    switch (answerSavePrompt(static_cast<int32_t>(answer), window)) {
+    case PromptOutcome::KeepRunning:
+        return;
+    case PromptOutcome::Destroy:
+        DestroyWindow(window);
+        return;
+    case PromptOutcome::SaveFailed: {
+        char text[saveFailedMessageCapacity];
+        formatSaveFailedMessage(text);
+        MessageBoxA(window, text, windowCaption, MB_OK | MB_ICONERROR);
+        reportedLateIllegalOpcode(window);
+        return;
+    }
+    }
+}
 
 }  // namespace
 
@@ -42,40 +88,3 @@ bool onQueryEndSession(HWND window) {
     onClose(window);
     return emulationThread == nullptr;
 }
-
-namespace {
-
-void handleClose(HWND window) {
-    switch (closeStep()) {
-    case CloseStep::ReportIllegalOpcode: {
-        char text[illegalOpcodeReportCapacity];
-        formatIllegalOpcodeReport(regs.pc, text);
-        MessageBoxA(nullptr, text, windowCaption, MB_OK | MB_ICONERROR);
-        forgetEndedThread();
-        DestroyWindow(window);
-        return;
-    }
-    case CloseStep::Destroy:
-        DestroyWindow(window);
-        return;
-    case CloseStep::AskToSave:
-        break;
-    }
-    INT_PTR answer = DialogBoxParamA(appInstance, resourceName(savePromptId), window,
-                                     savePromptProc, 0);
-    switch (answerSavePrompt(static_cast<int32_t>(answer), window)) {
-    case PromptOutcome::KeepRunning:
-        return;
-    case PromptOutcome::Destroy:
-        DestroyWindow(window);
-        return;
-    case PromptOutcome::SaveFailed: {
-        char text[saveFailedMessageCapacity];
-        formatSaveFailedMessage(text);
-        MessageBoxA(window, text, windowCaption, MB_OK | MB_ICONERROR);
-        return;
-    }
-    }
-}
-
-}  // namespace
