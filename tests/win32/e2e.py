@@ -479,6 +479,10 @@ def case_window(session):
     face = colour(system["face"])
     for point in [(2, 150), (228, 300), (100, 250), (30, 453)]:
         picture.expect(*point, face, "skin face in the 3-D face colour")
+    for point in [(10, 196), (45, 208)]:
+        picture.expect(*point, (191, 127, 63), "the 2nd key's orange")
+    for point in [(10, 226), (45, 238)]:
+        picture.expect(*point, (63, 63, 191), "the ALPHA key's blue")
     expect_lcd(picture, lambda c, r: r < 32, "cold start fills rows 0-31")
     for rect in [KEY_STAT, KEY_ENTER, (7, 161, 49, 180)]:
         expect_edge(picture, system, rect, etched=False, what=f"key {rect} at rest")
@@ -770,7 +774,7 @@ def case_keys(session):
           "ON did not switch the LCD on again")
 
     prompt = session.close_to_prompt()
-    session.key(prompt, "Escape")  # Cancel
+    session.key(prompt, "Tab", "Tab", "space")  # the Cancel button (Esc in end_session)
     wait_for("the prompt to go", lambda: not session.search(PROMPT_RE), 10)
     before = read_lcd(session.screenshot(window, "after-cancel"))
     click_key(session, window, KEY_ENTER)
