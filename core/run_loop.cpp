@@ -62,7 +62,10 @@ RunLoopHooks runLoopHooks{noRepaint, noSleep};
 // took. Every handler fetches all of its bytes before it writes memory, so the copy cannot
 // miss a change to them.
 static void executeAtArrayEnd() {
-    static uint8_t bytes[maxInstructionLength];
+    // Twice the length: no other array can begin right behind the bytes in use, so a fetch
+    // position from 1 to maxInstructionLength bytes into the buffer can only mean that the
+    // instruction went on sequentially; a jump lands in RAM or the ROM image.
+    static uint8_t bytes[2 * maxInstructionLength];
     const uint8_t* positions[maxInstructionLength];
     const uint8_t* position = fetchPointer;
     const uint8_t* end = fetchLimit + (maxInstructionLength - 1);
