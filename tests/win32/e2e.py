@@ -173,8 +173,9 @@ def prepare(work):
 
 
 class Session:
-    def __init__(self, args, name):
+    def __init__(self, args, name, screen="1024x768"):
         self.args = args
+        self.screen = screen
         self.name = name
         self.folder = os.path.join(args.work, "cases", name)
         self.shots = os.path.join(args.work, "screenshots")
@@ -220,7 +221,7 @@ class Session:
     def start_display(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen + "x24", "-nolisten",
              "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -498,6 +499,18 @@ def case_window(session):
     released = session.screenshot(window, "key-released")
     expect_edge(released, system, KEY_STAT, etched=False, what="released key")
 
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_small_screen(session):
+    """On a work area narrower than the window, the window's left edge is at x = 0."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    system, main = main_window_entry(session)
+    check(system["workarea"] == "0,0,230,600", f"work area {system['workarea']}")
+    check(main["outer"] == "0,56,237,483", f"window at {main['outer']}, expected 0,56,237,483")
     prompt = session.close_to_prompt()
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
@@ -806,8 +819,11 @@ def case_key_repeat(session):
     check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
 
 
+SCREENS = {"window": "1025x771", "small_screen": "230x600"}
+
 CASES = {
     "window": case_window,
+    "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
     "failed_save": case_failed_save,
     "no_rom": case_no_rom,
@@ -836,7 +852,7 @@ def main():
         prepare(args.work)
         return 0
     check(args.name in CASES, f"unknown case {args.name}")
-    session = Session(args, args.name)
+    session = Session(args, args.name, SCREENS.get(args.name, "1024x768"))
     try:
         CASES[args.name](session)
     except Failure as failure:
