@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr UINT_PTR timerId = 1;
-
 // Auto-reset: a wake-up given while the emulation thread runs stays set until its next sleep,
 // which then returns at once (a suspended thread would lose it).
 HANDLE wakeEvent = nullptr;

@@ -19,8 +19,6 @@ constexpr int windowWidth = 237;
 constexpr int windowHeight = 483;
 // The window is centred as if it were 487 high (four rows higher than it is).
 constexpr int centringHeight = 487;
-constexpr UINT_PTR timerId = 1;
-
 // Another copy's window: bring it, or the pop-up it last had active (an open save prompt), to
 // the front, restoring a minimised window.
 bool activateRunningCopy() {
@@ -34,13 +32,13 @@ bool activateRunningCopy() {
     return true;
 }
 
-void registerWindowClass(HINSTANCE instance);
-
 // Mouse messages carry the client point as two signed 16-bit numbers.
-int32_t pointX(LPARAM lParam) { return static_cast<int16_t>(static_cast<uint16_t>(lParam & 0xFFFF)); }
-int32_t pointY(LPARAM lParam) {
-    return static_cast<int16_t>(static_cast<uint16_t>((lParam >> 16) & 0xFFFF));
-}
+int32_t pointX(LPARAM lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
+int32_t pointY(LPARAM lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
+
+void onMouseMove(HWND window, int32_t x, int32_t y) { keyTracker.track(x, y, window); }
+void onLButtonDown(HWND window, int32_t x, int32_t y) { keyTracker.press(x, y, window); }
+void onLButtonUp(HWND window) { keyTracker.release(window); }
 
 void onDestroy(HWND window) {
     KillTimer(window, timerId);
@@ -65,13 +63,13 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ERASEBKGND:
         return onEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEMOVE:
-        keyTracker.track(pointX(lParam), pointY(lParam), window);
+        onMouseMove(window, pointX(lParam), pointY(lParam));
         return 0;
     case WM_LBUTTONDOWN:
-        keyTracker.press(pointX(lParam), pointY(lParam), window);
+        onLButtonDown(window, pointX(lParam), pointY(lParam));
         return 0;
     case WM_LBUTTONUP:
-        keyTracker.release(window);
+        onLButtonUp(window);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
@@ -86,7 +84,7 @@ void registerWindowClass(HINSTANCE instance) {
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, resourceName(iconId));
     windowClass.hIconSm = LoadIconA(instance, resourceName(iconId));
-    windowClass.hCursor = LoadCursorA(nullptr, resourceName(32512));  // IDC_ARROW
+    windowClass.hCursor = LoadCursorA(nullptr, resourceName(32512));  // IDC_ARROW, the system arrow
     windowClass.hbrBackground = nullptr;  // the erase handler paints the whole client area
     windowClass.lpszClassName = windowClassName;
     RegisterClassExA(&windowClass);  // a failure shows up when the window is created

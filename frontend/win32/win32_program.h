@@ -8,6 +8,7 @@ extern HWND mainWindow;
 extern HINSTANCE appInstance;
 
 inline constexpr char windowCaption[] = "Abacore 1.0";
+inline constexpr UINT_PTR timerId = 1;  // the 50 ms tick on the main window
 
 // Resources of resources/abacore.rc.
 inline constexpr WORD skinBitmapId = 102;
