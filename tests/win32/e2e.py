@@ -499,6 +499,16 @@ def case_window(session):
     released = session.screenshot(window, "key-released")
     expect_edge(released, system, KEY_STAT, etched=False, what="released key")
 
+    # Dragging off a held key releases it; coming back does not press it again.
+    session.mouse(window, (left + right) // 2, (top + bottom) // 2, "mousedown")
+    time.sleep(0.3)
+    for x, y in [(100, 280), (70, 262)]:
+        session.xdotool("mousemove", "--window", str(window), str(x), str(y))
+        time.sleep(0.3)
+    dragged = session.screenshot(window, "key-dragged-off-and-back")
+    expect_edge(dragged, system, KEY_STAT, etched=False, what="key dragged off and back")
+    session.xdotool("mouseup", "1")
+
     prompt = session.close_to_prompt()
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
