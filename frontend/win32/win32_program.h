@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "resources/resource_ids.h"
+
 extern HWND mainWindow;
 extern HINSTANCE appInstance;
 
@@ -11,9 +13,9 @@ inline constexpr char windowCaption[] = "Abacore 1.0";
 inline constexpr UINT_PTR timerId = 1;  // the 50 ms tick on the main window
 
 // Resources of resources/abacore.rc.
-inline constexpr WORD skinBitmapId = 102;
-inline constexpr WORD iconId = 103;
-inline constexpr WORD savePromptId = 106;
+inline constexpr WORD skinBitmapId = IDB_SKIN;
+inline constexpr WORD iconId = IDI_ABACORE;
+inline constexpr WORD savePromptId = IDD_SAVE_PROMPT;
 
 inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id)); }
 inline HWND toWindow(void* handle) { return static_cast<HWND>(handle); }
