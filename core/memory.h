@@ -89,15 +89,26 @@ inline const uint8_t* fetchArrayEnd(const uint8_t* position) {
     return at - ramStart < ramSize ? ram + ramSize : romImage + romSize;
 }
 
+// The fetch origins of the regions, so that jumpTo stores a known origin instead of deriving
+// it: RAM's and ROM page 0's are fixed; 0x4000-0x7FFF follows romPage.
+inline uintptr_t ramFetchOrigin() { return reinterpret_cast<uintptr_t>(ram) - 0x8000; }
+inline uintptr_t romFetchOrigin(uint16_t address) {
+    uintptr_t origin = reinterpret_cast<uintptr_t>(romImage);
+    if (address & 0x4000) origin += (uintptr_t(romPage & 7u) - 1) * romPageSize;
+    return origin;
+}
+
 inline void jumpTo(uint16_t address) {
+    uintptr_t origin;
     if (address & 0x8000) {
-        fetchPointer = ram + (address & 0x7FFF);
+        origin = ramFetchOrigin();
         fetchLimit = ram + ramSize - (maxInstructionLength - 1);
     } else {
-        fetchPointer = translateRead(address);
+        origin = romFetchOrigin(address);
         fetchLimit = romImage + romSize - (maxInstructionLength - 1);
     }
-    fetchOrigin = reinterpret_cast<uintptr_t>(fetchPointer) - address;
+    fetchOrigin = origin;
+    fetchPointer = reinterpret_cast<const uint8_t*>(origin + address);
 }
 
 // Operand bytes: the run loop has made sure that they lie in the array being fetched.
