@@ -63,21 +63,29 @@ inline constexpr std::array<uint8_t, 32> carryVectorFlags = [] {
     return table;
 }();
 
+// The same table with N set, for the subtractions.
+inline constexpr std::array<uint8_t, 32> borrowVectorFlags = [] {
+    std::array<uint8_t, 32> table{};
+    for (unsigned i = 0; i < 32; ++i) table[i] = uint8_t(carryVectorFlags[i] | flagN);
+    return table;
+}();
+
+// Operands widened before the arithmetic, so that the compiler computes the result once and
+// reuses it for the carry vector.
 inline void addWithCarryIn(uint8_t v, unsigned carryIn) {
-    unsigned a = regs.a;
-    unsigned sum = a + v + carryIn;
-    uint8_t r = uint8_t(sum);
-    regs.a = r;
-    regs.f = uint8_t(signZeroTable[r] | carryVectorFlags[((a ^ v ^ sum) >> 4) & 0x1F]);
+    unsigned a = regs.a, operand = v;
+    unsigned sum = a + operand + carryIn;
+    unsigned carries = a ^ operand ^ sum;
+    regs.a = uint8_t(sum);
+    regs.f = uint8_t(signZeroTable[sum & 0xFF] | carryVectorFlags[carries >> 4]);
 }
 
 inline uint8_t subtractWithCarryIn(uint8_t v, unsigned carryIn) {
-    unsigned a = regs.a;
-    unsigned difference = a - v - carryIn;
-    uint8_t r = uint8_t(difference);
-    regs.f = uint8_t(signZeroTable[r] | carryVectorFlags[((a ^ v ^ difference) >> 4) & 0x1F] |
-                     flagN);
-    return r;
+    unsigned a = regs.a, operand = v;
+    unsigned difference = a - operand - carryIn;
+    unsigned borrows = a ^ operand ^ difference;
+    regs.f = uint8_t(signZeroTable[difference & 0xFF] | borrowVectorFlags[(borrows >> 4) & 0x1F]);
+    return uint8_t(difference);
 }
 
 inline void add8(uint8_t v) { addWithCarryIn(v, 0); }
