@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/memory.h"
+
 using Handler = void (*)();
 using HandlerTable = std::array<Handler, 256>;
 
@@ -17,16 +19,6 @@ extern const HandlerTable fdTable;    // byte after FD (IY)
 
 // In the order main, CB, DD, ED, FD.
 extern const std::array<const HandlerTable*, 5> dispatchTables;
-
-// Builds a table from Picker::pick<Op>(), a constexpr choice of handler per opcode.
-template <typename Picker, std::size_t... Ops>
-constexpr HandlerTable buildTable(std::index_sequence<Ops...>) {
-    return {Picker::template pick<Ops>()...};
-}
-template <typename Picker>
-constexpr HandlerTable buildTable() {
-    return buildTable<Picker>(std::make_index_sequence<256>{});
-}
 
 // Handlers shared by every table.
 void illegalOpcode();  // stores ControlIllegalOpcode; the run loop then ends with 5
@@ -45,3 +37,46 @@ void enableInterrupts();
 void disableInterrupts();
 template <unsigned Mode>
 void setInterruptMode();
+
+// How a table's handlers are entered. The run loop reads an opcode byte in place, and every
+// main-table handler steps over its own opcode byte: the step then merges with the handler's
+// operand fetches, and a jump, which replaces the fetch position anyway, never stores it twice.
+// The same holds for the ED table, whose dispatcher steps over the ED byte. CB, DD and FD
+// handlers are entered past both bytes: their dispatchers step over the two together.
+//
+// The shared handlers stand in the tables as they are. Those of the main and ED tables step
+// over their opcode byte themselves, except illegalOpcode, which is also called from within
+// handlers and moves nothing (prefixEd takes its step); restartPrefix lives in the DD and FD
+// tables. Every other handler of the main and ED tables is entered through stepOverOpcode,
+// into which the compiler inlines it.
+template <Handler H>
+constexpr bool isSharedHandler() {
+    return H == &illegalOpcode || H == &noOperation || H == &restartPrefix || H == &prefixCb ||
+           H == &prefixDd || H == &prefixEd || H == &prefixFd || H == &halt ||
+           H == &enableInterrupts || H == &disableInterrupts || H == &setInterruptMode<0> ||
+           H == &setInterruptMode<1> || H == &setInterruptMode<2>;
+}
+
+template <Handler H>
+void stepOverOpcode() {
+    ++fetchPointer;
+    H();
+}
+
+enum class TableEntry { AtOpcode, PastOpcode };
+
+template <TableEntry Entry, Handler H>
+constexpr Handler tableEntry() {
+    if constexpr (Entry == TableEntry::PastOpcode || isSharedHandler<H>()) return H;
+    else return &stepOverOpcode<H>;
+}
+
+// Builds a table from Picker::pick<Op>(), a constexpr choice of handler per opcode.
+template <typename Picker, TableEntry Entry, std::size_t... Ops>
+constexpr HandlerTable buildTable(std::index_sequence<Ops...>) {
+    return {tableEntry<Entry, Picker::template pick<Ops>()>()...};
+}
+template <typename Picker, TableEntry Entry>
+constexpr HandlerTable buildTable() {
+    return buildTable<Picker, Entry>(std::make_index_sequence<256>{});
+}

@@ -77,4 +77,4 @@ struct CbPicker {
 
 }  // namespace
 
-constinit const HandlerTable cbTable = buildTable<CbPicker>();
+constinit const HandlerTable cbTable = buildTable<CbPicker, TableEntry::PastOpcode>();

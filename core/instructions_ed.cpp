@@ -244,4 +244,4 @@ struct EdPicker {
 
 }  // namespace
 
-constinit const HandlerTable edTable = buildTable<EdPicker>();
+constinit const HandlerTable edTable = buildTable<EdPicker, TableEntry::AtOpcode>();

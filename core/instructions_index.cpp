@@ -212,5 +212,7 @@ struct IndexPicker {
 
 }  // namespace
 
-constinit const HandlerTable ddTable = buildTable<IndexPicker<false>>();
-constinit const HandlerTable fdTable = buildTable<IndexPicker<true>>();
+constinit const HandlerTable ddTable =
+    buildTable<IndexPicker<false>, TableEntry::PastOpcode>();
+constinit const HandlerTable fdTable =
+    buildTable<IndexPicker<true>, TableEntry::PastOpcode>();

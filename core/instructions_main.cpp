@@ -299,4 +299,4 @@ struct MainPicker {
 
 }  // namespace
 
-constinit const HandlerTable mainTable = buildTable<MainPicker>();
+constinit const HandlerTable mainTable = buildTable<MainPicker, TableEntry::AtOpcode>();

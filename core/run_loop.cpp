@@ -82,7 +82,7 @@ static void executeAtArrayEnd() {
 
     fetchPointer = bytes;
     fetchOrigin = reinterpret_cast<uintptr_t>(bytes) - start;
-    mainTable[fetchByte()]();
+    mainTable[*fetchPointer]();
 
     auto taken = reinterpret_cast<uintptr_t>(fetchPointer) - reinterpret_cast<uintptr_t>(bytes);
     if (taken == 0 || taken > maxInstructionLength) return;  // it jumped: jumpTo has set all
@@ -92,10 +92,11 @@ static void executeAtArrayEnd() {
     fetchOrigin = reinterpret_cast<uintptr_t>(next) - uint16_t(start + taken);
 }
 
-// One instruction: fetch the opcode and dispatch it (its handler fetches the rest).
+// One instruction: read the opcode and dispatch it (its handler steps over it and fetches the
+// rest).
 static inline void executeInstruction() {
     if (fetchPointer >= fetchLimit) [[unlikely]] executeAtArrayEnd();
-    else mainTable[*fetchPointer++]();
+    else mainTable[*fetchPointer]();
 }
 
 int32_t runCpu() {
@@ -127,20 +128,33 @@ void stepCpu() {
 }
 
 // ---- handlers shared by the tables --------------------------------------------------------
+// Those of the main and ED tables step over their opcode byte (see TableEntry in
+// core/dispatch.h); illegalOpcode moves nothing.
 
 void illegalOpcode() {
     illegalOpcodeSeen = true;
     controlWord.exchange(ControlIllegalOpcode);
 }
 
-void noOperation() {}
+void noOperation() { ++fetchPointer; }
 
 void restartPrefix() { jumpTo(uint16_t(programCounter() - 1)); }
 
-void prefixCb() { cbTable[fetchByte()](); }
-void prefixDd() { ddTable[fetchByte()](); }
-void prefixEd() { edTable[fetchByte()](); }
-void prefixFd() { fdTable[fetchByte()](); }
+// CB, DD and FD handlers are entered past both bytes; ED handlers at their own byte, which
+// they step over, except illegalOpcode, whose step is taken here.
+static inline void dispatchPastOpcode(const HandlerTable& table) {
+    const uint8_t* opcode = fetchPointer + 1;
+    fetchPointer = opcode + 1;
+    table[*opcode]();
+}
+void prefixCb() { dispatchPastOpcode(cbTable); }
+void prefixDd() { dispatchPastOpcode(ddTable); }
+void prefixFd() { dispatchPastOpcode(fdTable); }
+void prefixEd() {
+    Handler handler = edTable[*++fetchPointer];
+    if (handler == &illegalOpcode) [[unlikely]] ++fetchPointer;
+    handler();
+}
 
 // ---- interrupts and halting ---------------------------------------------------------------
 
@@ -148,18 +162,26 @@ void prefixFd() { fdTable[fetchByte()](); }
 // only into an empty word, so that it never replaces a waiting request of the window thread;
 // with interrupts disabled HALT does nothing.
 void halt() {
+    ++fetchPointer;
     if (!iff1()) return;
     int32_t expected = ControlNone;
     controlWord.compare_exchange_strong(expected, ControlHalt);
 }
 
 // EI takes effect at once: a waiting interrupt is accepted before the next instruction.
-void enableInterrupts() { regs.interruptByte |= iff1Bit; }
-void disableInterrupts() { regs.interruptByte &= uint8_t(~iff1Bit); }
+void enableInterrupts() {
+    ++fetchPointer;
+    regs.interruptByte |= iff1Bit;
+}
+void disableInterrupts() {
+    ++fetchPointer;
+    regs.interruptByte &= uint8_t(~iff1Bit);
+}
 
 // The mode is stored and saved only; acceptance always pushes PC and continues at 0x0038.
 template <unsigned Mode>
 void setInterruptMode() {
+    ++fetchPointer;
     regs.interruptByte = uint8_t((regs.interruptByte & ~interruptModeMask) | Mode << 1);
 }
 template void setInterruptMode<0>();
