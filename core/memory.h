@@ -37,10 +37,19 @@ extern const uint8_t* fetchLimit;
 // regs.pc is brought up to date when the run loop returns or sleeps and after stepCpu.
 extern uintptr_t fetchOrigin;
 
+// Each region's origin: the host address that its Z80 address 0 would have. RAM's and ROM page
+// 0's are fixed; 0x4000-0x7FFF follows romPage. Translating is adding the address to the origin,
+// done on integers, since an origin may lie outside its array.
+inline uintptr_t ramOrigin() { return reinterpret_cast<uintptr_t>(ram) - 0x8000; }
+inline uintptr_t romOrigin(uint16_t address) {
+    uintptr_t origin = reinterpret_cast<uintptr_t>(romImage);
+    if (address & 0x4000) origin += (uintptr_t(romPage & 7u) - 1) * romPageSize;
+    return origin;
+}
+
 inline const uint8_t* translateRead(uint16_t address) {
-    if (address & 0x8000) return ram + (address & 0x7FFF);
-    if (address & 0x4000) return romImage + (romPage & 7u) * romPageSize + (address & 0x3FFF);
-    return romImage + address;
+    uintptr_t origin = address & 0x8000 ? ramOrigin() : romOrigin(address);
+    return reinterpret_cast<const uint8_t*>(origin + address);
 }
 
 inline uint8_t readByte(uint16_t address) { return *translateRead(address); }
@@ -89,22 +98,13 @@ inline const uint8_t* fetchArrayEnd(const uint8_t* position) {
     return at - ramStart < ramSize ? ram + ramSize : romImage + romSize;
 }
 
-// The fetch origins of the regions, so that jumpTo stores a known origin instead of deriving
-// it: RAM's and ROM page 0's are fixed; 0x4000-0x7FFF follows romPage.
-inline uintptr_t ramFetchOrigin() { return reinterpret_cast<uintptr_t>(ram) - 0x8000; }
-inline uintptr_t romFetchOrigin(uint16_t address) {
-    uintptr_t origin = reinterpret_cast<uintptr_t>(romImage);
-    if (address & 0x4000) origin += (uintptr_t(romPage & 7u) - 1) * romPageSize;
-    return origin;
-}
-
 inline void jumpTo(uint16_t address) {
     uintptr_t origin;
     if (address & 0x8000) {
-        origin = ramFetchOrigin();
+        origin = ramOrigin();
         fetchLimit = ram + ramSize - (maxInstructionLength - 1);
     } else {
-        origin = romFetchOrigin(address);
+        origin = romOrigin(address);
         fetchLimit = romImage + romSize - (maxInstructionLength - 1);
     }
     fetchOrigin = origin;
