@@ -127,10 +127,11 @@ inline uint8_t dec8(uint8_t v) {
 
 // ---- 16-bit addition into HL, IX or IY: C from bit 15, N cleared, all else kept -----------
 
+// The carry is read off the wrapped 16-bit sum, which the compiler turns into one add and setc.
 inline uint16_t add16(uint16_t d, uint16_t s) {
-    unsigned t = unsigned(d) + s;
-    regs.f = uint8_t((regs.f & ~(flagN | flagC)) | (t >> 16));
-    return uint16_t(t);
+    uint16_t t = uint16_t(d + s);
+    regs.f = uint8_t((regs.f & ~(flagN | flagC)) | (t < d ? flagC : 0));
+    return t;
 }
 
 // ---- accumulator and flag instructions -------------------------------------------------
