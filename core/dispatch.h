@@ -47,8 +47,9 @@ void setInterruptMode();
 // The shared handlers stand in the tables as they are. Those of the main and ED tables step
 // over their opcode byte themselves, except illegalOpcode, which is also called from within
 // handlers and moves nothing (prefixEd takes its step); restartPrefix lives in the DD and FD
-// tables. Every other handler of the main and ED tables is entered through stepOverOpcode,
-// into which the compiler inlines it.
+// tables. A picker may also name opcodes whose handlers step themselves, with
+// Picker::stepsOverItsOpcode<Op>(). Every other handler of the main and ED tables is entered
+// through stepOverOpcode, into which the compiler inlines it.
 template <Handler H>
 constexpr bool isSharedHandler() {
     return H == &illegalOpcode || H == &noOperation || H == &restartPrefix || H == &prefixCb ||
@@ -65,16 +66,26 @@ void stepOverOpcode() {
 
 enum class TableEntry { AtOpcode, PastOpcode };
 
-template <TableEntry Entry, Handler H>
+template <typename Picker, std::size_t Op>
+constexpr bool pickedHandlerSteps() {
+    if constexpr (requires { Picker::template stepsOverItsOpcode<Op>(); })
+        return Picker::template stepsOverItsOpcode<Op>();
+    else return false;
+}
+
+template <typename Picker, TableEntry Entry, std::size_t Op>
 constexpr Handler tableEntry() {
-    if constexpr (Entry == TableEntry::PastOpcode || isSharedHandler<H>()) return H;
-    else return &stepOverOpcode<H>;
+    constexpr Handler handler = Picker::template pick<Op>();
+    if constexpr (Entry == TableEntry::PastOpcode || isSharedHandler<handler>() ||
+                  pickedHandlerSteps<Picker, Op>())
+        return handler;
+    else return &stepOverOpcode<handler>;
 }
 
 // Builds a table from Picker::pick<Op>(), a constexpr choice of handler per opcode.
 template <typename Picker, TableEntry Entry, std::size_t... Ops>
 constexpr HandlerTable buildTable(std::index_sequence<Ops...>) {
-    return {tableEntry<Entry, Picker::template pick<Ops>()>()...};
+    return {tableEntry<Picker, Entry, Ops>()...};
 }
 template <typename Picker, TableEntry Entry>
 constexpr HandlerTable buildTable() {

@@ -168,32 +168,36 @@ void inputImmediate() { regs.a = portIn(fetchByte()); }
 // after the displacement plus d (signed). A jump that is not taken skips its operand without
 // reading it and still re-derives the fetch position with jumpTo, so code that falls through
 // across a region boundary continues where the memory map says. No flag changes.
+//
+// The jumps, calls, returns and restarts are entered at their opcode byte and do not step over
+// it (MainPicker::stepsOverItsOpcode): they replace the fetch position, so the step would be a
+// wasted store. They read their operands in place and count their addresses from the opcode.
 
-void jumpAbsolute() { jumpTo(fetchWord()); }
+// The address length bytes after the opcode's, and the operand word after the opcode.
+inline uint16_t addressAfter(unsigned length) { return uint16_t(programCounter() + length); }
+inline uint16_t operandWord() { return uint16_t(fetchPointer[1] | fetchPointer[2] << 8); }
+
+void jumpAbsolute() { jumpTo(operandWord()); }
 
 template <unsigned Cc>
 void jumpAbsoluteIf() {
-    if (condition<Cc>()) jumpTo(fetchWord());
-    else jumpTo(uint16_t(programCounter() + 2));
+    if (condition<Cc>()) jumpTo(operandWord());
+    else jumpTo(addressAfter(3));
 }
 
 void jumpHl() { jumpTo(hl()); }
 
-// The displacement is read in place: jumpTo replaces the fetch position anyway.
-void jumpRelative() {
-    uint8_t displacement = *fetchPointer;
-    jumpTo(displaced(uint16_t(programCounter() + 1), displacement));
-}
+void jumpRelative() { jumpTo(displaced(addressAfter(2), fetchPointer[1])); }
 
 template <unsigned Cc>
 void jumpRelativeIf() {
     if (condition<Cc>()) jumpRelative();
-    else jumpTo(uint16_t(programCounter() + 1));
+    else jumpTo(addressAfter(2));
 }
 
 void decrementJumpNonZero() {
     if (--regs.b) jumpRelative();
-    else jumpTo(uint16_t(programCounter() + 1));
+    else jumpTo(addressAfter(2));
 }
 
 // ---- calls, returns and restarts ------------------------------------------------------------
@@ -201,18 +205,19 @@ void decrementJumpNonZero() {
 // CALL pushes the address after its three bytes, RST the address after its byte; pushes land in
 // RAM, returns read the stack through the map (a stack below 0x8000 returns through ROM).
 // CALL cc not taken skips its operand without touching the stack; RET cc not taken does
-// nothing at all. RST continues in ROM page 0 whatever page is selected. No flag changes.
+// nothing but step over its opcode. RST continues in ROM page 0 whatever page is selected. No
+// flag changes. Entered at the opcode byte, as the jumps.
 
 void callAbsolute() {
-    uint16_t target = fetchWord();
-    pushWord(programCounter());
+    uint16_t target = operandWord();
+    pushWord(addressAfter(3));
     jumpTo(target);
 }
 
 template <unsigned Cc>
 void callAbsoluteIf() {
     if (condition<Cc>()) callAbsolute();
-    else jumpTo(uint16_t(programCounter() + 2));
+    else jumpTo(addressAfter(3));
 }
 
 void returnFromCall() { jumpTo(popWord()); }
@@ -220,17 +225,28 @@ void returnFromCall() { jumpTo(popWord()); }
 template <unsigned Cc>
 void returnIf() {
     if (condition<Cc>()) returnFromCall();
+    else ++fetchPointer;
 }
 
 template <uint16_t Target>
 void restart() {
-    pushWord(programCounter());
+    pushWord(addressAfter(1));
     jumpTo(Target);
 }
 
 // ---- the table, by the x/y/z chart ----------------------------------------------------------
 
 struct MainPicker {
+    // The jumps, calls, returns and restarts: JR/DJNZ (00 yyy 000, y >= 2), RET cc, JP cc,
+    // CALL cc, RST (11 yyy 000/010/100/111), JP nn, RET, JP (HL), CALL nn.
+    template <unsigned Op>
+    static constexpr bool stepsOverItsOpcode() {
+        constexpr unsigned x = Op >> 6, z = Op & 7;
+        return (x == 0 && z == 0 && Op >= 0x10) ||
+               (x == 3 && (z == 0 || z == 2 || z == 4 || z == 7)) || Op == 0xC3 || Op == 0xC9 ||
+               Op == 0xE9 || Op == 0xCD;
+    }
+
     template <unsigned Op>
     static constexpr Handler pick() {
         constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
