@@ -137,23 +137,37 @@ inline uint16_t add16(uint16_t d, uint16_t s) {
 // ---- accumulator and flag instructions -------------------------------------------------
 
 // DAA: low and high adjustments decided on A before any adjustment; H := low adjustment.
-inline void decimalAdjust() {
-    unsigned a = regs.a;
-    bool low = (a & 0x0F) > 9 || (regs.f & flagH);
-    bool high = a > 0x99 || (regs.f & flagC);
+// Returns F in the low byte and A in the high byte, as af().
+constexpr uint16_t decimalAdjustResult(unsigned a, unsigned f) {
+    bool low = (a & 0x0F) > 9 || (f & flagH);
+    bool high = a > 0x99 || (f & flagC);
     unsigned adjust = (low ? 0x06u : 0u) | (high ? 0x60u : 0u);
     uint8_t r;
     bool carry;
-    if (regs.f & flagN) {
+    if (f & flagN) {
         r = uint8_t(a - adjust);
         carry = high || (low && a < 6);
     } else {
         r = uint8_t(a + adjust);
         carry = high;
     }
-    regs.a = r;
-    regs.f = uint8_t(signZeroParityTable[r] | (low ? flagH : 0) | (regs.f & flagN) |
-                     (carry ? flagC : 0));
+    unsigned flags = signZeroParityTable[r] | (low ? flagH : 0) | (f & flagN) | (carry ? flagC : 0);
+    return uint16_t(r << 8 | flags);
+}
+
+// The result depends on A, N, H and C alone, so DAA looks it up: the table is indexed by A and,
+// above it, F's N, H and C bits where they stand (F & 0x13), 10 KB of which 4 KB are used.
+inline constexpr uint8_t decimalAdjustInputs = flagN | flagH | flagC;
+inline constexpr std::array<uint16_t, (decimalAdjustInputs + 1) << 8> decimalAdjustTable = [] {
+    std::array<uint16_t, (decimalAdjustInputs + 1) << 8> table{};
+    for (unsigned f = 0; f <= decimalAdjustInputs; ++f)
+        if ((f & decimalAdjustInputs) == f)
+            for (unsigned a = 0; a < 256; ++a) table[f << 8 | a] = decimalAdjustResult(a, f);
+    return table;
+}();
+
+inline void decimalAdjust() {
+    setAf(decimalAdjustTable[unsigned(regs.f & decimalAdjustInputs) << 8 | regs.a]);
 }
 
 inline void complementA() {
