@@ -92,6 +92,20 @@ static void executeAtArrayEnd() {
     fetchOrigin = reinterpret_cast<uintptr_t>(next) - uint16_t(start + taken);
 }
 
+// The poll: one relaxed load of the control word. The compiler keeps an atomic load apart
+// from its comparison (a load, a test and a branch); on x86, where an aligned 32-bit load is
+// atomic, the load and the comparison with ControlNone are one instruction.
+static inline bool noRequest() {
+    static_assert(ControlNone == 0);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    bool none;
+    asm volatile("cmpl $0, %1" : "=@ccz"(none) : "m"(controlWord));
+    return none;
+#else
+    return controlWord.load(std::memory_order_relaxed) == ControlNone;
+#endif
+}
+
 // One instruction: read the opcode and dispatch it (its handler steps over it and fetches the
 // rest).
 static inline void executeInstruction() {
@@ -104,8 +118,7 @@ int32_t runCpu() {
     jumpTo(regs.pc);
     for (;;) {
         // The hot loop: poll, fetch, dispatch.
-        while (controlWord.load(std::memory_order_relaxed) == ControlNone) [[likely]]
-            executeInstruction();
+        while (noRequest()) [[likely]] executeInstruction();
         switch (takeRequest()) {
         case RequestOutcome::Execute:
             executeInstruction();
