@@ -70,6 +70,16 @@ inline constexpr std::array<uint8_t, 32> borrowVectorFlags = [] {
     return table;
 }();
 
+// The tables of the 8-bit additions and subtractions in one object, so that one base address
+// serves both lookups.
+struct ArithmeticFlagTables {
+    std::array<uint8_t, 256> signZero;
+    std::array<uint8_t, 32> carryVector;
+    std::array<uint8_t, 32> borrowVector;
+};
+inline constexpr ArithmeticFlagTables arithmeticFlags{signZeroTable, carryVectorFlags,
+                                                      borrowVectorFlags};
+
 // Operands widened before the arithmetic, so that the compiler computes the result once and
 // reuses it for the carry vector.
 inline void addWithCarryIn(uint8_t v, unsigned carryIn) {
@@ -77,14 +87,16 @@ inline void addWithCarryIn(uint8_t v, unsigned carryIn) {
     unsigned sum = a + operand + carryIn;
     unsigned carries = a ^ operand ^ sum;
     regs.a = uint8_t(sum);
-    regs.f = uint8_t(signZeroTable[sum & 0xFF] | carryVectorFlags[carries >> 4]);
+    regs.f = uint8_t(arithmeticFlags.signZero[sum & 0xFF] |
+                     arithmeticFlags.carryVector[carries >> 4]);
 }
 
 inline uint8_t subtractWithCarryIn(uint8_t v, unsigned carryIn) {
     unsigned a = regs.a, operand = v;
     unsigned difference = a - operand - carryIn;
     unsigned borrows = a ^ operand ^ difference;
-    regs.f = uint8_t(signZeroTable[difference & 0xFF] | borrowVectorFlags[(borrows >> 4) & 0x1F]);
+    regs.f = uint8_t(arithmeticFlags.signZero[difference & 0xFF] |
+                     arithmeticFlags.borrowVector[(borrows >> 4) & 0x1F]);
     return uint8_t(difference);
 }
 
