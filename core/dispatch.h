@@ -50,13 +50,23 @@ void setInterruptMode();
 // tables. A picker may also name opcodes whose handlers step themselves, with
 // Picker::stepsOverItsOpcode<Op>(). Every other handler of the main and ED tables is entered
 // through stepOverOpcode, into which the compiler inlines it.
+// Matched as template arguments, not compared as addresses: a comparison of two functions'
+// addresses is not a constant expression to every compiler configuration (the sanitizers').
 template <Handler H>
-constexpr bool isSharedHandler() {
-    return H == &illegalOpcode || H == &noOperation || H == &restartPrefix || H == &prefixCb ||
-           H == &prefixDd || H == &prefixEd || H == &prefixFd || H == &halt ||
-           H == &enableInterrupts || H == &disableInterrupts || H == &setInterruptMode<0> ||
-           H == &setInterruptMode<1> || H == &setInterruptMode<2>;
-}
+inline constexpr bool isSharedHandler = false;
+template <> inline constexpr bool isSharedHandler<&illegalOpcode> = true;
+template <> inline constexpr bool isSharedHandler<&noOperation> = true;
+template <> inline constexpr bool isSharedHandler<&restartPrefix> = true;
+template <> inline constexpr bool isSharedHandler<&prefixCb> = true;
+template <> inline constexpr bool isSharedHandler<&prefixDd> = true;
+template <> inline constexpr bool isSharedHandler<&prefixEd> = true;
+template <> inline constexpr bool isSharedHandler<&prefixFd> = true;
+template <> inline constexpr bool isSharedHandler<&halt> = true;
+template <> inline constexpr bool isSharedHandler<&enableInterrupts> = true;
+template <> inline constexpr bool isSharedHandler<&disableInterrupts> = true;
+template <> inline constexpr bool isSharedHandler<&setInterruptMode<0>> = true;
+template <> inline constexpr bool isSharedHandler<&setInterruptMode<1>> = true;
+template <> inline constexpr bool isSharedHandler<&setInterruptMode<2>> = true;
 
 template <Handler H>
 void stepOverOpcode() {
@@ -76,7 +86,7 @@ constexpr bool pickedHandlerSteps() {
 template <typename Picker, TableEntry Entry, std::size_t Op>
 constexpr Handler tableEntry() {
     constexpr Handler handler = Picker::template pick<Op>();
-    if constexpr (Entry == TableEntry::PastOpcode || isSharedHandler<handler>() ||
+    if constexpr (Entry == TableEntry::PastOpcode || isSharedHandler<handler> ||
                   pickedHandlerSteps<Picker, Op>())
         return handler;
     else return &stepOverOpcode<handler>;
