@@ -50,8 +50,10 @@ void setInterruptMode();
 // tables. A picker may also name opcodes whose handlers step themselves, with
 // Picker::stepsOverItsOpcode<Op>(). Every other handler of the main and ED tables is entered
 // through stepOverOpcode, into which the compiler inlines it.
-// Matched as template arguments, not compared as addresses: a comparison of two functions'
-// addresses is not a constant expression to every compiler configuration (the sanitizers').
+//
+// The shared handlers are recognised as template arguments rather than by comparing addresses:
+// GCC does not take a comparison of two functions' addresses as a constant expression when it
+// builds with the sanitizers.
 template <Handler H>
 inline constexpr bool isSharedHandler = false;
 template <> inline constexpr bool isSharedHandler<&illegalOpcode> = true;
