@@ -15,10 +15,12 @@ bool startsWithOption(const char* text, const char* option) {
     return true;
 }
 
-// Takes the value at text into name when it fits; returns the position behind the value.
-const char* takeValue(const char* text, char* name) {
+// Takes the value at text into name when it fits (else sets tooLong and leaves name as it is);
+// returns the position behind the value.
+const char* takeValue(const char* text, char* name, bool& tooLong) {
     size_t length = std::strcspn(text, "/ \t\n\r");
-    if (length < fileNameCapacity) {
+    tooLong = length >= fileNameCapacity;
+    if (!tooLong) {
         std::memcpy(name, text, length);
         name[length] = '\0';
     }
@@ -27,13 +29,16 @@ const char* takeValue(const char* text, char* name) {
 
 }  // namespace
 
-void parseCommandLine(const char* text) {
-    if (!text) return;
+// A later option wins, so a too-long value counts only when no later one was taken.
+CommandLineResult parseCommandLine(const char* text) {
+    CommandLineResult result;
+    if (!text) return result;
     while ((text = std::strchr(text, '/')) != nullptr) {
         ++text;
         if (startsWithOption(text, "rom:"))
-            text = takeValue(text + 4, romFileName());
+            text = takeValue(text + 4, romFileName(), result.romNameTooLong);
         else if (startsWithOption(text, "ram:"))
-            text = takeValue(text + 4, stateFileName());
+            text = takeValue(text + 4, stateFileName(), result.stateNameTooLong);
     }
+    return result;
 }

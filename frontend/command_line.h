@@ -5,4 +5,11 @@
 // name stays); a later option wins; everything else is ignored. Fills romFileName() and
 // stateFileName() (hardware/machine_files.h). A null text changes nothing.
 
-void parseCommandLine(const char* text);
+// Which options were skipped because their value was too long (the earlier name stays), so
+// that a program can tell the user which file it uses instead.
+struct CommandLineResult {
+    bool romNameTooLong = false;
+    bool stateNameTooLong = false;
+};
+
+CommandLineResult parseCommandLine(const char* text);

@@ -50,6 +50,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"/rom:" + name260 + " /ram:after", "Ti85rom.bin", "after"},
                       CommandLineCase{"/rom:kept /rom:" + name260, "kept", "Ti85stat.bin"}));
 
+TEST(CommandLine, ReportsAValueSkippedAsTooLongUnlessALaterOneWasTaken) {
+    struct TooLongCase {
+        std::string text;
+        bool rom, ram;
+    };
+    for (const TooLongCase& c : {TooLongCase{"/rom:" + name259 + " /ram:" + name259, false, false},
+                                 {"/rom:" + name260, true, false},
+                                 {"/ram:" + name260 + " /rom:a", false, true},
+                                 {"/ram:" + name260 + " /ram:after", false, false},
+                                 {"/ram:first /ram:" + name260, false, true}}) {
+        CommandLineResult result = parseCommandLine(c.text.c_str());
+        EXPECT_EQ(result.romNameTooLong, c.rom) << c.text.substr(0, 20);
+        EXPECT_EQ(result.stateNameTooLong, c.ram) << c.text.substr(0, 20);
+    }
+}
+
 TEST(CommandLine, NoTextChangesNothing) {
     std::strcpy(romFileName(), "keep.bin");
     parseCommandLine(nullptr);
