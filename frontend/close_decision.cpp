@@ -19,12 +19,12 @@ void forgetEndedThread() {
 
 // The stop comes before the save, so the file is written from a processor that no longer runs.
 // A failed save loses nothing: the calculator goes on from where it stopped.
-PromptOutcome answerSavePrompt(int32_t promptResult, HostWindow window) {
-    if (promptResult != promptYes && promptResult != promptNo) return PromptOutcome::KeepRunning;
+PromptOutcome answerSavePrompt(PromptAnswer answer) {
+    if (answer != PromptAnswer::Yes && answer != PromptAnswer::No) return PromptOutcome::KeepRunning;
     bool stopped = stopEmulation();
-    if (promptResult == promptNo || !stopped) return PromptOutcome::Destroy;
+    if (answer == PromptAnswer::No || !stopped) return PromptOutcome::Destroy;
     if (saveState() == 1) return PromptOutcome::Destroy;
-    startEmulationThread(window);
+    startEmulationThread();
     return PromptOutcome::SaveFailed;
 }
 

@@ -1,23 +1,7 @@
 #pragma once
-// The portable decisions of closing the main window. The Windows program's WM_CLOSE handler:
-//
-//   switch (closeStep()) {
-//   case CloseStep::ReportIllegalOpcode:   // the emulation thread ended on an illegal opcode
-//       formatIllegalOpcodeReport(regs.pc, text); show it (no owner, error icon);
-//       forgetEndedThread(); DestroyWindow; break;
-//   case CloseStep::Destroy:               // the ROM failed: nothing runs, nothing to save
-//       DestroyWindow; break;
-//   case CloseStep::AskToSave:
-//       switch (answerSavePrompt(DialogBoxParamA(... 106 ...), window)) {
-//       case PromptOutcome::KeepRunning: break;        // Cancel, or no usable answer
-//       case PromptOutcome::Destroy: DestroyWindow; break;
-//       case PromptOutcome::SaveFailed:                 // the calculator runs on
-//           formatSaveFailedMessage(text); show it (owned by the window, error icon); break;
-//       }
-//   }
-//
-// WM_QUERYENDSESSION runs the same handler and answers true when emulationThread is nullptr
-// afterwards.
+// The portable decisions of closing the main window, which the close sequence
+// (frontend/closing.h) strings together: what a close means in the machine's present state, and
+// what the save prompt's answer does.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,20 +17,20 @@ CloseStep closeStep();
 // clears emulationThread. No stop request is posted.
 void forgetEndedThread();
 
-inline constexpr int32_t promptYes = 6;     // IDYES, also Enter
-inline constexpr int32_t promptNo = 7;      // IDNO
-inline constexpr int32_t promptCancel = 2;  // IDCANCEL, also Esc and the close box
+// The save prompt's answers. Yes is the default button (Enter); Cancel is also Escape and the
+// prompt's close box, and stands for any prompt that could not be shown or answered.
+enum class PromptAnswer { Yes, No, Cancel };
 
 enum class PromptOutcome { KeepRunning, Destroy, SaveFailed };
 
-// Acts on the save prompt's result:
+// Acts on the save prompt's answer:
 //   Yes: stopEmulation; when it stopped cleanly, saveState; Destroy, unless the save failed:
 //        then a new emulation thread continues from the state where it stopped (SaveFailed,
 //        the window stays and shows the error). A stop that had to terminate the thread
 //        destroys the window without saving.
 //   No:  stopEmulation, Destroy.
-//   Cancel and every other result: KeepRunning; the emulation thread is not touched.
-PromptOutcome answerSavePrompt(int32_t promptResult, HostWindow window);
+//   Cancel: KeepRunning; the emulation thread is not touched.
+PromptOutcome answerSavePrompt(PromptAnswer answer);
 
 inline constexpr size_t saveFailedMessageCapacity = 320;
 

@@ -14,29 +14,29 @@ void postRequest(ControlWord request) {
     frontEndHost.wakeEmulation();
 }
 
-uint32_t threadMain(HostWindow window) {
+uint32_t threadMain() {
     int32_t result = runCpu();
     runResult.store(result);
-    if (result == ControlIllegalOpcode) frontEndHost.requestClose(window);
+    if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;
 }
 
 // A word left over from an earlier thread (a request posted after it ended) must not reach the
 // new one; nor must the earlier thread's result.
-bool startEmulationThread(HostWindow window) {
+bool startEmulationThread() {
     if (emulationThread) return false;
     runResult.store(0);
     controlWord.exchange(ControlNone);
-    emulationThread = frontEndHost.startThread(window);
+    emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
 }
 
-bool startMachine(HostWindow window, const char*& message) {
+bool startMachine(const char*& message) {
     message = nullptr;
     int result = loadRom();
     if (result >= 1) {
         loadState();
-        return startEmulationThread(window);
+        return startEmulationThread();
     }
     romFailed = true;
     if (result == -2) message = romVersionMessage;

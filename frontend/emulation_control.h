@@ -7,11 +7,11 @@
 // sleeps on a halt in the host's sleepEmulation and is woken by its wakeEmulation.
 //
 // What a host does with these (the Windows program's handlers in brackets):
-//   [WM_CREATE]  startMachine(window, message); show `message` in an error box when it is not
+//   [WM_CREATE]  startMachine(message); show `message` in an error box when it is not
 //                nullptr; start the 50 ms timer in every case; creation fails when it returns
 //                false.
 //   [timer]      onTimer() every timerPeriodMilliseconds on the window thread.
-//   [WM_CLOSE]   see frontend/close_decision.h, which stops the thread with stopEmulation.
+//   [WM_CLOSE]   closeRequested (frontend/closing.h), which stops the thread with stopEmulation.
 // All functions here run on the window thread, except threadMain.
 
 #include <atomic>
@@ -38,20 +38,20 @@ extern bool romFailed;
 void postRequest(ControlWord request);
 
 // The emulation thread's body: runs runCpu, stores runResult, and after an illegal opcode
-// asks `window` to close (host requestClose). Returns 0, the thread's exit code.
-uint32_t threadMain(HostWindow window);
+// asks the window to close (host requestClose). Returns 0, the thread's exit code.
+uint32_t threadMain();
 
 // The machine start of window creation: loadRom; when it gives 1, loadState and start the
 // emulation thread, and return whether the thread was created. Otherwise set romFailed, point
 // `message` at the text to show for the ROM's result (romReadFailedMessage for -1,
 // romVersionMessage for -2, nullptr for any other) and return true: the window opens all the
 // same. `message` is nullptr whenever nothing is to be shown.
-bool startMachine(HostWindow window, const char*& message);
+bool startMachine(const char*& message);
 
 // Starts an emulation thread on the machine as it stands (runCpu re-derives the fetch position
 // from PC): used by startMachine, and to keep the calculator running after a stop (a failed
 // save). False when there already is a thread or none could be created.
-bool startEmulationThread(HostWindow window);
+bool startEmulationThread();
 
 // The timer tick: while the key tracker is active, deliver its next key code into pressedKey
 // (low 8 bits, atomic exchange) and post ControlInterrupt; otherwise post ControlRepaint unless

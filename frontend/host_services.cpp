@@ -5,18 +5,17 @@
 namespace {
 
 // Until a program installs its own services, requests go nowhere and no thread can start.
-HostThread noThread(HostWindow) { return nullptr; }
+HostThread noThread() { return nullptr; }
 bool noWait(HostThread, uint32_t) { return false; }
 void noThreadAction(HostThread) {}
 void nothing() {}
-void noClose(HostWindow) {}
-void noEdge(HostWindow, HostDc, const KeyRect&, KeyEdge) {}
+void noKey(uint8_t, KeyLook) {}
 void noSleep(uint32_t) {}
 
 }  // namespace
 
 FrontEndHost frontEndHost{noThread, noWait,  noThreadAction, noThreadAction, nothing,
-                          nothing,  nothing, noClose,        noEdge,         noSleep};
+                          nothing,  nothing, nothing,        noKey,          noSleep};
 
 void installFrontEndHost(const FrontEndHost& host) {
     frontEndHost = host;

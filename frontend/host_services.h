@@ -1,29 +1,27 @@
 #pragma once
 // The platform services the portable front end needs, supplied by each program: the Windows
 // program (CreateThread, WaitForSingleObject, TerminateThread, CloseHandle, an auto-reset event,
-// InvalidateRect, PostMessageA, DrawEdge, Sleep), the headless runner and the tests (std::thread
-// and a semaphore, or fakes). A program fills in a FrontEndHost and passes it to
-// installFrontEndHost before it calls startMachine; every entry must be set.
+// InvalidateRect, PostMessageA, DrawEdge, Sleep), the std::thread host of the headless runner
+// and the native program (frontend/thread_host.h), and the tests' fakes. A program fills in a
+// FrontEndHost and passes it to installFrontEndHost before it calls startMachine; every entry
+// must be set. Each program has one main window, which the host knows itself.
 //
-// Handles are opaque to the portable code: `HostWindow` is the main window (HWND), `HostDc` a
-// device context (HDC), `HostThread` an emulation-thread handle (HANDLE); nullptr means none.
+// `HostThread` is an emulation-thread handle, opaque to the portable code; nullptr means none.
 
 #include <cstdint>
 
-struct KeyRect;
-
-using HostWindow = void*;
-using HostDc = void*;
 using HostThread = void*;
 
-enum class KeyEdge { Etched, Raised };
+// How a key of the picture looks: pushed in while the mouse or the keyboard holds it, raised
+// at rest.
+enum class KeyLook { Pressed, Raised };
 
 struct FrontEndHost {
     // ---- the emulation thread (called on the window thread) ----
 
-    // Creates a thread that calls threadMain(window) at once and ends when it returns. Returns
-    // its handle, or nullptr when no thread could be created.
-    HostThread (*startThread)(HostWindow window);
+    // Creates a thread that calls threadMain() at once and ends when it returns. Returns its
+    // handle, or nullptr when no thread could be created.
+    HostThread (*startThread)();
     // Waits until the thread has ended, at most `milliseconds`. True when it ended in time;
     // false when the time ran out or the wait failed. Must return at once for an ended thread.
     bool (*waitForThread)(HostThread thread, uint32_t milliseconds);
@@ -48,13 +46,13 @@ struct FrontEndHost {
     // Marks the LCD for repainting later (InvalidateRect with no rectangle, no erase).
     void (*requestRepaint)();
     // Asks the window thread to run its close handler later (PostMessageA WM_CLOSE, 0, 0).
-    void (*requestClose)(HostWindow window);
+    void (*requestClose)();
 
     // ---- the key tracker's feedback and its ON-key sequence (window thread) ----
 
-    // Draws the etched or raised edge inside key.bounds, on `dc` when it is not nullptr, else
-    // on the window's own device context at once (GetDC, DrawEdge with BF_RECT, ReleaseDC).
-    void (*drawKeyEdge)(HostWindow window, HostDc dc, const KeyRect& key, KeyEdge edge);
+    // Key `index` of keyRects (frontend/key_table.h) now looks pressed or raised: the host
+    // redraws its edge at once.
+    void (*showKey)(uint8_t index, KeyLook look);
     // Sleeps for the given time on the window thread (Sleep).
     void (*sleepMilliseconds)(uint32_t milliseconds);
 };

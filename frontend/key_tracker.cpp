@@ -27,12 +27,20 @@ uint8_t KeyTracker::nextKeyCode() {
     return code;
 }
 
-// The repeat count is left as it is: only the release of a repeatable key resets it.
-void KeyTracker::press(int32_t x, int32_t y, HostWindow window) {
-    rectIndex_ = findKeyRect(x, y);
-    if (rectIndex_ >= keyCount) return;
+void KeyTracker::press(int32_t x, int32_t y) { pressKey(findKeyRect(x, y)); }
+
+// The repeat count is left as it is: only the release of a repeatable key resets it. A press
+// that hits no key changes nothing while another key is held; a press of another key first
+// releases the held one, as two clicks would.
+void KeyTracker::pressKey(uint8_t index) {
+    if (index >= keyCount) {
+        if (!buttonHeld_) rectIndex_ = keyCount;
+        return;
+    }
+    if (buttonHeld_ && rectIndex_ != index) release();
+    rectIndex_ = index;
     const KeyRect& key = keyRects[rectIndex_];
-    frontEndHost.drawKeyEdge(window, nullptr, key, KeyEdge::Etched);
+    frontEndHost.showKey(rectIndex_, KeyLook::Pressed);
     if (lcdEnabled()) {
         buttonHeld_ = true;
         active_ = true;
@@ -44,9 +52,8 @@ void KeyTracker::press(int32_t x, int32_t y, HostWindow window) {
 
 // An ordinary key still waiting stays active, so that a quick click is delivered on the next
 // tick; a repeatable one is dropped.
-void KeyTracker::release(HostWindow window) {
-    if (rectIndex_ < keyCount)
-        frontEndHost.drawKeyEdge(window, nullptr, keyRects[rectIndex_], KeyEdge::Raised);
+void KeyTracker::release() {
+    if (rectIndex_ < keyCount) frontEndHost.showKey(rectIndex_, KeyLook::Raised);
     buttonHeld_ = false;
     if (isRepeatable(keyCode_)) {
         repeatCount_ = 0;
@@ -56,14 +63,14 @@ void KeyTracker::release(HostWindow window) {
 }
 
 // Dragging off the held key releases it; coming back does not press it again.
-void KeyTracker::track(int32_t x, int32_t y, HostWindow window) {
-    if (!buttonHeld_) return;
-    if (rectIndex_ < keyCount && contains(keyRects[rectIndex_].bounds, x, y)) return;
-    release(window);
+void KeyTracker::releaseKey(uint8_t index) {
+    if (buttonHeld_ && index == rectIndex_) release();
 }
 
-void KeyTracker::drawAllRaised(HostDc dc) {
-    for (const KeyRect& key : keyRects) frontEndHost.drawKeyEdge(nullptr, dc, key, KeyEdge::Raised);
+void KeyTracker::track(int32_t x, int32_t y) {
+    if (!buttonHeld_) return;
+    if (rectIndex_ < keyCount && contains(keyRects[rectIndex_].bounds, x, y)) return;
+    release();
 }
 
 // With the LCD off the firmware waits for ON through interrupts: one with ON down, then seven

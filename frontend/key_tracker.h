@@ -1,8 +1,9 @@
 #pragma once
 // The key tracker turns the left mouse button's presses, moves and releases on the calculator
-// picture into key events for the 50 ms timer, with an auto-repeat for the four arrow keys and
-// DEL, and draws the clicked key's edge as feedback (etched while pressed, raised at rest)
-// through the host's drawKeyEdge. Used on the window thread only.
+// picture (in the key table's coordinates), and the PC keyboard's presses and releases of a
+// mapped key, into key events for the 50 ms timer, with an auto-repeat for the four arrow keys
+// and DEL, and reports the held key's look as feedback (pressed while held, raised at rest)
+// through the host's showKey. Used on the window thread only.
 //
 // Timer: while isActive(), each tick takes nextKeyCode() and delivers it with an interrupt
 // (onTimer in frontend/emulation_control.h does this). A repeatable key held down delivers its
@@ -25,11 +26,16 @@ public:
     bool isActive() const { return active_; }
     uint8_t nextKeyCode();
 
-    void press(int32_t x, int32_t y, HostWindow window);
-    void release(HostWindow window);
-    void track(int32_t x, int32_t y, HostWindow window);
-    // Raised edges around all 50 keys in table order, on dc (for the erase handler).
-    void drawAllRaised(HostDc dc);
+    // A mouse press at (x, y): the key whose rectangle holds the point, if any.
+    void press(int32_t x, int32_t y);
+    // A press of key `index` of keyRects (a PC key, say); keyCount presses nothing. A key
+    // still held is let go first (its look raised): the later press wins.
+    void pressKey(uint8_t index);
+    void release();
+    // The PC key's release: releases only when key `index` is the one held, so that letting
+    // go of an older key does not end a newer press.
+    void releaseKey(uint8_t index);
+    void track(int32_t x, int32_t y);
 
     // The key the last press hit (keyCount when it hit none); for tests and the runner.
     uint8_t rectIndex() const { return rectIndex_; }

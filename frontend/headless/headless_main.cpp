@@ -25,7 +25,7 @@
 #include "frontend/emulation_control.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/picture_files.h"
-#include "frontend/headless/thread_host.h"
+#include "frontend/thread_host.h"
 #include "frontend/illegal_opcode_report.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
@@ -178,7 +178,6 @@ bool parseArguments(int argc, char** argv, Options& options) {
     return true;
 }
 
-int window;  // stands for the main window's handle
 Options options;
 bool busy = false;        // deterministic mode gave up waiting for halts
 bool stopped = false;     // a stop event ended the emulation
@@ -212,11 +211,11 @@ void applyEvents(uint32_t tick, bool screenshots) {
         switch (event.kind) {
             case EventKind::Press: {
                 const KeyBounds& b = keyRects[event.keyIndex].bounds;
-                keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, &window);
+                keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2);
                 break;
             }
             case EventKind::Release:
-                keyTracker.release(&window);
+                keyTracker.release();
                 break;
             case EventKind::Stop:
                 if (emulationThread && !illegalOpcodeSeen()) {
@@ -279,7 +278,7 @@ int main(int argc, char** argv) {
     installFrontEndHost(host);
 
     const char* message = nullptr;
-    if (!startMachine(&window, message)) {
+    if (!startMachine(message)) {
         std::fputs("abacore-headless: the emulation thread could not be started\n", stderr);
         return ExitNoThread;
     }

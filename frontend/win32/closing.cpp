@@ -1,10 +1,10 @@
-// Closing the main window: the illegal-opcode report, the save prompt with its outcome, and
-// the system's log-off or shutdown, which goes the same way as the user's close.
+// Closing the main window: the save prompt (dialog 106) and the error boxes of the portable
+// close sequence (frontend/closing.h), and the system's log-off or shutdown, which goes the
+// same way as the user's close. Every box here is modal, so each answer is given inside the
+// call that shows it.
 
-#include "core/registers.h"
-#include "frontend/close_decision.h"
+#include "frontend/closing.h"
 #include "frontend/emulation_control.h"
-#include "frontend/illegal_opcode_report.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {
@@ -23,66 +23,36 @@ INT_PTR CALLBACK savePromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-// Set while a close is being handled: the prompt's and the report's message loops can deliver
-// another WM_CLOSE (or a shutdown query), which must not open a second prompt or report.
-bool closeInProgress = false;
-
-// The emulation thread has ended on an illegal opcode: report it in a box with no owner
-// window, and close without saving.
-void reportIllegalOpcode(HWND window) {
-    char text[illegalOpcodeReportCapacity];
-    formatIllegalOpcodeReport(regs.pc, text);
-    MessageBoxA(nullptr, text, windowCaption, MB_OK | MB_ICONERROR);
-    forgetEndedThread();
-    DestroyWindow(window);
-}
-
-// An illegal opcode met while a prompt or box of this handler was open: its close request
-// was ignored by onClose, so it is reported now.
-bool reportedLateIllegalOpcode(HWND window) {
-    if (closeStep() != CloseStep::ReportIllegalOpcode) return false;
-    reportIllegalOpcode(window);
-    return true;
-}
-
-void handleClose(HWND window) {
-    switch (closeStep()) {
-    case CloseStep::ReportIllegalOpcode:
-        reportIllegalOpcode(window);
-        return;
-    case CloseStep::Destroy:
-        DestroyWindow(window);
-        return;
-    case CloseStep::AskToSave:
-        break;
+// Any result but Yes and No, a failure to show the dialog included, is Cancel.
+PromptAnswer toPromptAnswer(INT_PTR result) {
+    switch (result) {
+    case IDYES: return PromptAnswer::Yes;
+    case IDNO: return PromptAnswer::No;
+    default: return PromptAnswer::Cancel;
     }
-    INT_PTR answer = DialogBoxParamA(appInstance, resourceName(savePromptId), window,
+}
+
+void showSavePrompt() {
+    INT_PTR result = DialogBoxParamA(appInstance, resourceName(savePromptId), mainWindow,
                                      savePromptProc, 0);
-    if (reportedLateIllegalOpcode(window)) return;
-    switch (answerSavePrompt(static_cast<int32_t>(answer), window)) {
-    case PromptOutcome::KeepRunning:
-        return;
-    case PromptOutcome::Destroy:
-        DestroyWindow(window);
-        return;
-    case PromptOutcome::SaveFailed: {
-        char text[saveFailedMessageCapacity];
-        formatSaveFailedMessage(text);
-        MessageBoxA(window, text, windowCaption, MB_OK | MB_ICONERROR);
-        reportedLateIllegalOpcode(window);
-        return;
-    }
-    }
+    savePromptAnswered(toPromptAnswer(result));
 }
+
+// The illegal-opcode report has no owner window; the failed save's box belongs to the window,
+// which stays.
+void showError(CloseError kind, const char* text) {
+    HWND owner = kind == CloseError::SaveFailed ? mainWindow : nullptr;
+    MessageBoxA(owner, text, windowCaption, MB_OK | MB_ICONERROR);
+    errorBoxClosed();
+}
+
+void closeWindow() { DestroyWindow(mainWindow); }
 
 }  // namespace
 
-void onClose(HWND window) {
-    if (closeInProgress) return;
-    closeInProgress = true;
-    handleClose(window);
-    closeInProgress = false;
-}
+void installWin32Closing() { installCloseHost(CloseHost{showSavePrompt, showError, closeWindow}); }
+
+void onClose(HWND) { closeRequested(); }
 
 bool onQueryEndSession(HWND window) {
     onClose(window);

@@ -5,7 +5,6 @@
 
 #include "frontend/emulation_control.h"
 #include "frontend/host_services.h"
-#include "frontend/key_table.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {
@@ -14,11 +13,9 @@ namespace {
 // which then returns at once (a suspended thread would lose it).
 HANDLE wakeEvent = nullptr;
 
-DWORD WINAPI threadEntry(LPVOID window) { return threadMain(window); }
+DWORD WINAPI threadEntry(LPVOID) { return threadMain(); }
 
-HostThread startThread(HostWindow window) {
-    return CreateThread(nullptr, 0, threadEntry, window, 0, nullptr);
-}
+HostThread startThread() { return CreateThread(nullptr, 0, threadEntry, nullptr, 0, nullptr); }
 
 bool waitForThread(HostThread thread, uint32_t milliseconds) {
     return WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
@@ -32,19 +29,14 @@ void sleepEmulation() { WaitForSingleObject(wakeEvent, INFINITE); }
 
 // The whole client area, without erasing: the paint then redraws the LCD only.
 void requestRepaint() { InvalidateRect(mainWindow, nullptr, FALSE); }
-void requestClose(HostWindow window) { PostMessageA(toWindow(window), WM_CLOSE, 0, 0); }
+void requestClose() { PostMessageA(mainWindow, WM_CLOSE, 0, 0); }
 
-void drawKeyEdge(HostWindow window, HostDc dc, const KeyRect& key, KeyEdge edge) {
-    RECT bounds{key.bounds.left, key.bounds.top, key.bounds.right, key.bounds.bottom};
-    UINT style = edge == KeyEdge::Etched ? EDGE_ETCHED : EDGE_RAISED;
-    if (dc) {
-        DrawEdge(static_cast<HDC>(dc), &bounds, style, BF_RECT);
-        return;
-    }
-    HDC windowDc = GetDC(toWindow(window));
-    if (!windowDc) return;
-    DrawEdge(windowDc, &bounds, style, BF_RECT);
-    ReleaseDC(toWindow(window), windowDc);
+// On the window's own device context, at once.
+void showKey(uint8_t index, KeyLook look) {
+    HDC dc = GetDC(mainWindow);
+    if (!dc) return;
+    drawKeyEdge(dc, index, look);
+    ReleaseDC(mainWindow, dc);
 }
 
 void sleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
@@ -55,6 +47,7 @@ VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) { onTimer(); }
 
 void installWin32Host() {
     wakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    installWin32Closing();
     installFrontEndHost(FrontEndHost{
         startThread,
         waitForThread,
@@ -64,7 +57,7 @@ void installWin32Host() {
         sleepEmulation,
         requestRepaint,
         requestClose,
-        drawKeyEdge,
+        showKey,
         sleepMilliseconds,
     });
 }
@@ -74,7 +67,7 @@ bool onCreate(HWND window) {
     // CreateWindowExA has returned the handle to WinMain.
     mainWindow = window;
     const char* message = nullptr;
-    bool started = wakeEvent != nullptr && startMachine(window, message);
+    bool started = wakeEvent != nullptr && startMachine(message);
     if (message) MessageBoxA(window, message, windowCaption, MB_OK | MB_ICONERROR);
     SetTimer(window, timerId, timerPeriodMilliseconds, timerProc);
     return started;

@@ -36,9 +36,9 @@ bool activateRunningCopy() {
 int32_t pointX(LPARAM lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
 int32_t pointY(LPARAM lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
 
-void onMouseMove(HWND window, int32_t x, int32_t y) { keyTracker.track(x, y, window); }
-void onLButtonDown(HWND window, int32_t x, int32_t y) { keyTracker.press(x, y, window); }
-void onLButtonUp(HWND window) { keyTracker.release(window); }
+void onMouseMove(int32_t x, int32_t y) { keyTracker.track(x, y); }
+void onLButtonDown(int32_t x, int32_t y) { keyTracker.press(x, y); }
+void onLButtonUp() { keyTracker.release(); }
 
 void onDestroy(HWND window) {
     KillTimer(window, timerId);
@@ -63,13 +63,13 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ERASEBKGND:
         return onEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEMOVE:
-        onMouseMove(window, pointX(lParam), pointY(lParam));
+        onMouseMove(pointX(lParam), pointY(lParam));
         return 0;
     case WM_LBUTTONDOWN:
-        onLButtonDown(window, pointX(lParam), pointY(lParam));
+        onLButtonDown(pointX(lParam), pointY(lParam));
         return 0;
     case WM_LBUTTONUP:
-        onLButtonUp(window);
+        onLButtonUp();
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "frontend/emulation_control.h"
-#include "frontend/key_tracker.h"
+#include "frontend/key_table.h"
 #include "frontend/win32/win32_program.h"
 #include "hardware/lcd.h"
 
@@ -55,9 +55,17 @@ void paintLcd(HDC dc) {
 
 }  // namespace
 
+void drawKeyEdge(HDC dc, uint8_t index, KeyLook look) {
+    if (index >= keyCount) return;
+    const KeyBounds& b = keyRects[index].bounds;
+    RECT bounds{b.left, b.top, b.right, b.bottom};
+    DrawEdge(dc, &bounds, look == KeyLook::Pressed ? EDGE_ETCHED : EDGE_RAISED, BF_RECT);
+}
+
+// The skin, then raised edges around all 50 keys in table order.
 LRESULT onEraseBackground(HWND, HDC dc) {
     paintSkin(dc);
-    keyTracker.drawAllRaised(dc);
+    for (uint8_t i = 0; i < keyCount; ++i) drawKeyEdge(dc, i, KeyLook::Raised);
     return 1;
 }
 

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "frontend/host_services.h"
 #include "resources/resource_ids.h"
 
 extern HWND mainWindow;
@@ -18,7 +21,6 @@ inline constexpr WORD iconId = IDI_ABACORE;
 inline constexpr WORD savePromptId = IDD_SAVE_PROMPT;
 
 inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id)); }
-inline HWND toWindow(void* handle) { return static_cast<HWND>(handle); }
 
 // emulation_thread.cpp: the platform services of the portable front end, the machine start
 // and the timer.
@@ -26,9 +28,12 @@ void installWin32Host();
 bool onCreate(HWND window);
 
 // painting.cpp
+// Draws key `index`'s edge, etched while pressed and raised at rest, on dc.
+void drawKeyEdge(HDC dc, uint8_t index, KeyLook look);
 LRESULT onEraseBackground(HWND window, HDC dc);
 void onPaint(HWND window);
 
 // closing.cpp
+void installWin32Closing();
 void onClose(HWND window);
 bool onQueryEndSession(HWND window);

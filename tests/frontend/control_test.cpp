@@ -92,7 +92,7 @@ protected:
 
 TEST_F(FileTest, AMissingRomIsReportedAndStartsNoThread) {
     const char* message = "unset";
-    EXPECT_TRUE(startMachine(testWindow, message));
+    EXPECT_TRUE(startMachine(message));
     EXPECT_STREQ(message, "Loading romfile failed.");
     EXPECT_TRUE(romFailed);
     EXPECT_EQ(fake.started, 0);
@@ -102,7 +102,7 @@ TEST_F(FileTest, AMissingRomIsReportedAndStartsNoThread) {
 TEST_F(FileTest, ARomOfAnotherVersionIsReportedAndStartsNoThread) {
     writeRom("10.1");
     const char* message = nullptr;
-    EXPECT_TRUE(startMachine(testWindow, message));
+    EXPECT_TRUE(startMachine(message));
     EXPECT_STREQ(message, "Wrong ROM version. Version 10.0 needed.");
     EXPECT_TRUE(romFailed);
     EXPECT_EQ(fake.started, 0);
@@ -111,7 +111,7 @@ TEST_F(FileTest, ARomOfAnotherVersionIsReportedAndStartsNoThread) {
 TEST_F(FileTest, AGoodRomLoadsTheStateAndStartsTheThread) {
     writeRom("10.0");
     const char* message = "unset";
-    EXPECT_TRUE(startMachine(testWindow, message));
+    EXPECT_TRUE(startMachine(message));
     EXPECT_EQ(message, nullptr);
     EXPECT_FALSE(romFailed);
     EXPECT_EQ(fake.started, 1);
@@ -123,15 +123,15 @@ TEST_F(FileTest, AGoodRomLoadsTheStateAndStartsTheThread) {
 TEST_F(FileTest, AThreadThatCannotBeCreatedFailsTheStart) {
     writeRom("10.0");
     FrontEndHost host = fakeHost();
-    host.startThread = [](HostWindow) -> HostThread { return nullptr; };
+    host.startThread = []() -> HostThread { return nullptr; };
     installFrontEndHost(host);
     const char* message = "unset";
-    EXPECT_FALSE(startMachine(testWindow, message));
+    EXPECT_FALSE(startMachine(message));
     EXPECT_EQ(message, nullptr);
 }
 
 struct PromptCase {
-    int32_t answer;
+    PromptAnswer answer;
     bool stopEnds;  // the thread ends within the stop's wait
     bool savable;   // the state file can be written
     PromptOutcome outcome;
@@ -149,7 +149,7 @@ TEST_P(PromptTest, ActsOnTheAnswer) {
                       (folder / "none" / "state.bin").c_str());
     emulationThread = &fakeThreadToken;
     fake.threadEnds = c.stopEnds;
-    EXPECT_EQ(answerSavePrompt(c.answer, testWindow), c.outcome);
+    EXPECT_EQ(answerSavePrompt(c.answer), c.outcome);
     EXPECT_EQ(!fake.waits.empty(), c.stopped);
     EXPECT_EQ(std::filesystem::exists(stateFileName()), c.saved);
     EXPECT_EQ(fake.started, c.restarted);
@@ -159,15 +159,12 @@ TEST_P(PromptTest, ActsOnTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PromptTest,
-    ::testing::Values(PromptCase{promptYes, true, true, PromptOutcome::Destroy, true, true, 0},
-                      PromptCase{promptYes, false, true, PromptOutcome::Destroy, true, false, 0},
-                      PromptCase{promptYes, true, false, PromptOutcome::SaveFailed, true, false, 1},
-                      PromptCase{promptNo, true, true, PromptOutcome::Destroy, true, false, 0},
-                      PromptCase{promptCancel, true, true, PromptOutcome::KeepRunning, false, false,
-                                 0},
-                      PromptCase{0, true, true, PromptOutcome::KeepRunning, false, false, 0},
-                      PromptCase{-1, true, true, PromptOutcome::KeepRunning, false, false, 0},
-                      PromptCase{1, true, true, PromptOutcome::KeepRunning, false, false, 0}));
+    ::testing::Values(PromptCase{PromptAnswer::Yes, true, true, PromptOutcome::Destroy, true, true, 0},
+                      PromptCase{PromptAnswer::Yes, false, true, PromptOutcome::Destroy, true, false, 0},
+                      PromptCase{PromptAnswer::Yes, true, false, PromptOutcome::SaveFailed, true, false, 1},
+                      PromptCase{PromptAnswer::No, true, true, PromptOutcome::Destroy, true, false, 0},
+                      PromptCase{PromptAnswer::Cancel, true, true, PromptOutcome::KeepRunning, false, false,
+                                 0}));
 
 TEST_F(ControlTest, AnIllegalOpcodeComesFirstAndItsThreadIsForgottenWithoutAStop) {
     runResult = ControlIllegalOpcode;

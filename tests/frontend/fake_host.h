@@ -25,9 +25,8 @@ struct Wake {
 };
 
 struct Edge {
-    uint8_t code;
-    KeyEdge edge;
-    bool onWindow;  // drawn on the window's own device context (else on a given one)
+    uint8_t code;  // of the key shown
+    KeyLook look;
     bool operator==(const Edge&) const = default;
 };
 
@@ -47,7 +46,7 @@ inline int fakeThreadToken;
 
 inline FrontEndHost fakeHost() {
     return {
-        [](HostWindow) -> HostThread {
+        []() -> HostThread {
             ++fake.started;
             return &fakeThreadToken;
         },
@@ -62,15 +61,11 @@ inline FrontEndHost fakeHost() {
         },
         [] {},
         [] {},
-        [](HostWindow) {},
-        [](HostWindow window, HostDc dc, const KeyRect& key, KeyEdge edge) {
-            fake.edges.push_back({key.code, edge, window != nullptr && dc == nullptr});
-        },
+        [] {},
+        [](uint8_t index, KeyLook look) { fake.edges.push_back({keyRects[index].code, look}); },
         [](uint32_t ms) { fake.sleeps.push_back(ms); },
     };
 }
-
-inline HostWindow testWindow = &fakeThreadToken;
 
 class FrontEndTest : public ::testing::Test {
 protected:
@@ -97,6 +92,6 @@ protected:
         uint8_t index = findKeyByName(name);
         ASSERT_LT(index, keyCount) << name;
         const KeyBounds& b = keyRects[index].bounds;
-        keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2, testWindow);
+        keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2);
     }
 };

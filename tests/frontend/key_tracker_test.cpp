@@ -31,7 +31,7 @@ TEST_F(KeyTrackerTest, HeldUpArrowRepeatsAfterSevenQuietTicks) {
     std::vector<int> expected{4, 0, 0, 0, 0, 0, 0, 0};
     expected.insert(expected.end(), 12, 4);
     EXPECT_EQ(ticks(20), expected);
-    keyTracker.release(testWindow);
+    keyTracker.release();
     EXPECT_EQ(ticks(1), std::vector<int>{repaintOnly});
 }
 
@@ -46,7 +46,7 @@ class ClickTest : public FrontEndTest, public ::testing::WithParamInterface<Clic
 TEST_P(ClickTest, DeliversAsTheRepeatRuleSays) {
     const ClickCase& c = GetParam();
     pressKey(c.key);
-    if (c.releasedBeforeTick) keyTracker.release(testWindow);
+    if (c.releasedBeforeTick) keyTracker.release();
     EXPECT_EQ(ticks(3), c.delivered);
 }
 
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyTrackerTest, OnWithLcdOnStaysInPressedKeyUntilTheNextKey) {
     pressKey("ON");
-    keyTracker.release(testWindow);
+    keyTracker.release();
     EXPECT_EQ(ticks(3), (std::vector<int>{41, repaintOnly, repaintOnly}));
     EXPECT_EQ(pressedKey.load(), 41);
     EXPECT_TRUE(fake.sleeps.empty());
@@ -81,7 +81,7 @@ TEST_F(KeyTrackerTest, OnWithLcdOffRunsTheOnSequenceAtOnce) {
 TEST_F(KeyTrackerTest, OtherKeyWithLcdOffOnlyShowsTheEtchedEdge) {
     setLcd(false);
     pressKey("ENTER");
-    EXPECT_EQ(fake.edges, (std::vector<Edge>{{9, KeyEdge::Etched, true}}));
+    EXPECT_EQ(fake.edges, (std::vector<Edge>{{9, KeyLook::Pressed}}));
     EXPECT_TRUE(fake.wakes.empty());
     EXPECT_FALSE(keyTracker.isActive());
 }
@@ -89,15 +89,15 @@ TEST_F(KeyTrackerTest, OtherKeyWithLcdOffOnlyShowsTheEtchedEdge) {
 TEST_F(KeyTrackerTest, DraggingOffAHeldKeyReleasesItAndComingBackDoesNotPressAgain) {
     pressKey("up");
     EXPECT_EQ(ticks(1), std::vector<int>{4});
-    keyTracker.track(162, 186, testWindow);  // still on the up arrow
+    keyTracker.track(162, 186);  // still on the up arrow
     EXPECT_TRUE(keyTracker.isActive());
-    keyTracker.track(150, 186, testWindow);  // off it
+    keyTracker.track(150, 186);  // off it
     EXPECT_FALSE(keyTracker.isActive());
     EXPECT_FALSE(keyTracker.buttonHeld());
-    keyTracker.track(170, 190, testWindow);  // back on it
+    keyTracker.track(170, 190);  // back on it
     EXPECT_FALSE(keyTracker.isActive());
     EXPECT_EQ(fake.edges,
-              (std::vector<Edge>{{4, KeyEdge::Etched, true}, {4, KeyEdge::Raised, true}}));
+              (std::vector<Edge>{{4, KeyLook::Pressed}, {4, KeyLook::Raised}}));
 }
 
 struct HitCase {
@@ -109,9 +109,9 @@ class HitTest : public FrontEndTest, public ::testing::WithParamInterface<HitCas
 
 TEST_P(HitTest, FindsTheKeyWhoseRectangleHoldsThePoint) {
     const HitCase& c = GetParam();
-    keyTracker.press(c.x, c.y, testWindow);
+    keyTracker.press(c.x, c.y);
     EXPECT_EQ(keyTracker.rectIndex(), c.index);
-    keyTracker.release(testWindow);
+    keyTracker.release();
     if (c.index == keyCount) {
         EXPECT_TRUE(fake.edges.empty());  // neither on the press nor on the release
         EXPECT_EQ(ticks(1), std::vector<int>{repaintOnly});
@@ -127,12 +127,29 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{222, 445, 49}, HitCase{100, 186, keyCount},
                                            HitCase{100, 60, keyCount}, HitCase{-5, -5, keyCount}));
 
-TEST_F(KeyTrackerTest, DrawAllRaisedDrawsEveryKeyInTableOrderOnTheGivenContext) {
-    int dc = 0;
-    keyTracker.drawAllRaised(&dc);
-    ASSERT_EQ(fake.edges.size(), keyCount);
-    for (uint8_t i = 0; i < keyCount; ++i)
-        EXPECT_EQ(fake.edges[i], (Edge{keyRects[i].code, KeyEdge::Raised, false}));
+// The PC keyboard presses keys by index; the later of two presses wins, as two clicks would,
+// and letting go of the older key does not end the newer press.
+TEST_F(KeyTrackerTest, AKeyPressedWhileAnotherIsHeldReleasesTheOtherFirst) {
+    pressKey("up");
+    EXPECT_EQ(ticks(2), (std::vector<int>{4, 0}));
+    keyTracker.pressKey(findKeyByName("down"));
+    keyTracker.releaseKey(findKeyByName("up"));
+    EXPECT_TRUE(keyTracker.buttonHeld());
+    EXPECT_EQ(ticks(3), (std::vector<int>{1, 0, 0}));  // a fresh repeat delay
+    keyTracker.releaseKey(findKeyByName("down"));
+    EXPECT_FALSE(keyTracker.buttonHeld());
+    EXPECT_EQ(fake.edges, (std::vector<Edge>{{4, KeyLook::Pressed},
+                                             {4, KeyLook::Raised},
+                                             {1, KeyLook::Pressed},
+                                             {1, KeyLook::Raised}}));
+}
+
+TEST_F(KeyTrackerTest, APressOnNoKeyLeavesAHeldKeyHeld) {
+    pressKey("up");
+    keyTracker.press(100, 60);  // on the display
+    keyTracker.pressKey(keyCount);
+    EXPECT_TRUE(keyTracker.buttonHeld());
+    EXPECT_EQ(keyTracker.rectIndex(), findKeyByName("up"));
 }
 
 // The table against the keypad matrix: every code lies in a row, no two keys share a code or a

@@ -24,7 +24,7 @@
 #include "core/memory.h"
 #include "frontend/close_decision.h"
 #include "frontend/emulation_control.h"
-#include "frontend/headless/thread_host.h"
+#include "frontend/thread_host.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
 #include "hardware/ports.h"
@@ -47,7 +47,6 @@ constexpr uint8_t handler[] = {0xF3, 0xF5, 0xE5, 0x2A, 0x00, 0x90, 0x23, 0x22, 0
                                0x20, 0x02, 0xDD, 0x00, 0xE1, 0xF1, 0xFB, 0xC9};
 static_assert(0x38 + sizeof handler == 0x54);
 
-int window;  // stands for the main window's handle
 
 // The emulation thread's side of an injection: announce the moment, wait for the post.
 std::atomic<int> repaintsUntilInjection{0};  // the n-th repaint request from now; 0 none
@@ -114,7 +113,7 @@ protected:
         return uint16_t(ram[counterAddress & 0x7FFF] | ram[(counterAddress + 1) & 0x7FFF] << 8);
     }
 
-    static void start() { ASSERT_TRUE(startEmulationThread(&window)); }
+    static void start() { ASSERT_TRUE(startEmulationThread()); }
 
     // The loop sleeps on its halt with the word at ControlHalt.
     static void expectAsleep() {
@@ -169,8 +168,8 @@ TEST_F(ThreadProtocolTest, ThousandsOfRoundsLoseNoInterruptAndEveryStopEnds) {
                     ++expected;
                     break;
                 case 1:  // a key through the tracker and the timer
-                    keyTracker.press(b.left + 1, b.top + 1, &window);
-                    keyTracker.release(&window);
+                    keyTracker.press(b.left + 1, b.top + 1);
+                    keyTracker.release();
                     onTimer();
                     ++expected;
                     break;

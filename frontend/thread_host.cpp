@@ -1,4 +1,4 @@
-#include "frontend/headless/thread_host.h"
+#include "frontend/thread_host.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,15 +29,15 @@ bool asleep = false;
 std::atomic<uint64_t> repaintCount{0};
 std::atomic<uint32_t> closeCount{0};
 
-HostThread startThread(HostWindow window) {
+HostThread startThread() {
     {
         std::lock_guard lock(hostMutex);
         if (slot.running || slot.abandoned) return nullptr;
         slot.running = true;
         slot.ended = false;
     }
-    slot.thread = std::thread([window] {
-        threadMain(window);
+    slot.thread = std::thread([] {
+        threadMain();
         std::lock_guard lock(hostMutex);
         slot.ended = true;
         hostChanged.notify_all();
@@ -86,13 +86,13 @@ void sleepEmulation() {
 
 void requestRepaint() { repaintCount.fetch_add(1, std::memory_order_relaxed); }
 
-void requestClose(HostWindow) {
+void requestClose() {
     closeCount.fetch_add(1);
     std::lock_guard lock(hostMutex);
     hostChanged.notify_all();
 }
 
-void noEdge(HostWindow, HostDc, const KeyRect&, KeyEdge) {}
+void noKey(uint8_t, KeyLook) {}
 
 void sleepMilliseconds(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -102,7 +102,7 @@ void sleepMilliseconds(uint32_t milliseconds) {
 
 FrontEndHost threadHost() {
     return {startThread,    waitForThread,  terminateThread, releaseThread, wakeEmulation,
-            sleepEmulation, requestRepaint, requestClose,    noEdge,        sleepMilliseconds};
+            sleepEmulation, requestRepaint, requestClose,    noKey,         sleepMilliseconds};
 }
 
 bool waitUntilQuiet(uint32_t milliseconds) {

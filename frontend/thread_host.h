@@ -1,8 +1,10 @@
 #pragma once
-// Front-end services on std::thread, for the headless runner and the tests: the emulation thread
-// is a std::thread, the halt sleeps on a condition variable with a remembered wake-up flag (so
-// that a wake-up given just before the sleep is not lost, and repeated wake-ups are harmless),
-// repaint requests are counted and the close request is recorded. The key edges are not drawn.
+// Front-end services on std::thread, for the headless runner, the native program and the tests:
+// the emulation thread is a std::thread, the halt sleeps on a condition variable with a
+// remembered wake-up flag (so that a wake-up given just before the sleep is not lost, and
+// repeated wake-ups are harmless), repaint requests are counted and the close request is
+// recorded. Keys are not drawn. A window program replaces requestRepaint, requestClose, showKey
+// and sleepMilliseconds with its own, keeping the thread and sleep entries.
 // A std::thread cannot be terminated: a thread that does not end within the stop's wait is
 // detached and left to the end of the process, and no new one starts meanwhile.
 
@@ -10,8 +12,7 @@
 
 #include "frontend/host_services.h"
 
-// The services; a caller may replace entries (drawKeyEdge, sleepMilliseconds) before it
-// installs them with installFrontEndHost.
+// The services; a caller may replace entries before it installs them with installFrontEndHost.
 FrontEndHost threadHost();
 
 // Waits up to `milliseconds` until the emulation thread sleeps on a halt with no wake-up
