@@ -19,6 +19,12 @@ constexpr int windowWidth = 237;
 constexpr int windowHeight = 483;
 // The window is centred as if it were 487 high (four rows higher than it is).
 constexpr int centringHeight = 487;
+// The copy that runs owns this mutex, one per log-on session, from the start of WinMain until
+// it ends.
+constexpr char copyMutexName[] = "Local\\AbacoreCalculator";
+constexpr int copyWaitSteps = 100;  // 50 ms each: 5 s for the running copy's window to appear
+constexpr DWORD copyWaitStepMilliseconds = 50;
+
 // Another copy's window: bring it, or the pop-up it last had active (an open save prompt), to
 // the front, restoring a minimised window.
 bool activateRunningCopy() {
@@ -29,6 +35,28 @@ bool activateRunningCopy() {
     SetForegroundWindow(target);
     if (IsIconic(target)) ShowWindow(target, SW_RESTORE);
     if (target != running && IsIconic(running)) ShowWindow(running, SW_RESTORE);
+    return true;
+}
+
+// True when another copy runs: it has been brought to the front (or its window did not appear
+// in time), and this one ends. The mutex decides before either copy has a window, so two
+// copies started together cannot both run. The running copy's window may not exist yet: the
+// second waits for it, and runs itself when the first ends meanwhile (its mutex, abandoned,
+// passes to the waiter). Without a mutex at all the window alone decides, as it did before.
+bool anotherCopyRuns() {
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, copyMutexName);
+    DWORD error = GetLastError();
+    if (mutex && error != ERROR_ALREADY_EXISTS) return false;  // kept until the program ends
+    if (!mutex && error != ERROR_ACCESS_DENIED) return activateRunningCopy();
+    for (int step = 0; step < copyWaitSteps; ++step) {
+        if (activateRunningCopy()) return true;
+        if (!mutex) {
+            Sleep(copyWaitStepMilliseconds);
+            continue;
+        }
+        DWORD wait = WaitForSingleObject(mutex, copyWaitStepMilliseconds);
+        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return false;
+    }
     return true;
 }
 
@@ -105,7 +133,7 @@ POINT windowPosition() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-    if (activateRunningCopy()) return 0;
+    if (anotherCopyRuns()) return 0;
     parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();

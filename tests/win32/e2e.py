@@ -679,6 +679,31 @@ def case_single_copy(session):
     check(session.wait_exit(first) == 0, "exit code after No")
 
 
+def case_two_starts(session):
+    """Two starts 0.1 s apart, before either has a window: one copy runs, with one window; the
+    other ends with 0."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    options = ("/rom:fill.rom", "/ram:state.bin")
+    first = session.start(*options)
+    time.sleep(0.1)
+    second = session.start(*options)
+    ended = wait_for("one of the two copies to end",
+                     lambda: [p for p in (first, second) if p.poll() is not None], 20, 0.05)
+    check(len(ended) == 1, "both copies ended")
+    check(ended[0].returncode == 0, f"the copy that ended gave {ended[0].returncode}")
+    running = second if ended[0] is first else first
+    window = session.wait_window(CAPTION_RE)
+    time.sleep(1.0)
+    check(running.poll() is None, "the running copy ended")
+    check(session.search(CAPTION_RE) == [window],
+          f"windows captioned {CAPTION}: {session.search(CAPTION_RE)}")
+    main_window_entry(session)  # exactly one window of the class
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(running) == 0, "exit code after Yes")
+    check(len(session.read("state.bin")) == STATE_SIZE, "no state file of 32800 bytes")
+
+
 def case_end_session(session):
     """Log-off or shutdown (wineboot --end-session) asks to save: Cancel refuses the end of
     the session and the calculator runs on; Yes saves and lets it end."""
@@ -840,6 +865,7 @@ CASES = {
     "wrong_version": case_wrong_version,
     "illegal_opcode": case_illegal_opcode,
     "single_copy": case_single_copy,
+    "two_starts": case_two_starts,
     "end_session": case_end_session,
     "keys": case_keys,
     "key_repeat": case_key_repeat,
