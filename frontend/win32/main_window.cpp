@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frontend/command_line.h"
+#include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
 #include "frontend/win32/win32_program.h"
 
@@ -64,9 +65,30 @@ bool anotherCopyRuns() {
 int32_t pointX(LPARAM lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
 int32_t pointY(LPARAM lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
 
+// A press on a key captures the mouse, so that the moves and the release reach the window
+// wherever they happen (with points outside the client area, negative ones too). The key is
+// released when the capture ends, however it ends: the button's release, another window
+// taking the capture, the focus lost or a mode cancelled (a dialog or a menu opening).
 void onMouseMove(HWND window, int32_t x, int32_t y) { keyTracker.track(x, y, window); }
-void onLButtonDown(HWND window, int32_t x, int32_t y) { keyTracker.press(x, y, window); }
-void onLButtonUp(HWND window) { keyTracker.release(window); }
+
+void onLButtonDown(HWND window, int32_t x, int32_t y) {
+    keyTracker.press(x, y, window);
+    if (findKeyRect(x, y) < keyCount) SetCapture(window);
+}
+
+void endCapture(HWND window) {
+    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the key
+}
+
+// A press that hit no key took no capture, and its release goes to the tracker directly.
+void onLButtonUp(HWND window) {
+    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the key
+    else keyTracker.release(window);
+}
+
+void onCaptureChanged(HWND window, HWND newCapture) {
+    if (newCapture != window) keyTracker.release(window);
+}
 
 void onDestroy(HWND window) {
     KillTimer(window, timerId);
@@ -98,6 +120,13 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_LBUTTONUP:
         onLButtonUp(window);
+        return 0;
+    case WM_CAPTURECHANGED:
+        onCaptureChanged(window, reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_KILLFOCUS:
+    case WM_CANCELMODE:
+        endCapture(window);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);

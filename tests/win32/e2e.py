@@ -289,6 +289,13 @@ class Session:
         check(match, f"no geometry for window {window}: {text!r}")
         return int(match.group(1)), int(match.group(2))
 
+    def window_position(self, window):
+        """The screen point of the X window's top left corner (the client origin)."""
+        text = self.xdotool("getwindowgeometry", str(window)).stdout
+        match = re.search(r"Position: (-?\d+),(-?\d+)", text)
+        check(match, f"no position for window {window}: {text!r}")
+        return int(match.group(1)), int(match.group(2))
+
     def key(self, window, *keys):
         self.xdotool("key", "--window", str(window), *keys)
 
@@ -854,6 +861,56 @@ def case_key_repeat(session):
     check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
 
 
+def expect_no_deliveries(session, window, label, seconds=2.0):
+    """The firmware's screen (its key, interrupt count and timeline) stays as it is."""
+    time.sleep(0.5)  # a tick under way
+    before = read_lcd(session.screenshot(window, label + "-1"))
+    time.sleep(seconds)
+    after = read_lcd(session.screenshot(window, label + "-2"))
+    check(after == before, f"{label}: the firmware still took interrupts after the release")
+
+
+def case_key_released_outside(session):
+    """A held arrow dragged out of the window and released there (over the desktop, at client
+    points left of and above the window): no delivery afterwards."""
+    program, window = start_firmware(session)
+    system, _ = main_window_entry(session)
+    session.mouse(window, *centre(KEY_UP), "mousedown")
+    time.sleep(1.5)
+    x, y = session.window_position(window)
+    for dx, dy in [(-30, 195), (-60, -40)]:
+        session.xdotool("mousemove", str(x + dx), str(y + dy))
+        time.sleep(0.3)
+    session.xdotool("mouseup", "1")
+    expect_no_deliveries(session, window, "released-outside")
+    expect_edge(session.screenshot(window, "edge"), system, KEY_UP, etched=False,
+                what="arrow key released outside")
+    found = variables(save_and_read(session, program, window, "before-save"))
+    check(found["last"] == 4 and found["arrows"] >= 10, f"keys seen: {found}")
+    check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
+
+
+def case_key_held_into_prompt(session):
+    """A held arrow when the save prompt opens (the window loses the focus and the capture):
+    released; after Cancel, with the button still down over the key, no delivery."""
+    program, window = start_firmware(session)
+    system, _ = main_window_entry(session)
+    session.mouse(window, *centre(KEY_UP), "mousedown")
+    time.sleep(1.5)
+    prompt = session.close_to_prompt()
+    time.sleep(0.5)
+    session.key(prompt, "Escape")  # Cancel
+    wait_for("the prompt to go", lambda: not session.search(PROMPT_RE), 10)
+    expect_no_deliveries(session, window, "after-prompt")
+    expect_edge(session.screenshot(window, "edge"), system, KEY_UP, etched=False,
+                what="arrow key released by the prompt")
+    session.xdotool("mouseup", "1")
+    time.sleep(0.5)
+    found = variables(save_and_read(session, program, window, "before-save"))
+    check(found["last"] == 4 and found["arrows"] >= 10, f"keys seen: {found}")
+    check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
+
+
 SCREENS = {"window": "1025x771", "small_screen": "230x600"}
 
 CASES = {
@@ -869,6 +926,8 @@ CASES = {
     "end_session": case_end_session,
     "keys": case_keys,
     "key_repeat": case_key_repeat,
+    "key_released_outside": case_key_released_outside,
+    "key_held_into_prompt": case_key_held_into_prompt,
 }
 
 
