@@ -1,6 +1,6 @@
-// The program's entry and its one window: the single-copy test, the command line, the window
-// class, a fixed-size window centred in the work area, the message loop and the window
-// procedure that hands each message to its handler.
+// The program's entry and its one window: the single-copy test, the command line and its
+// notice, the window class, a fixed-size window centred in the work area, the message loop and
+// the window procedure that hands each message to its handler.
 
 #include <cstdint>
 
@@ -90,6 +90,13 @@ void onCaptureChanged(HWND window, HWND newCapture) {
     if (newCapture != window) keyTracker.release(window);
 }
 
+// Shown once the window is open, owned by it, so that a second start brings it to the front.
+void showNameTooLongNotice(HWND window, const CommandLineResult& commandLine) {
+    char text[nameTooLongNoticeCapacity];
+    if (formatNameTooLongNotice(commandLine, text))
+        MessageBoxA(window, text, windowCaption, MB_OK | MB_ICONWARNING);
+}
+
 void onDestroy(HWND window) {
     KillTimer(window, timerId);
     PostQuitMessage(0);
@@ -163,7 +170,7 @@ POINT windowPosition() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
     if (anotherCopyRuns()) return 0;
-    parseCommandLine(commandLine);
+    CommandLineResult commandLineResult = parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();
     registerWindowClass(instance);
@@ -176,6 +183,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     mainWindow = window;
     ShowWindow(window, showCommand);
     UpdateWindow(window);
+    showNameTooLongNotice(window, commandLineResult);
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

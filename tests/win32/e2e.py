@@ -711,6 +711,51 @@ def case_two_starts(session):
     check(len(session.read("state.bin")) == STATE_SIZE, "no state file of 32800 bytes")
 
 
+# The notices of a /rom: and a /ram: value of 260 characters or more (the box shows each line
+# feed as a blank).
+ROM_NAME_NOTICE = ("The ROM file name given with /rom: is too long (260 characters or more). "
+                   "The ROM image is read from Ti85rom.bin instead.")
+STATE_NAME_NOTICE = ("The state file name given with /ram: is too long (260 characters or more). "
+                     "The calculator state is read from and saved to Ti85stat.bin instead.")
+
+
+def yellow_count(picture):
+    """Pixels of the warning icon's yellow."""
+    count = 0
+    for y in range(picture.height):
+        for x in range(picture.width):
+            r, g, b = picture.pixel(x, y)
+            count += r > 200 and g > 160 and b < 100
+    return count
+
+
+def case_name_too_long(session):
+    """Names of 260 characters or more: a warning box, owned by the opened window, says which
+    files are used instead; they are."""
+    session.write("Ti85rom.bin", rom_image(FILL_ROM))
+    program = session.start("/rom:" + "r" * 300 + ".rom", "/ram:" + "s" * 259 + "x")
+    box = session.message_box("too long")
+    check("Static:" + ROM_NAME_NOTICE + "  " + STATE_NAME_NOTICE in box["children"],
+          f"the notice's texts: {box['children']}")
+    _, main = main_window_entry(session)
+    check(box["owner"] == main["window"], "the notice is not owned by the main window")
+    check(main["visible"] == "1", "the main window is not open behind the notice")
+    candidates = sorted(session.search(CAPTION_RE), key=lambda w: session.window_size(w)[1])
+    check(len(candidates) == 2, f"windows captioned {CAPTION}: {candidates}")
+    box_window, window = candidates
+    check(yellow_count(session.screenshot(box_window, "notice")) > 20,
+          "the notice shows no warning icon (no yellow)")
+    session.key(box_window, "Return")
+    wait_for("the notice to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    time.sleep(1.0)
+    expect_lcd(session.screenshot(window, "running"), lambda c, r: r < 32,
+               "the cold start of Ti85rom.bin")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    check(len(session.read("Ti85stat.bin")) == STATE_SIZE, "Ti85stat.bin was not saved")
+
+
 def case_end_session(session):
     """Log-off or shutdown (wineboot --end-session) asks to save: Cancel refuses the end of
     the session and the calculator runs on; Yes saves and lets it end."""
@@ -923,6 +968,7 @@ CASES = {
     "illegal_opcode": case_illegal_opcode,
     "single_copy": case_single_copy,
     "two_starts": case_two_starts,
+    "name_too_long": case_name_too_long,
     "end_session": case_end_session,
     "keys": case_keys,
     "key_repeat": case_key_repeat,
