@@ -7,6 +7,7 @@
 #include "frontend/command_line.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
+#include "frontend/skin_layout.h"
 #include "frontend/win32/win32_program.h"
 
 HWND mainWindow = nullptr;
@@ -16,10 +17,13 @@ namespace {
 
 constexpr char windowClassName[] = "AbacoreCalculator";
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr int windowWidth = 237;
+// The outer size, 237 x 483: the skin's width and the fixed frame's three columns on either
+// side, so that the client area is as wide as the skin; the height is the program's own and
+// does not follow the skin (the caption and frame take more than the 20 rows it leaves).
+constexpr int windowWidth = windowsSkin.width + 2 * 3;
 constexpr int windowHeight = 483;
 // The window is centred as if it were 487 high (four rows higher than it is).
-constexpr int centringHeight = 487;
+constexpr int centringHeight = windowHeight + 4;
 // The copy that runs owns this mutex, one per log-on session, from the start of WinMain until
 // it ends.
 constexpr char copyMutexName[] = "Local\\AbacoreCalculator";
