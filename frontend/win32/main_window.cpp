@@ -109,6 +109,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();
+    installWin32FileCalls();
     registerWindowClass(instance);
 
     POINT position = windowPosition();

@@ -25,6 +25,9 @@ inline HWND toWindow(void* handle) { return static_cast<HWND>(handle); }
 void installWin32Host();
 bool onCreate(HWND window);
 
+// file_calls.cpp: the machine files' platform calls (hardware/file_host.h).
+void installWin32FileCalls();
+
 // painting.cpp
 LRESULT onEraseBackground(HWND window, HDC dc);
 void onPaint(HWND window);

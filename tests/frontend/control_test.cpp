@@ -6,6 +6,8 @@
 #include <string>
 
 #include "frontend/close_decision.h"
+#include "frontend/posix/posix_files.h"
+#include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
 
 namespace {
@@ -65,11 +67,13 @@ TEST_F(ControlTest, AThreadThatDoesNotStopIsTerminatedAndTheStopReportsFalse) {
     EXPECT_EQ(emulationThread, nullptr);
 }
 
-// Machine start and saving work on real files in a folder of the test's own.
+// Machine start and saving work on real files in a folder of the test's own, through the POSIX
+// file calls.
 class FileTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
+        installFileHost(posixFileHost());
         folder = std::filesystem::temp_directory_path() /
                  ("abacore-frontend-" +
                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
