@@ -184,11 +184,34 @@ TEST_F(ControlTest, AnIllegalOpcodeComesFirstAndItsThreadIsForgottenWithoutAStop
     EXPECT_TRUE(fake.wakes.empty());
 }
 
+// A failure the file calls cannot explain gives the general text.
 TEST_F(ControlTest, SaveFailedMessageNamesTheFile) {
     std::strcpy(stateFileName(), "calc.bin");
+    FileHost host = posixFileHost();
+    host.inspect = [](const char*, PathFacts&) { return FileError::Other; };
+    installFileHost(host);
+    ASSERT_EQ(saveState(), 0);
     char text[saveFailedMessageCapacity];
     formatSaveFailedMessage(text);
     EXPECT_STREQ(text, "The calculator state could not be saved to calc.bin.");
+}
+
+TEST_F(FileTest, SaveFailedMessageGivesTheReason) {
+    writeRom("10.0");
+    std::strcpy(stateFileName(), romFileName());
+    ASSERT_EQ(saveState(), 0);
+    char text[saveFailedMessageCapacity];
+    formatSaveFailedMessage(text);
+    const std::string name = romFileName();
+    EXPECT_EQ(text, "The calculator state could not be saved to " + name + ": " + name +
+                        " is not a calculator state file; it was left as it is (it has 131072 "
+                        "bytes; a state file has 32800).");
+
+    std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "no" / "s.bin").c_str());
+    ASSERT_EQ(saveState(), 0);
+    formatSaveFailedMessage(text);
+    EXPECT_EQ(text, "The calculator state could not be saved to " + std::string(stateFileName()) +
+                        ": its folder does not exist.");
 }
 
 }  // namespace
