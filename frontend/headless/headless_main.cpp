@@ -29,6 +29,7 @@
 #include "frontend/illegal_opcode_report.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
+#include "frontend/posix/posix_files.h"
 #include "hardware/lcd.h"
 #include "hardware/machine_files.h"
 
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
     if (!options.romName.empty()) std::strcpy(romFileName(), options.romName.c_str());
     if (!options.stateName.empty()) std::strcpy(stateFileName(), options.stateName.c_str());
 
+    installFileHost(posixFileHost());
     FrontEndHost host = threadHost();
     if (!options.realtime)
         host.sleepMilliseconds = [](uint32_t ms) { waitUntilQuiet(busy ? ms : options.busyLimit); };
@@ -316,8 +318,9 @@ int main(int argc, char** argv) {
             stderr);
         exitCode = ExitNotSaved;
     } else if (options.save && saveState() != 1) {
-        std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"\n",
-                     stateFileName());
+        const char* reason = saveFailureReason();
+        std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"%s%s\n",
+                     stateFileName(), *reason ? ": " : "", reason);
         exitCode = ExitNotSaved;
     }
     // A thread that could not be stopped still runs: end without tearing down what it uses.

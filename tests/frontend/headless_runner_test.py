@@ -7,6 +7,7 @@ The firmware is a few bytes of Z80 written here: the main loop enables interrupt
 the handler at 0x0038 counts interrupts in the LCD's top-left byte and stores the keypad
 reading (IN 1, all rows selected) in the byte below it."""
 import os
+import stat
 import struct
 import subprocess
 import sys
@@ -47,8 +48,12 @@ with open(halting, "rb") as f, open(wrongVersion, "wb") as g:
     g.write(data)
 
 
-def run(*args):
-    done = subprocess.run([runner, *args], cwd=work, capture_output=True, text=True, timeout=60)
+def run(*args, timeout=60):
+    """Exit code, stdout and stderr; exit code None when the runner did not end in time."""
+    try:
+        done = subprocess.run([runner, *args], cwd=work, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, "", f"did not end within {timeout} s"
     return done.returncode, done.stdout, done.stderr
 
 
@@ -70,6 +75,37 @@ for args, code, out in cases:
     rc, stdout, stderr = run(*args)
     check((rc, stdout) == (code, out), f"{args}: got {rc} {stdout!r} {stderr!r}")
 check(not os.path.exists(os.path.join(work, "none.bin")), "a run without --save or with an illegal opcode wrote the state")
+
+# A file that is not a state file, the ROM itself say, is never replaced by a save; the reason is
+# on stderr and the exit code is 3.
+own = rom([0x31, 0x00, 0xF0, 0xFB, 0x76, 0x18, 0xFD], "own.rom")  # halting.rom's twin
+with open(own, "rb") as f:
+    romBytes = f.read()
+copy = os.path.join(work, "r.bin")
+with open(copy, "wb") as f:
+    f.write(romBytes)
+for ram in (copy, own):
+    rc, stdout, stderr = run("--rom", own, "--ram", ram, "--ticks", "3", "--save")
+    check((rc, stdout) == (3, "running\n") and
+          f'cannot save the state file "{ram}": {ram} is not a calculator state file; it was left as it is'
+          in stderr, f"--ram {ram} --save: {rc} {stdout!r} {stderr!r}")
+    with open(ram, "rb") as f:
+        check(f.read() == romBytes, f"--ram {ram} --save changed the file")
+check(sorted(n for n in os.listdir(work) if n.startswith(".")) == [], "a save left a file behind")
+
+# A pipe as the ROM or the state file is not read, and the start does not wait for a writer:
+# the ROM fails, the state file gives a cold start, and a save to it fails.
+pipe = os.path.join(work, "pipe")
+os.mkfifo(pipe)
+for args, code, out, err in (
+        (["--rom", pipe], 2, "Loading romfile failed.\n", ""),
+        (["--rom", halting, "--ram", pipe, "--ticks", "2"], 0, "running\n", ""),
+        (["--rom", halting, "--ram", pipe, "--ticks", "2", "--save"], 3, "running\n",
+         f"{pipe} is not a calculator state file; it was left as it is (it is a device or a pipe)"),
+        (["--rom", "/dev/zero", "--ram", "/dev/null"], 2, "Loading romfile failed.\n", "")):
+    rc, stdout, stderr = run(*args, timeout=20)
+    check((rc, stdout) == (code, out) and err in stderr, f"{args}: {rc} {stdout!r} {stderr!r}")
+check(stat.S_ISFIFO(os.lstat(pipe).st_mode), "the pipe is no longer a pipe")
 
 # Usage errors.
 for args in (["--ticks"], ["--ticks", "-1"], ["--bogus"], ["--event", "press NOKEY at 1"],
