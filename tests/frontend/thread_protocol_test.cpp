@@ -327,6 +327,8 @@ struct TickMoment {
     int repaintsUntilTheTick;    // the repaint request at which the tick comes
 };
 
+void PrintTo(const TickMoment& c, std::ostream* os) { *os << c.moment; }
+
 class HaltTickTest : public HaltPassTest, public ::testing::WithParamInterface<TickMoment> {};
 
 TEST_P(HaltTickTest, LeavesTheHaltInPlace) {
