@@ -38,9 +38,12 @@ INSTANTIATE_TEST_SUITE_P(Ticks, TimerTest,
                                            TimerCase{true, ControlHalt, ControlInterrupt, true},
                                            TimerCase{false, ControlHalt, ControlHalt, false},
                                            TimerCase{false, ControlNone, ControlRepaint, true},
-                                           TimerCase{false, ControlRepaint, ControlRepaint, true},
+                                           TimerCase{false, ControlRepaint, ControlRepaint, false},
                                            TimerCase{false, ControlInterrupt, ControlInterrupt,
-                                                     false}));
+                                                     false},
+                                           TimerCase{false, ControlStop, ControlStop, false},
+                                           TimerCase{false, ControlIllegalOpcode,
+                                                     ControlIllegalOpcode, false}));
 
 TEST_F(ControlTest, StopWithoutAThreadReportsFalseAndPostsNothing) {
     EXPECT_FALSE(stopEmulation());
