@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libz80ex-dev pasmo
+  libstb-dev
   valgrind
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick

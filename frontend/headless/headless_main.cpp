@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/registers.h"
+#include "frontend/capture.h"
 #include "frontend/close_decision.h"
 #include "frontend/command_line.h"
 #include "frontend/emulation_control.h"
@@ -64,7 +65,10 @@ window program, and prints one line when the run ends.
   --script FILE         key script, one event a line (see below); may be repeated
   --event "TEXT"        one event in the script syntax; may be repeated
   --screenshot FILE     write the LCD picture at the end: FILE.png or FILE.pbm
-  --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1)
+  --gif FILE            record the whole run as an animated GIF, FILE.gif: one frame for each
+                        change of the LCD picture, shown for the ticks it lasted (5/100 s each)
+  --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1), in
+                        the pictures and the recording
   --save                save the state file at the end (to the /ram: name)
   --help                this text
 
@@ -84,7 +88,8 @@ Report (stdout): "running" (still running after the last tick), "stopped" (by a 
 "Illegal Z80 opcode at PC 0x<hex>", "Loading romfile failed." or
 "Wrong ROM version. Version 10.0 needed.".
 Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
-could not be used, 3 the state file could not be saved, 4 a picture could not be written,
+could not be used, 3 the state file could not be saved, 4 a picture or the recording could not
+be written,
 5 the emulation thread could not be started, 64 bad usage (message on stderr).
 )";
 
@@ -98,6 +103,7 @@ struct Options {
     bool realtime = false;
     uint32_t busyLimit = 1000;
     std::string screenshot;
+    std::string gif;
     unsigned scale = 1;
     bool save = false;
     std::string windowCommandLine;   // the "/" arguments, for parseCommandLine
@@ -195,6 +201,10 @@ bool parseArguments(int argc, char** argv, Options& options) {
             options.screenshot = value(i);
             if (pictureFormatOf(options.screenshot.c_str()) == PictureFormat::None)
                 throw UsageError{"--screenshot needs a file name ending in .png or .pbm"};
+        } else if (arg == "--gif") {
+            options.gif = value(i);
+            if (!isGifName(options.gif.c_str()))
+                throw UsageError{"--gif needs a file name ending in .gif"};
         } else if (arg == "--scale") {
             uint32_t scale = 0;
             if (!parseCount(value(i), scale) || scale < 1 || scale > maxPictureScale)
@@ -235,8 +245,36 @@ void writePicture(const std::string& fileName) {
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
     if (writeLcdPicture(fileName.c_str(), picture, options.scale)) return;
-    std::fprintf(stderr, "abacore-headless: cannot write the picture \"%s\"\n", fileName.c_str());
+    const char* reason = saveFailureReason();
+    std::fprintf(stderr, "abacore-headless: cannot write the picture \"%s\"%s%s\n",
+                 fileName.c_str(), *reason ? ": " : "", reason);
     pictureFailed = true;
+}
+
+// --gif: the recording starts with the picture of tick 0 (after its events, as a screenshot
+// at 0 sees it) and takes the picture after every tick; a failure ends it with a message.
+void recordingFailed() {
+    std::fprintf(stderr, "abacore-headless: %s\n", captureFailureMessage());
+    pictureFailed = true;
+}
+
+void startRecording() {
+    if (options.gif.empty()) return;
+    uint8_t picture[lcdBytes];
+    copyLcdPicture(picture);
+    if (!startGifRecording(options.gif.c_str(), picture, options.scale, whiteOnBlack))
+        recordingFailed();
+}
+
+void recordTick() {
+    if (!gifRecordingActive()) return;
+    uint8_t picture[lcdBytes];
+    copyLcdPicture(picture);
+    if (!recordGifTick(picture)) recordingFailed();
+}
+
+void finishRecording() {
+    if (gifRecordingActive() && !stopGifRecording()) recordingFailed();
 }
 
 bool illegalOpcodeSeen() { return closeRequests() > 0; }
@@ -277,6 +315,7 @@ void run() {
     auto next = Clock::now();
     if (!options.realtime) settle(0);
     applyEvents(0, false);
+    startRecording();
     applyEvents(0, true);
     for (uint32_t tick = 1; tick <= options.ticks && !illegalOpcodeSeen(); ++tick) {
         if (options.realtime) {
@@ -288,8 +327,10 @@ void run() {
         if (!options.realtime) settle(tick);
         onTimer();
         if (!options.realtime) settle(tick);
+        recordTick();
         applyEvents(tick, true);
     }
+    finishRecording();
 }
 
 // The file names: /rom: and /ram: as the window program reads them, then --rom and --ram. A
