@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The rooms of the code base: core/ includes only itself, hardware/ the core and itself, the
-# portable front end no program folder; no platform header outside frontend/win32/.
+# The rooms of the code base: core/ includes only itself, hardware/ the core and itself, link/
+# the hardware, the core and itself, the portable front end no program folder; no platform
+# header outside frontend/win32/.
 set -u
 root=${1:?project root}
 cd "$root" || exit 2
@@ -18,8 +19,9 @@ check() {  # check FOLDER ALLOWED-PREFIX-REGEX DESCRIPTION
 
 check core 'core/' "core/ may include only core/"
 check hardware 'core/|hardware/' "hardware/ may include only core/ and hardware/"
+check link 'core/|hardware/|link/' "link/ may include only core/, hardware/ and link/"
 
-portable=$(find core hardware frontend -name '*.h' -o -name '*.cpp' | grep -v '^frontend/win32/')
+portable=$(find core hardware link frontend -name '*.h' -o -name '*.cpp' | grep -v '^frontend/win32/')
 platform=$(grep -nE '#\s*include\s*<(windows|winbase|winuser|wingdi|unistd|pthread|sys/[a-z_]+)\.h>' $portable \
            | grep -v '^frontend/headless/')
 if [ -n "$platform" ]; then
