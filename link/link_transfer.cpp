@@ -297,6 +297,8 @@ bool takeLinkReport(LinkReport& r) {
     return true;
 }
 
+void pushLinkReport(LinkReport r) { reports.push_back(std::move(r)); }
+
 std::vector<LinkVariable> takeReceivedVariables() {
     std::vector<LinkVariable> v = std::move(kept);
     kept.clear();

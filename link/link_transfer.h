@@ -76,6 +76,8 @@ LinkProgress linkProgress();
 
 // The reports of finished transfers, oldest first.
 bool takeLinkReport(LinkReport& report);
+// Adds a report of the caller's (a file refused before any transfer, say).
+void pushLinkReport(LinkReport report);
 
 // The variables the last receive kept (with no handler), emptied by the call.
 std::vector<LinkVariable> takeReceivedVariables();

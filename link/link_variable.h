@@ -3,7 +3,7 @@
 // data (the variable header) that announces it.
 //
 // A variable's header: its 16-bit data length, the type byte, the name's length and the name
-// (1 to 8 bytes, no padding); one DATA packet carries the data. A backup (the calculator's
+// (0 to 8 bytes, no padding: window settings have none); one DATA packet carries the data. A backup (the calculator's
 // whole memory, type backupType) has a header of its own, nine bytes: the first part's
 // length, the type, the second and third parts' lengths and a 16-bit address; three DATA
 // packets carry the three parts.
@@ -30,8 +30,8 @@ inline bool isBackup(const LinkVariable& v) { return v.type == backupType; }
 // The VAR packet's data for the variable. The caller has checked the name and the lengths.
 std::vector<uint8_t> variableHeader(const LinkVariable& variable);
 
-// What a received header announces. False when it is no header of either form (a name of 0 or
-// more than 8 bytes, or a length that does not match the name's).
+// What a received header announces. False when it is no header of either form (a name of more
+// than 8 bytes, or a length that does not match the name's).
 struct HeaderInfo {
     uint8_t type;
     uint8_t partCount;

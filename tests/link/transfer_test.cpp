@@ -349,7 +349,7 @@ TEST_F(LinkReceive, UnreadableOrUnexpectedPackets) {
          "failed: The calculator sent an unexpected packet (CTS)."},
         {"a computer's machine ID", {0x05, 0x92, 0x00, 0x00},
          "failed: The calculator sent an unexpected packet (machine ID 0x05)."},
-        {"a header with no name", fake::packet(0x06, {0x01, 0x00, 0x00, 0x00}),
+        {"a header whose name is cut short", fake::packet(0x06, {0x01, 0x00, 0x00, 0x03, 'A'}),
          "failed: The calculator sent a variable header or data that could not be read."},
     };
     for (const Case& c : cases) {
