@@ -219,12 +219,12 @@ _rpAgain:
         dec (ix + V_LINK_ERRS)
 _rpErr:
         ld a, CMD_ERR
-        call sendEmpty
+        call answer
         jr c, _rpFail
         jr _rpAgain
 _rpAck:
         ld a, CMD_ACK
-        call sendEmpty
+        call answer
         jr c, _rpFail
         add hl, bc                      ; the next part follows
         inc iy
@@ -241,6 +241,15 @@ _rpUnexpected:
 _rpFail:
         pop af
         scf
+        ret
+
+; sendEmpty keeping BC and HL.
+answer:
+        push hl
+        push bc
+        call sendEmpty
+        pop bc
+        pop hl
         ret
 
 ; ---- sending (F2, F3)
