@@ -1,50 +1,74 @@
 #include "link/link_files.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include "hardware/file_host.h"
 
 #include "link/link_transfer.h"
 
 namespace {
 
-bool standardRead(const char* name, std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) return false;
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file) return false;
+std::string fileErrorText(FileError error) {
+    switch (error) {
+    case FileError::None: return "no error";
+    case FileError::Missing: return "no such file or folder";
+    case FileError::Exists: return "the name is taken";
+    case FileError::NotRegular: return "not a plain file";
+    case FileError::AccessDenied: return "access denied";
+    case FileError::ReadOnlyDisk: return "the disk is read-only";
+    case FileError::DiskFull: return "the disk is full";
+    case FileError::NameTooLong: return "the name is too long";
+    case FileError::InUse: return "another program holds it";
+    case FileError::DiskError: return "a disk error";
+    case FileError::Other: break;
+    }
+    return "it cannot be used";
+}
+
+FileError readAll(const char* name, std::vector<uint8_t>& bytes) {
+    PathFacts facts;
+    FileError error = fileHost.inspect(name, facts);
+    if (error != FileError::None) return error;
+    if (facts.kind == PathKind::Missing) return FileError::Missing;
+    if (facts.kind != PathKind::Regular) return FileError::NotRegular;
+    HostFile file;
+    error = fileHost.openForReading(name, file);
+    if (error != FileError::None) return error;
     bytes.clear();
     uint8_t chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    for (;;) {
+        size_t got = 0;
+        error = fileHost.read(file, chunk, sizeof chunk, got);
+        if (error != FileError::None || got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    fileHost.close(file);
+    return error;
 }
 
-bool standardExists(const char* name) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+bool nameTaken(const std::string& name) {
+    PathFacts facts;
+    // A name that cannot be looked at counts as taken: it is not written over.
+    return fileHost.inspect(name.c_str(), facts) != FileError::None || facts.kind != PathKind::Missing ||
+           facts.isLink;
 }
 
-bool standardWrite(const char* name, const uint8_t* bytes, size_t count) {
-    std::FILE* file = std::fopen(name, "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes, 1, count, file) == count;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::remove(name);
-    return ok;
+// Writes the bytes into a new file of this name (none may exist): whole and synced, or none.
+FileError writeNew(const std::string& name, const std::vector<uint8_t>& bytes) {
+    HostFile file;
+    FileError error = fileHost.createExclusive(name.c_str(), defaultPermissions, file);
+    if (error != FileError::None) return error;
+    size_t done = 0;
+    while (error == FileError::None && done < bytes.size()) {
+        size_t put = 0;
+        error = fileHost.write(file, bytes.data() + done, bytes.size() - done, put);
+        if (error == FileError::None && put == 0) error = FileError::DiskFull;
+        done += put;
+    }
+    if (error == FileError::None) error = fileHost.sync(file);
+    const FileError closed = fileHost.close(file);
+    if (error == FileError::None) error = closed;
+    if (error != FileError::None) fileHost.remove(name.c_str());
+    return error;
 }
-
-bool standardRename(const char* from, const char* to) {
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    return !error;
-}
-
-void standardRemove(const char* name) { std::remove(name); }
-
-LinkFileHost fileHost{standardRead, standardExists, standardWrite, standardRename, standardRemove};
 
 std::string receiveFolder;
 
@@ -76,12 +100,11 @@ LinkReport receivedHandler(const LinkVariable& variable) {
 
 }  // namespace
 
-void installLinkFileHost(const LinkFileHost& host) { fileHost = host; }
-
 bool readCalculatorFile(const std::string& name, CalculatorFile& file, std::string& reason) {
     std::vector<uint8_t> bytes;
-    if (!fileHost.readFile(name.c_str(), bytes)) {
-        reason = name + ": cannot be read";
+    const FileError error = readAll(name.c_str(), bytes);
+    if (error != FileError::None) {
+        reason = name + ": cannot be read (" + fileErrorText(error) + ")";
         return false;
     }
     std::string why;
@@ -121,7 +144,7 @@ std::string receivedFileName(const std::string& folder, const LinkVariable& vari
     const std::string base = fileBase(variable);
     const std::string extension = isBackup(variable) ? ".85b" : extensionForType(variable.type);
     std::string name = joinPath(folder, base + extension);
-    for (unsigned n = 2; fileHost.fileExists(name.c_str()) && n < 10000; ++n)
+    for (unsigned n = 2; nameTaken(name) && n < 10000; ++n)
         name = joinPath(folder, base + "-" + std::to_string(n) + extension);
     return name;
 }
@@ -133,17 +156,23 @@ bool writeReceivedVariable(const std::string& folder, const LinkVariable& variab
     if (!calculatorFileBytes(file, bytes, reason)) return false;
     for (int attempt = 0; attempt < 3; ++attempt) {
         written = receivedFileName(folder, variable);
-        if (fileHost.fileExists(written.c_str())) break;
-        const std::string pending = written + ".receiving";
-        if (!fileHost.writeFile(pending.c_str(), bytes.data(), bytes.size())) {
-            fileHost.removeFile(pending.c_str());
-            reason = "cannot write " + pending;
+        if (nameTaken(written)) break;
+        std::string pending = written + ".receiving";
+        FileError error = writeNew(pending, bytes);
+        if (error == FileError::Exists) {  // a stale one: a name of its own
+            pending = written + "." + std::to_string(fileHost.randomNumber()) + ".receiving";
+            error = writeNew(pending, bytes);
+        }
+        if (error != FileError::None) {
+            reason = "cannot write " + pending + " (" + fileErrorText(error) + ")";
             return false;
         }
         // The name may have been taken meanwhile: then the next free one.
-        if (!fileHost.fileExists(written.c_str()) && fileHost.renameFile(pending.c_str(), written.c_str()))
+        if (!nameTaken(written) && fileHost.replace(pending.c_str(), written.c_str()) == FileError::None) {
+            fileHost.syncFolder(folder.empty() ? "." : folder.c_str());
             return true;
-        fileHost.removeFile(pending.c_str());
+        }
+        fileHost.remove(pending.c_str());
     }
     reason = "cannot create a file for it in " + (folder.empty() ? std::string(".") : folder);
     return false;

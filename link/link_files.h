@@ -5,8 +5,10 @@
 //
 // Received variables are written one file each into the folder: named after the variable with
 // the extension of its type (".85g" for an unknown type, "backup.85b" for a backup), never
-// over an existing file (NAME-2.85p, NAME-3.85p, ... instead), written whole under a
-// temporary name beside it and then renamed, so no file is ever left half written.
+// over an existing file (NAME-2.85p, NAME-3.85p, ... instead), written whole and synced under
+// a temporary name beside it (created exclusively) and then renamed, so no file is ever left
+// half written. (Between the last look at the name and the rename another program could take
+// it; the file calls have no rename that refuses to replace.)
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +17,8 @@
 
 #include "link/calculator_files.h"
 
-// The file services the link's files need. The default works through the C++ standard
-// library; a program may point them at its own host's.
-struct LinkFileHost {
-    // The whole file; false when it cannot be read.
-    bool (*readFile)(const char* name, std::vector<uint8_t>& bytes);
-    bool (*fileExists)(const char* name);
-    // Creates or replaces the file with exactly these bytes; false (and no file) on failure.
-    bool (*writeFile)(const char* name, const uint8_t* bytes, size_t count);
-    // Renames `from` to `to` (which does not exist); false when it could not.
-    bool (*renameFile)(const char* from, const char* to);
-    void (*removeFile)(const char* name);
-};
-void installLinkFileHost(const LinkFileHost& host);
+// The files go through the program's file calls (hardware/file_host.h), which it installs at
+// its start.
 
 // Reads a calculator file. False with `reason` naming the file and what is wrong with it.
 bool readCalculatorFile(const std::string& name, CalculatorFile& file, std::string& reason);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "frontend/posix/posix_files.h"
+#include "hardware/file_host.h"
 #include "link/calculator_files.h"
 #include "link/link_files.h"
 
@@ -50,6 +52,7 @@ class ScratchFolder : public ::testing::Test {
 protected:
     fs::path folder;
     void SetUp() override {
+        installFileHost(posixFileHost());
         std::string pattern = (fs::temp_directory_path() / "abacore-link-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
@@ -213,6 +216,7 @@ TEST_F(ReceivedFiles, WrittenUnderFreeNames) {
     const LinkVariable odd{0x3F, "a/b:\x7f", {Bytes{1}}, 0};
     const LinkVariable whole{backupType, "", {Bytes{1}, Bytes{2}, Bytes{3}}, 0x8000};
     { std::ofstream(folder / "PROG1.85p") << "mine"; }
+    { std::ofstream(folder / "PROG1-3.85p.receiving") << "stale"; }
     std::string written, reason;
     ASSERT_TRUE(writeReceivedVariable(folder.string(), prog, written, reason)) << reason;
     EXPECT_EQ(fs::path(written).filename(), "PROG1-2.85p");
@@ -222,8 +226,9 @@ TEST_F(ReceivedFiles, WrittenUnderFreeNames) {
     EXPECT_EQ(fs::path(written).filename(), "a_b__.85g");
     ASSERT_TRUE(writeReceivedVariable(folder.string(), whole, written, reason)) << reason;
     EXPECT_EQ(fs::path(written).filename(), "backup.85b");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"PROG1-2.85p", "PROG1-3.85p", "PROG1.85p",
-                                                   "a_b__.85g", "backup.85b"}));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"PROG1-2.85p", "PROG1-3.85p", "PROG1-3.85p.receiving",
+                                                   "PROG1.85p", "a_b__.85g", "backup.85b"}));
+    EXPECT_EQ(readBytes(folder / "PROG1-3.85p.receiving"), (Bytes{'s', 't', 'a', 'l', 'e'}));
     EXPECT_EQ(readBytes(folder / "PROG1.85p"), (Bytes{'m', 'i', 'n', 'e'}));
     // What was written reads back as the variable, with the received-file comment.
     CalculatorFile back = parsed(readBytes(folder / "PROG1-2.85p"));
@@ -241,8 +246,9 @@ TEST_F(ReceivedFiles, ReadingNamesTheFile) {
     CalculatorFile file;
     std::string reason;
     EXPECT_FALSE(readCalculatorFile((folder / "none.85p").string(), file, reason));
-    EXPECT_EQ(reason, (folder / "none.85p").string() + ": cannot be read");
+    EXPECT_EQ(reason, (folder / "none.85p").string() + ": cannot be read (no such file or folder)");
     EXPECT_FALSE(readCalculatorFile(folder.string(), file, reason)) << "a folder";
+    EXPECT_EQ(reason, folder.string() + ": cannot be read (not a plain file)");
     { std::ofstream(folder / "text.85p") << "hello"; }
     EXPECT_FALSE(readCalculatorFile((folder / "text.85p").string(), file, reason));
     EXPECT_EQ(reason, (folder / "text.85p").string() +

@@ -96,7 +96,7 @@ TEST_F(FileTransfer, BadFilesAreRefusedWholeAndTheRestIsSent) {
                   "nothing of it is sent.",
                   "failed: " + badSum + ": checksum error: the file says 03A2, its data adds up to 03A1; "
                   "nothing of it is sent.",
-                  "failed: " + missing + ": cannot be read; nothing of it is sent.",
+                  "failed: " + missing + ": cannot be read (no such file or folder); nothing of it is sent.",
                   "ok: Sent PROG1 (" + fixture("group.85g") + ").", "ok: Sent X (" + fixture("group.85g") + ").",
                   "ok: Sent S1 (" + fixture("group.85g") + ").", "ok: Sent PROG1 (" + fixture("prog1.85p") + ")."}));
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "frontend/posix/posix_files.h"
+#include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 #include "link/link_transfer.h"
@@ -54,6 +56,7 @@ protected:
         std::memset(&stateImage, 0, sizeof stateImage);
         resetMachine();
         portOut(7, 0xC0);
+        installFileHost(posixFileHost());
         clockNow = 1000;
         installLinkHost({testClock});
         fake::patience = 20000;
