@@ -141,20 +141,16 @@ void stepCpu() {
 }
 
 // ---- handlers shared by the tables --------------------------------------------------------
-// Those of the main and ED tables step over their opcode byte (see TableEntry in
-// core/dispatch.h); illegalOpcode moves nothing.
+// How each is entered: see PickedHandler in core/dispatch.h. illegalOpcode moves nothing.
 
 void illegalOpcode() {
     illegalOpcodeSeen = true;
     controlWord.exchange(ControlIllegalOpcode);
 }
 
-void noOperation() { ++fetchPointer; }
-
 void restartPrefix() { jumpTo(uint16_t(programCounter() - 1)); }
 
-// CB, DD and FD handlers are entered past both bytes; ED handlers at their own byte, which
-// they step over, except illegalOpcode, whose step is taken here.
+// CB, DD, ED and FD handlers are entered past both bytes.
 static inline void dispatchPastOpcode(const HandlerTable& table) {
     const uint8_t* opcode = fetchPointer + 1;
     fetchPointer = opcode + 1;
@@ -162,12 +158,8 @@ static inline void dispatchPastOpcode(const HandlerTable& table) {
 }
 void prefixCb() { dispatchPastOpcode(cbTable); }
 void prefixDd() { dispatchPastOpcode(ddTable); }
+void prefixEd() { dispatchPastOpcode(edTable); }
 void prefixFd() { dispatchPastOpcode(fdTable); }
-void prefixEd() {
-    Handler handler = edTable[*++fetchPointer];
-    if (handler == &illegalOpcode) [[unlikely]] ++fetchPointer;
-    handler();
-}
 
 // ---- interrupts and halting ---------------------------------------------------------------
 
@@ -194,7 +186,6 @@ void disableInterrupts() {
 // The mode is stored and saved only; acceptance always pushes PC and continues at 0x0038.
 template <unsigned Mode>
 void setInterruptMode() {
-    ++fetchPointer;
     regs.interruptByte = uint8_t((regs.interruptByte & ~interruptModeMask) | Mode << 1);
 }
 template void setInterruptMode<0>();
