@@ -16,6 +16,7 @@
 #include "core/alu.h"
 #include "core/dispatch.h"
 #include "core/memory.h"
+#include "core/memory_bit_operations.h"
 #include "core/operands.h"
 
 namespace {
@@ -124,48 +125,23 @@ void aluIndexed() { aluOperation<Y>(readByte(indexedAddress<Index>())); }
 // ---- indexed bit group: CB d xx ---------------------------------------------------------------
 // The displacement comes before the sub-opcode; ea is formed first, then the sub-opcode picks
 // the operation from one table of 256 (the only decoding done at run time). Sub-opcodes with
-// z = 6 act as CB on (HL) at ea: rotates and shifts 00 yyy 110 (shiftFlags; y = 6 is the
-// undocumented SLL, illegal), BIT 01 bbb 110 (bit8, read only), RES 10 bbb 110 and SET 11 bbb 110
-// (flags unchanged). Results are written into RAM at ea & 0x7FFF. Every other sub-opcode is
-// illegal and changes nothing.
-
-using IndexedBitHandler = void (*)(uint16_t address);
-
-template <unsigned Y>
-void shiftIndexed(uint16_t address) { writeByte(address, shiftOperation<Y>(readByte(address))); }
-
-template <unsigned B>
-void testBitIndexed(uint16_t address) { bit8(B, readByte(address)); }
-
-template <unsigned B>
-void resetBitIndexed(uint16_t address) {
-    writeByte(address, uint8_t(readByte(address) & ~(1u << B)));
-}
-
-template <unsigned B>
-void setBitIndexed(uint16_t address) {
-    writeByte(address, uint8_t(readByte(address) | 1u << B));
-}
+// z = 6 act as CB on (HL) at ea, with the operations of core/memory_bit_operations.h (SLL,
+// 36, illegal). Every other sub-opcode is illegal and changes nothing.
 
 void illegalIndexedBit(uint16_t) { illegalOpcode(); }
 
 template <unsigned Sub>
-constexpr IndexedBitHandler pickIndexedBit() {
-    constexpr unsigned x = Sub >> 6, y = (Sub >> 3) & 7, z = Sub & 7;
-    if constexpr (z != 6) return &illegalIndexedBit;
-    else if constexpr (x == 0 && y == 6) return &illegalIndexedBit;
-    else if constexpr (x == 0) return &shiftIndexed<y>;
-    else if constexpr (x == 1) return &testBitIndexed<y>;
-    else if constexpr (x == 2) return &resetBitIndexed<y>;
-    else return &setBitIndexed<y>;
+constexpr MemoryBitOperation pickIndexedBit() {
+    if constexpr ((Sub & 7) != memoryAtHl || Sub >> 3 == 6) return &illegalIndexedBit;  // SLL
+    else return pickMemoryBitOperation<Sub>();
 }
 
 template <std::size_t... Subs>
-constexpr std::array<IndexedBitHandler, 256> buildIndexedBitTable(std::index_sequence<Subs...>) {
+constexpr std::array<MemoryBitOperation, 256> buildIndexedBitTable(std::index_sequence<Subs...>) {
     return {pickIndexedBit<Subs>()...};
 }
 
-constinit const std::array<IndexedBitHandler, 256> indexedBitTable =
+constinit const std::array<MemoryBitOperation, 256> indexedBitTable =
     buildIndexedBitTable(std::make_index_sequence<256>{});
 
 template <IndexRegister Index>
