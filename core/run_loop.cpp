@@ -94,10 +94,21 @@ static void executeAtArrayEnd() {
 
 // The poll: one relaxed load of the control word. The compiler keeps an atomic load apart
 // from its comparison (a load, a test and a branch); on x86, where an aligned 32-bit load is
-// atomic, the load and the comparison with ControlNone are one instruction.
+// atomic, the load and the comparison with ControlNone are one instruction. ThreadSanitizer
+// sees no access inside inline assembly, so its builds take the plain atomic load: the poll is
+// the read through which the window thread's requests reach the processor.
+#if defined(__SANITIZE_THREAD__)
+#define ABACORE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ABACORE_THREAD_SANITIZER 1
+#endif
+#endif
+
 static inline bool noRequest() {
     static_assert(ControlNone == 0);
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    !defined(ABACORE_THREAD_SANITIZER)
     bool none;
     asm volatile("cmpl $0, %1" : "=@ccz"(none) : "m"(controlWord));
     return none;
