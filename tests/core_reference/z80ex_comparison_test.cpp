@@ -39,6 +39,7 @@
 #include "core/dispatch.h"
 #include "core/memory.h"
 #include "core/run_loop.h"
+#include "tests/core/documented_opcodes.h"
 #include "tests/core_reference/port_traffic.h"
 #include "tests/core_reference/reference_cpu.h"
 
@@ -104,33 +105,16 @@ const HandlerTable& tableOf(Group group) {
 
 bool isIndexedBitGroup(Group group) { return group == Group::DdCb || group == Group::FdCb; }
 
-// The Z80 manual's instructions, as this core implements them.
+// The Z80 manual's instructions, as this core implements them (tests/core/documented_opcodes.h).
 bool isDocumented(Group group, uint8_t op) {
     switch (group) {
-    case Group::Main: return op != 0xCB && op != 0xDD && op != 0xED && op != 0xFD;
-    case Group::Cb: return op < 0x30 || op > 0x37;
-    case Group::Ed: {
-        static constexpr uint8_t ops[] = {
-            0x40, 0x48, 0x50, 0x58, 0x60, 0x68, 0x78, 0x41, 0x49, 0x51, 0x59, 0x61, 0x69, 0x79,
-            0x42, 0x52, 0x62, 0x72, 0x4A, 0x5A, 0x6A, 0x7A, 0x43, 0x53, 0x73, 0x4B, 0x5B, 0x7B,
-            0x44, 0x45, 0x4D, 0x46, 0x56, 0x5E, 0x47, 0x57, 0x4F, 0x5F, 0x67, 0x6F, 0xA0, 0xA1,
-            0xA2, 0xA3, 0xA8, 0xA9, 0xAA, 0xAB, 0xB0, 0xB1, 0xB2, 0xB3, 0xB8, 0xB9, 0xBA, 0xBB};
-        for (uint8_t o : ops)
-            if (o == op) return true;
-        return false;
-    }
+    case Group::Main: return documentedMain()[op];
+    case Group::Cb: return documentedCb()[op];
+    case Group::Ed: return documentedEd()[op];
     case Group::Dd:
-    case Group::Fd: {
-        static constexpr uint8_t ops[] = {
-            0x09, 0x19, 0x21, 0x22, 0x23, 0x29, 0x2A, 0x2B, 0x34, 0x35, 0x36, 0x39, 0x46, 0x4E,
-            0x56, 0x5E, 0x66, 0x6E, 0x7E, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x77, 0x86, 0x8E,
-            0x96, 0x9E, 0xA6, 0xAE, 0xB6, 0xBE, 0xCB, 0xE1, 0xE3, 0xE5, 0xE9, 0xF9};
-        for (uint8_t o : ops)
-            if (o == op) return true;
-        return false;
-    }
+    case Group::Fd: return documentedIndex()[op];
     case Group::DdCb:
-    case Group::FdCb: return (op & 7) == 6 && op != 0x36;
+    case Group::FdCb: return documentedIndexedBit()[op];
     }
     return false;
 }
