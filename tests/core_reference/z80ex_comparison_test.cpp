@@ -507,10 +507,9 @@ protected:
             "here, "
             "%u left to case tests\n",
             groupName(group), compared, casesPerOpcode, failing, illegal, skipped);
-        if (!missing.empty())
-            std::printf("[ coverage ] %s: documented but not implemented yet:%s\n",
-                        groupName(group), missing.c_str());
         std::fflush(stdout);
+        EXPECT_TRUE(missing.empty())
+            << groupName(group) << ": documented but illegal in the core:" << missing;
     }
 };
 
