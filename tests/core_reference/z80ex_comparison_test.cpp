@@ -215,7 +215,7 @@ void loadCore(const CpuState& s, uint8_t otherInterruptBits) {
 }
 
 CpuState referenceState(const ReferenceCpu& reference) {
-    auto get = [&](Z80_REG_T r) { return z80ex_get_reg(reference.cpu, r); };
+    auto get = [&](Z80_REG_T r) { return z80ex_get_reg(reference.machine.cpu, r); };
     return {get(regAF),         get(regBC),
             get(regDE),         get(regHL),
             get(regAF_),        get(regBC_),
@@ -227,7 +227,7 @@ CpuState referenceState(const ReferenceCpu& reference) {
 }
 
 void loadReference(ReferenceCpu& reference, const CpuState& s) {
-    Z80EX_CONTEXT* cpu = reference.cpu;
+    Z80EX_CONTEXT* cpu = reference.machine.cpu;
     z80ex_reset(cpu);  // also clears the halt state and the internal address register
     const std::pair<Z80_REG_T, uint16_t> values[] = {
         {regAF, s.af},     {regBC, s.bc},     {regDE, s.de},     {regHL, s.hl}, {regAF_, s.afAlt},
@@ -275,7 +275,7 @@ protected:
         pageStartByte = romImage[0];
         for (unsigned page = 0; page < 8; ++page) romImage[page * romPageSize] = pageStartByte;
         ASSERT_TRUE(createReferenceCpu(reference));
-        std::memcpy(reference.ram, ram, sizeof reference.ram);
+        std::memcpy(reference.machine.ram, ram, sizeof reference.machine.ram);
     }
 
     void TearDown() override { destroyReferenceCpu(reference); }
@@ -283,7 +283,7 @@ protected:
     // Writes the same byte into both copies of RAM.
     void setRam(uint16_t address, uint8_t value) {
         ram[address & 0x7FFF] = value;
-        reference.ram[address & 0x7FFF] = value;
+        reference.machine.ram[address & 0x7FFF] = value;
     }
 
     enum class Outcome { Compared, Illegal };
@@ -375,7 +375,7 @@ protected:
         stepCpu();
         if (controlWord.load() == ControlIllegalOpcode) {
             controlWord = ControlNone;
-            std::memcpy(ram, reference.ram, sizeof reference.ram);  // undo anything it wrote
+            std::memcpy(ram, reference.machine.ram, sizeof ram);  // undo anything it wrote
             return Outcome::Illegal;
         }
         CpuState ours = coreState();
@@ -388,7 +388,7 @@ protected:
 
         // z80ex.
         loadReference(reference, start);
-        reference.romPage = page;
+        reference.machine.romPage = page;
         reference.ports.reset(seed);
         stepReference(reference, isRepeatingBlock(group, op));
         CpuState theirs = referenceState(reference);
@@ -421,17 +421,17 @@ protected:
         compare("interrupt byte bits 3-7 (kept)", oursOtherBits, otherInterruptBits);
         if (!nextFetchAgrees)
             differences += "  the core's next fetch is not where the map puts PC\n";
-        if (std::memcmp(ram, reference.ram, sizeof reference.ram) != 0) {
+        if (std::memcmp(ram, reference.machine.ram, sizeof reference.machine.ram) != 0) {
             unsigned listed = 0;
             for (unsigned a = 0; a < ramSize; ++a) {
-                if (ram[a] == reference.ram[a]) continue;
+                if (ram[a] == reference.machine.ram[a]) continue;
                 if (listed++ == 8) {
                     differences += "  ... more RAM bytes differ\n";
                     break;
                 }
                 char item[80];
                 std::snprintf(item, sizeof item, "  ram[%04X] (Z80 %04X): core %02X, z80ex %02X\n",
-                              a, a | 0x8000, ram[a], reference.ram[a]);
+                              a, a | 0x8000, ram[a], reference.machine.ram[a]);
                 differences += item;
             }
         }
@@ -455,7 +455,7 @@ protected:
                           << "\n"
                           << differences;
         }
-        std::memcpy(reference.ram, ram, sizeof reference.ram);  // go on from the core's memory
+        std::memcpy(reference.machine.ram, ram, sizeof ram);  // go on from the core's memory
         return Outcome::Compared;
     }
 
