@@ -37,7 +37,7 @@ for name in "${targets[@]}"; do
     failed+=("$name")
     tail -n 40 "$build/fuzz_$name.log"
   else
-    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$build/fuzz_$name.log" | tail -n 2 || true
+    grep -E '^#[0-9]+.*DONE' "$build/fuzz_$name.log" | tail -n 1 || true
   fi
 done
 

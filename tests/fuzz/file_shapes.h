@@ -5,7 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "hardware/machine_files.h"
+#include "tests/fuzz/fuzz_check.h"
 
 enum class FileShape { Missing, Folder, Short, Whole };
 
@@ -32,7 +38,23 @@ inline FuzzedFile fuzzedFile(const uint8_t* data, size_t size, size_t wanted) {
     }
     file.shape = length >= wanted ? FileShape::Whole : FileShape::Short;
     file.bytes.resize(length);
-    for (size_t i = 0; i < length; ++i)
-        file.bytes[i] = char(fillSize ? fill[i % fillSize] ^ uint8_t(i / fillSize) : uint8_t(i * 7));
+    for (size_t i = 0; i < length; ++i) {
+        const size_t round = fillSize ? i / fillSize : 0;
+        file.bytes[i] = char(fillSize ? uint8_t(fill[i % fillSize] ^ round) : uint8_t(i * 7));
+    }
     return file;
+}
+
+// Lays the file out in the scratch folder under `leaf` (nothing there for Missing) and copies
+// its path into `name`, a file name of hardware/machine_files.h.
+inline void placeFuzzedFile(const FuzzedFile& file, const char* leaf, char* name) {
+    const std::filesystem::path path = scratchFolder() / leaf;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    if (file.shape == FileShape::Folder) std::filesystem::create_directory(path);
+    if (file.shape == FileShape::Short || file.shape == FileShape::Whole)
+        writeScratchFile(path, file.bytes);
+    const std::string text = path.string();
+    checkRule(text.size() < fileNameCapacity, "the scratch file's name fits");
+    std::memcpy(name, text.c_str(), text.size() + 1);
 }

@@ -30,7 +30,8 @@ inline void checkRule(bool holds, const char* rule) {
 // A folder of this process's own, removed when it ends normally.
 inline const std::filesystem::path& scratchFolder() {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "abacore-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "abacore-fuzz-XXXXXX").string();
         checkRule(mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
         std::atexit([] {
             std::error_code ignored;

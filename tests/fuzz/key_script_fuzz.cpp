@@ -133,7 +133,8 @@ void checkEvent(const std::vector<std::string>& words, const ScriptEvent& event)
                       "release and stop give their own events");
         }
     }
-    if (event.kind != EventKind::Screenshot) checkRule(event.file.empty(), "only a picture has a file");
+    if (event.kind != EventKind::Screenshot)
+        checkRule(event.file.empty(), "only a picture has a file");
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::vector<std::string> words = wordsOf(line);
     if (words.empty() || words[0][0] == '#') {
-        checkRule(ok && events.size() == 1, "a blank or comment line is accepted and gives nothing");
+        checkRule(ok && events.size() == 1, "a blank or comment line is taken and gives nothing");
         return 0;
     }
     checkRule(ok == accepted(line, words), "a line is accepted exactly when it keeps the syntax");

@@ -17,14 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file.shape == FileShape::Whole && size > 0 && data[0] % 2 == 0)
         std::memcpy(file.bytes.data() + versionMarkOffset, versionMark, sizeof versionMark);
 
-    const std::filesystem::path path = scratchFolder() / "rom.bin";
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-    if (file.shape == FileShape::Folder) std::filesystem::create_directory(path);
-    if (file.shape == FileShape::Short || file.shape == FileShape::Whole)
-        writeScratchFile(path, file.bytes);
-    checkRule(path.string().size() < fileNameCapacity, "the scratch name fits");
-    std::strcpy(romFileName(), path.string().c_str());
+    placeFuzzedFile(file, "rom.bin", romFileName());
     std::memset(romImage, 0xA5, romSize);
 
     const int result = loadRom();
@@ -32,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkRule(result == -1, "a ROM that cannot be read in full gives -1");
         if (file.shape != FileShape::Short)
             for (uint32_t i = 0; i < romSize; ++i)
-                checkRule(romImage[i] == 0xA5, "no file and a folder leave the ROM image as it was");
+                checkRule(romImage[i] == 0xA5, "no file and a folder leave the ROM image alone");
         return 0;
     }
     std::string expected = file.bytes.substr(0, romSize);

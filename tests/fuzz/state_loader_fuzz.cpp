@@ -21,14 +21,7 @@ bool sameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzedFile file = fuzzedFile(data, size, sizeof(StateFile));
-    const std::filesystem::path path = scratchFolder() / "state.bin";
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-    if (file.shape == FileShape::Folder) std::filesystem::create_directory(path);
-    if (file.shape == FileShape::Short || file.shape == FileShape::Whole)
-        writeScratchFile(path, file.bytes);
-    checkRule(path.string().size() < fileNameCapacity, "the scratch name fits");
-    std::strcpy(stateFileName(), path.string().c_str());
+    placeFuzzedFile(file, "state.bin", stateFileName());
 
     // A machine that differs from the file and from the cold reset everywhere.
     auto* image = reinterpret_cast<uint8_t*>(&stateImage);
