@@ -1,6 +1,7 @@
 // The close sequence with a recording host, answered both inside the host's calls (as the
 // Windows program's modal boxes do) and later (as a host with non-modal dialogs does).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -38,10 +39,12 @@ struct ClosingBase : FrontEndTest {
         shown = {};
         shown.modal = modal;
         installCloseHost(recordingHost());
-        folder = std::filesystem::temp_directory_path() /
-                 ("abacore-closing-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        // A folder of this test's own: ctest runs the tests side by side, in processes of their
+        // own, and other builds on the machine may run them at the same time.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "abacore-closing-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "state.bin").c_str());
         emulationThread = &fakeThreadToken;
     }
