@@ -9,6 +9,7 @@ packages=(
   libz80ex-dev pasmo
   libstb-dev
   valgrind
+  clang libclang-rt-14-dev
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick
 )
