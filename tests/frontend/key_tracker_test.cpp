@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/frontend/fake_host.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -57,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"DEL", true, {repaintOnly, repaintOnly, repaintOnly}},
                       ClickCase{"left", true, {repaintOnly, repaintOnly, repaintOnly}},
                       ClickCase{"DEL", false, {32, 0, 0}},
-                      ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}));
+                      ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}),
+    [](const ::testing::TestParamInfo<ClickCase>& c) {
+        return caseName(c.index, std::string(c.param.key) +
+                                     (c.param.releasedBeforeTick ? " released" : " held"));
+    });
 
 TEST_F(KeyTrackerTest, OnWithLcdOnStaysInPressedKeyUntilTheNextKey) {
     pressKey("ON");
@@ -125,7 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{7, 161, 0}, HitCase{48, 179, 0},
                                            HitCase{7, 180, keyCount}, HitCase{222, 446, keyCount},
                                            HitCase{222, 445, 49}, HitCase{100, 186, keyCount},
-                                           HitCase{100, 60, keyCount}, HitCase{-5, -5, keyCount}));
+                                           HitCase{100, 60, keyCount}, HitCase{-5, -5, keyCount}),
+                         [](const ::testing::TestParamInfo<HitCase>& c) {
+                             return caseName(c.index, "x " + std::to_string(c.param.x) + " y " +
+                                                          std::to_string(c.param.y));
+                         });
 
 // The PC keyboard presses keys by index; the later of two presses wins, as two clicks would,
 // and letting go of the older key does not end the newer press.
