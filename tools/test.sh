@@ -5,10 +5,10 @@
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   4. the thread-protocol tests built with ThreadSanitizer.
 # Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/.
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${ABACORE_JOBS:-$(nproc)}  # ABACORE_JOBS: fewer parallel jobs on a shared machine
 
 bash tools/install-packages.sh
 
@@ -17,22 +17,48 @@ configure() {  # configure DIR [cmake options...]
   cmake -S "$root" -B "$root/$dir" -G Ninja -DABACORE_WERROR=ON "$@" >/dev/null
 }
 
+# Each stage's result for the last line; a failure names its stage there instead.
+stage=""
+passed=()
+summary() { local line; printf -v line '%s; ' "${passed[@]}"; echo "${line%; }"; }
+trap 'echo "test.sh: FAILED in stage \"$stage\" (before it: $(summary))" >&2' ERR
+
+# runTests DIR [ctest options...]: runs the tests, keeping ctest's output in DIR/ctest.log, and
+# notes how many passed.
+runTests() {
+  local dir=$1; shift
+  "$@" --test-dir "$dir" --output-on-failure 2>&1 | tee "$root/$dir/ctest.log"
+  local count wine
+  count=$(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$root/$dir/ctest.log")
+  wine=$(grep -cE 'Test +#[0-9]+: win32_.* Passed' "$root/$dir/ctest.log" || true)
+  if [ "$wine" -gt 0 ]; then passed+=("$stage $count tests ($wine under Wine)")
+  else passed+=("$stage $count tests"); fi
+}
+
+stage="Windows program"
 echo "== Windows program"
 bash tools/build-windows.sh "$root/build-windows"
 exe=$(find "$root/build-windows" -name abacore.exe -print -quit)
+passed+=("abacore.exe built, $(stat -c %s "$exe") bytes")
 
+stage="native"
 echo "== Native build and tests"
 configure build -DCMAKE_BUILD_TYPE=Release -DABACORE_WINDOWS_EXE="$exe"
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+runTests build ctest -j "$jobs"
 
+stage="ASan+UBSan"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE="address;undefined"
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE win32-e2e
+runTests build-asan ctest -j "$jobs" -LE win32-e2e
 
+stage="TSan"
 echo "== ThreadSanitizer: the thread protocol"
 configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread
 cmake --build build-tsan -j "$jobs"
 # ThreadSanitizer cannot map its shadow memory with the kernel's full address randomisation.
-setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -L thread-protocol
+runTests build-tsan setarch "$(uname -m)" -R ctest -L thread-protocol
+
+trap - ERR
+echo "test.sh: all passed: $(summary)"
