@@ -1,14 +1,15 @@
-// The program's entry and its one window: the single-copy test, the command line and its
-// notice, the window class, a fixed-size window centred in the work area, the message loop and
-// the window procedure that hands each message to its handler.
+// The program's entry and its one window: --version, the single-copy test, the command line
+// and its notice, the window class, a window of the skin's size at the scale of its DPI centred
+// in the work area, the message loop and the window procedure that hands each message to its
+// handler.
 
 #include <cstdint>
 
 #include "frontend/command_line.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
-#include "frontend/skin_layout.h"
 #include "frontend/win32/win32_program.h"
+#include "frontend/window_scale.h"
 
 HWND mainWindow = nullptr;
 HINSTANCE appInstance = nullptr;
@@ -17,13 +18,8 @@ namespace {
 
 constexpr char windowClassName[] = "AbacoreCalculator";
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-// The outer size, 237 x 483: the skin's width and the fixed frame's three columns on either
-// side, so that the client area is as wide as the skin; the height is the program's own and
-// does not follow the skin (the caption and frame take more than the 20 rows it leaves).
-constexpr int windowWidth = windowsSkin.width + 2 * 3;
-constexpr int windowHeight = 483;
-// The window is centred as if it were 487 high (four rows higher than it is).
-constexpr int centringHeight = windowHeight + 4;
+// The window is centred as if it were four rows higher than it is.
+constexpr int centringExtraHeight = 4;
 // The copy that runs owns this mutex, one per log-on session, from the start of WinMain until
 // it ends.
 constexpr char copyMutexName[] = "Local\\AbacoreCalculator";
@@ -65,9 +61,14 @@ bool anotherCopyRuns() {
     return true;
 }
 
-// Mouse messages carry the client point as two signed 16-bit numbers.
-int32_t pointX(LPARAM lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
-int32_t pointY(LPARAM lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
+// Mouse messages carry the client point as two signed 16-bit numbers; the key tracker takes
+// it in the skin picture's coordinates.
+int32_t pointX(LPARAM lParam) {
+    return pictureCoordinate(static_cast<int16_t>(lParam & 0xFFFF), windowScale);
+}
+int32_t pointY(LPARAM lParam) {
+    return pictureCoordinate(static_cast<int16_t>((lParam >> 16) & 0xFFFF), windowScale);
+}
 
 // A press on a key captures the mouse, so that the moves and the release reach the window
 // wherever they happen (with points outside the client area, negative ones too). The key is
@@ -135,6 +136,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CAPTURECHANGED:
         onCaptureChanged(window, reinterpret_cast<HWND>(lParam));
         return 0;
+    case WM_DPICHANGED:
+        onDpiChanged(window, wParam, lParam);
+        return 0;
     case WM_KILLFOCUS:
     case WM_CANCELMODE:
         endCapture(window);
@@ -158,33 +162,50 @@ void registerWindowClass(HINSTANCE instance) {
     RegisterClassExA(&windowClass);  // a failure shows up when the window is created
 }
 
-// Centred in the work area (the whole screen when it cannot be read), clamped at 0. The work
-// area's own origin is not added.
-POINT windowPosition() {
+// A window of the given outer size centred in the work area (the whole screen when it cannot
+// be read), clamped at 0. The work area's own origin is not added.
+POINT windowPosition(SIZE size) {
     RECT area;
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
         SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     }
-    LONG x = (area.right - area.left - windowWidth) / 2;
-    LONG y = (area.bottom - area.top - centringHeight) / 2;
+    LONG x = (area.right - area.left - size.cx) / 2;
+    LONG y = (area.bottom - area.top - (size.cy + centringExtraHeight)) / 2;
     return POINT{x < 0 ? 0 : x, y < 0 ? 0 : y};
+}
+
+// The window is made for the screen's DPI; where it opened on a monitor of another (Windows 10
+// and later), it is scaled, sized and centred again before it is shown.
+void fitToWindowDpi(HWND window, UINT assumedDpi) {
+    const UINT dpi = windowDpi(window);
+    if (dpi == assumedDpi) return;
+    windowScale = scaleForDpi(dpi);
+    const SIZE size = outerWindowSize(windowStyle, 0, dpi);
+    const POINT position = windowPosition(size);
+    SetWindowPos(window, nullptr, position.x, position.y, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    if (reportVersionIfAsked(commandLine)) return 0;
     if (anotherCopyRuns()) return 0;
     CommandLineResult commandLineResult = parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();
     registerWindowClass(instance);
 
-    POINT position = windowPosition();
+    const UINT dpi = systemDpi();
+    windowScale = scaleForDpi(dpi);
+    const SIZE size = outerWindowSize(windowStyle, 0, dpi);
+    const POINT position = windowPosition(size);
     HWND window = CreateWindowExA(0, windowClassName, windowCaption, windowStyle, position.x,
-                                  position.y, windowWidth, windowHeight, nullptr, nullptr,
-                                  instance, nullptr);
+                                  position.y, size.cx, size.cy, nullptr, nullptr, instance,
+                                  nullptr);
     if (!window) return -1;
     mainWindow = window;
+    fitToWindowDpi(window, dpi);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     showNameTooLongNotice(window, commandLineResult);
