@@ -194,6 +194,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     CommandLineResult commandLineResult = parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();
+    installWin32FileCalls();
     registerWindowClass(instance);
 
     const UINT dpi = systemDpi();
