@@ -101,7 +101,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # A new prefix would otherwise offer to install Mono and Gecko, which the program does not use.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "preparing the Wine prefix (once; it takes about half a minute) ..."
+  say "preparing the Wine prefix (once; it takes some seconds) ..."
   wineboot -i >/dev/null 2>&1 || true
 fi
 say "starting $exe ${arguments[*]}"
