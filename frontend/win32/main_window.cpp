@@ -8,6 +8,7 @@
 #include "frontend/command_line.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
+#include "frontend/skin_layout.h"
 #include "frontend/win32/win32_program.h"
 #include "frontend/window_scale.h"
 
@@ -174,16 +175,29 @@ POINT windowPosition(SIZE size) {
     return POINT{x < 0 ? 0 : x, y < 0 ? 0 : y};
 }
 
-// The window is made for the screen's DPI; where it opened on a monitor of another (Windows 10
-// and later), it is scaled, sized and centred again before it is shown.
-void fitToWindowDpi(HWND window, UINT assumedDpi) {
-    const UINT dpi = windowDpi(window);
-    if (dpi == assumedDpi) return;
-    windowScale = scaleForDpi(dpi);
-    const SIZE size = outerWindowSize(windowStyle, 0, dpi);
+void placeWindow(HWND window, SIZE size) {
     const POINT position = windowPosition(size);
     SetWindowPos(window, nullptr, position.x, position.y, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Before the window is shown, its client area is made exactly the skin at the window's scale.
+// It was sized for the screen's DPI; where it opened on a monitor of another (Windows 10 and
+// later), it is scaled and sized again; and whatever else takes rows from the client area (a
+// menu bar, which the size leaves out) is added to the outer size. Centred again after either.
+void fitClientArea(HWND window, UINT assumedDpi) {
+    const UINT dpi = windowDpi(window);
+    if (dpi != assumedDpi) {
+        windowScale = scaleForDpi(dpi);
+        placeWindow(window, outerWindowSize(windowStyle, 0, false, dpi));
+    }
+    RECT client, outer;
+    if (!GetClientRect(window, &client) || !GetWindowRect(window, &outer)) return;
+    const LONG missingWidth = windowsSkin.width * windowScale - client.right;
+    const LONG missingHeight = windowsSkin.height * windowScale - client.bottom;
+    if (missingWidth != 0 || missingHeight != 0)
+        placeWindow(window, SIZE{outer.right - outer.left + missingWidth,
+                                 outer.bottom - outer.top + missingHeight});
 }
 
 }  // namespace
@@ -199,14 +213,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     const UINT dpi = systemDpi();
     windowScale = scaleForDpi(dpi);
-    const SIZE size = outerWindowSize(windowStyle, 0, dpi);
+    const SIZE size = outerWindowSize(windowStyle, 0, false, dpi);
     const POINT position = windowPosition(size);
     HWND window = CreateWindowExA(0, windowClassName, windowCaption, windowStyle, position.x,
                                   position.y, size.cx, size.cy, nullptr, nullptr, instance,
                                   nullptr);
     if (!window) return -1;
     mainWindow = window;
-    fitToWindowDpi(window, dpi);
+    fitClientArea(window, dpi);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     showNameTooLongNotice(window, commandLineResult);

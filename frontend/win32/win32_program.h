@@ -41,11 +41,12 @@ LRESULT onEraseBackground(HWND window, HDC dc);
 void onPaint(HWND window);
 
 // window_scale.cpp: the DPI of the screen (the system's) and of a window; the outer size of a
-// window of the given styles whose client area is the skin at the scale of that DPI; and
-// WM_DPICHANGED (wParam the new DPI, lParam the suggested window rectangle).
+// window of the given styles, with or without a menu bar, whose client area is the skin at the
+// scale of that DPI; and WM_DPICHANGED (wParam the new DPI, lParam the suggested window
+// rectangle).
 UINT systemDpi();
 UINT windowDpi(HWND window);
-SIZE outerWindowSize(DWORD style, DWORD exStyle, UINT dpi);
+SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi);
 void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam);
 
 // version_report.cpp: shows the version when the command line asks for it (--version), and

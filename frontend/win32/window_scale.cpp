@@ -37,15 +37,16 @@ UINT windowDpi(HWND window) {
     return dpi ? dpi : systemDpi();
 }
 
-// The caption and frame come from the system for the given DPI (Windows 10 1607 and later),
-// else for the system's DPI, which is what windows of other DPIs get there.
-SIZE outerWindowSize(DWORD style, DWORD exStyle, UINT dpi) {
+// The caption, frame and (with menu) a one-row menu bar come from the system for the given DPI
+// (Windows 10 1607 and later), else for the system's DPI, which is what windows of other DPIs
+// get there.
+SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi) {
     static const auto adjustForDpi =
         user32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
     const int32_t scale = scaleForDpi(dpi);
     RECT bounds{0, 0, windowsSkin.width * scale, windowsSkin.height * scale};
-    if (!adjustForDpi || !adjustForDpi(&bounds, style, FALSE, exStyle, dpi))
-        AdjustWindowRectEx(&bounds, style, FALSE, exStyle);
+    if (!adjustForDpi || !adjustForDpi(&bounds, style, menu, exStyle, dpi))
+        AdjustWindowRectEx(&bounds, style, menu, exStyle);
     return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
@@ -57,7 +58,7 @@ void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     windowScale = scaleForDpi(dpi);
     const SIZE size = outerWindowSize(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)),
                                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)),
-                                      dpi);
+                                      GetMenu(window) != nullptr, dpi);
     RECT place;
     if (lParam) place = *reinterpret_cast<const RECT*>(lParam);
     else GetWindowRect(window, &place);
