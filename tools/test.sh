@@ -30,7 +30,7 @@ runTests() {
   "$@" --test-dir "$dir" --output-on-failure 2>&1 | tee "$root/$dir/ctest.log"
   local count wine
   count=$(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$root/$dir/ctest.log")
-  wine=$(grep -cE 'Test +#[0-9]+: win32_.* Passed' "$root/$dir/ctest.log" || true)
+  wine=$(grep -cE 'Test +#[0-9]+: win32_e2e_.* Passed' "$root/$dir/ctest.log" || true)
   if [ "$wine" -gt 0 ]; then passed+=("$stage $count tests ($wine under Wine)")
   else passed+=("$stage $count tests"); fi
 }
