@@ -3,18 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/text_case.h"
 #include "hardware/machine_files.h"
 
 namespace {
-
-bool startsWithOption(const char* text, const char* option) {
-    for (; *option; ++text, ++option) {
-        char c = *text;
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != *option) return false;
-    }
-    return true;
-}
 
 // Takes the value at text into name when it fits (else sets tooLong and leaves name as it is);
 // returns the position behind the value.
@@ -36,9 +28,9 @@ CommandLineResult parseCommandLine(const char* text) {
     if (!text) return result;
     while ((text = std::strchr(text, '/')) != nullptr) {
         ++text;
-        if (startsWithOption(text, "rom:"))
+        if (startsWithIgnoringCase(text, "rom:"))
             text = takeValue(text + 4, romFileName(), result.romNameTooLong);
-        else if (startsWithOption(text, "ram:"))
+        else if (startsWithIgnoringCase(text, "ram:"))
             text = takeValue(text + 4, stateFileName(), result.stateNameTooLong);
     }
     return result;

@@ -2,18 +2,13 @@
 
 #include <cstddef>
 
+#include "frontend/text_case.h"
+
 namespace {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool wordIs(const char* word, size_t length, const char* expected) {
-    size_t i = 0;
-    for (; i < length; ++i)
-        if (expected[i] == '\0' || lowerCase(word[i]) != expected[i]) return false;
-    return expected[i] == '\0';
-}
+constexpr char versionOption[] = "--version";
 
 }  // namespace
 
@@ -23,8 +18,9 @@ bool commandLineAsksForVersion(const char* text) {
         while (isSeparator(*text)) ++text;
         const char* word = text;
         while (*text && !isSeparator(*text)) ++text;
-        const size_t length = static_cast<size_t>(text - word);
-        if (length && wordIs(word, length, "--version")) return true;
+        if (static_cast<size_t>(text - word) == sizeof versionOption - 1 &&
+            startsWithIgnoringCase(word, versionOption))
+            return true;
     }
     return false;
 }

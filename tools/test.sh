@@ -3,8 +3,10 @@
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
 #   2. the native build with all unit, reference, firmware and end-to-end tests,
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   4. the thread-protocol tests built with ThreadSanitizer.
-# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/.
+#   4. the thread-protocol tests built with ThreadSanitizer,
+#   5. the fuzz targets under libFuzzer, each for a bounded time (FUZZ_SECONDS, default 20).
+# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/,
+# build-fuzz/.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -74,6 +76,12 @@ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread
 buildTree build-tsan -j "$jobs"
 # ThreadSanitizer cannot map its shadow memory with the kernel's full address randomisation.
 runTests build-tsan setarch "$(uname -m)" -R ctest -L thread-protocol
+
+stage="fuzzing"
+echo "== Fuzzing (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)"
+mkdir -p build-fuzz
+bash tools/fuzz.sh "${FUZZ_SECONDS:-20}" 2>&1 | tee build-fuzz/fuzz-run.log | lean
+passed+=("fuzzing: $(sed -n 's/^fuzzing: \([0-9]*\) targets ran \([0-9]*\) s each.*/\1 targets, \2 s each/p' build-fuzz/fuzz-run.log)")
 
 trap - ERR
 echo "test.sh: all passed: $(summary)"
