@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the 32-bit Windows program with MinGW-w64.
 #   bash tools/build-windows.sh [BUILD_DIR]     (default: build-windows/ in the project)
-# Prints the path of abacore.exe on its last line. Extra cmake options: ABACORE_CMAKE_ARGS.
+# Prints the size of abacore.exe and, on its last line, its path. Extra cmake options:
+# ABACORE_CMAKE_ARGS; fewer parallel jobs: ABACORE_JOBS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-windows}
@@ -14,7 +15,9 @@ if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator
 cmake -S "$root" -B "$dir" "${generator[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DABACORE_WERROR=ON ${ABACORE_CMAKE_ARGS:-} >/dev/null
-cmake --build "$dir" --target abacore window_probe -j "$(nproc)"
+cmake --build "$dir" --target abacore window_probe -j "${ABACORE_JOBS:-$(nproc)}"
 exe="$dir/frontend/win32/abacore.exe"
 [ -f "$exe" ] || { echo "build-windows: $exe was not built" >&2; exit 1; }
+bytes=$(stat -c %s "$exe")
+echo "build-windows: abacore.exe is $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.2f", b / 1048576 }') MB)"
 echo "$exe"

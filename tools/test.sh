@@ -7,10 +7,10 @@
 #   5. the fuzz targets under libFuzzer, each for a bounded time (FUZZ_SECONDS, default 20).
 # Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/,
 # build-fuzz/.
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${ABACORE_JOBS:-$(nproc)}  # ABACORE_JOBS: fewer parallel jobs on a shared machine
 
 bash tools/install-packages.sh
 
@@ -19,25 +19,69 @@ configure() {  # configure DIR [cmake options...]
   cmake -S "$root" -B "$root/$dir" -G Ninja -DABACORE_WERROR=ON "$@" >/dev/null
 }
 
-echo "== Windows program"
-bash tools/build-windows.sh "$root/build-windows"
-exe=$(find "$root/build-windows" -name abacore.exe -print -quit)
+# Each stage's result for the last line; a failure names its stage there instead.
+stage=""
+passed=()
+summary() { local line; printf -v line '%s; ' "${passed[@]}"; echo "${line%; }"; }
+trap 'echo "test.sh: FAILED in stage \"$stage\" (before it: $(summary))" >&2' ERR
 
+# The terminal shows what went wrong and the totals; the whole output of each build and test
+# run is kept in its build folder (build.log, ctest.log). Filtered out: ninja's progress lines,
+# ctest's "Start" lines and the lines of tests that passed.
+lean() {
+  grep -vE '^\[[0-9]+/[0-9]+\] |^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || true
+}
+
+buildTree() {  # buildTree DIR [cmake --build options...]
+  local dir=$1; shift
+  echo "building $dir/ (its progress in $dir/build.log)"
+  cmake --build "$dir" "$@" 2>&1 | tee "$dir/build.log" | lean
+}
+
+# runTests DIR COMMAND...: runs the tests (COMMAND is ctest with its options), keeping ctest's
+# output in DIR/ctest.log, and notes how many passed.
+runTests() {
+  local dir=$1; shift
+  "$@" --test-dir "$dir" --output-on-failure 2>&1 | tee "$root/$dir/ctest.log" | lean
+  local count wine
+  count=$(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$root/$dir/ctest.log")
+  wine=$(grep -cE 'Test +#[0-9]+: win32_e2e_.* Passed' "$root/$dir/ctest.log" || true)
+  if [ "$wine" -gt 0 ]; then passed+=("$stage $count tests ($wine under Wine)")
+  else passed+=("$stage $count tests"); fi
+}
+
+stage="Windows program"
+echo "== Windows program"
+mkdir -p build-windows
+echo "building build-windows/ (its progress in build-windows/build.log)"
+bash tools/build-windows.sh "$root/build-windows" 2>&1 | tee build-windows/build.log | lean
+exe=$(find "$root/build-windows" -name abacore.exe -print -quit)
+passed+=("abacore.exe built, $(stat -c %s "$exe") bytes")
+
+stage="native"
 echo "== Native build and tests"
 configure build -DCMAKE_BUILD_TYPE=Release -DABACORE_WINDOWS_EXE="$exe"
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+buildTree build -j "$jobs"
+runTests build ctest -j "$jobs"
 
+stage="ASan+UBSan"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE="address;undefined"
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE win32-e2e
+buildTree build-asan -j "$jobs"
+runTests build-asan ctest -j "$jobs" -LE win32-e2e
 
+stage="TSan"
 echo "== ThreadSanitizer: the thread protocol"
 configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread
-cmake --build build-tsan -j "$jobs"
+buildTree build-tsan -j "$jobs"
 # ThreadSanitizer cannot map its shadow memory with the kernel's full address randomisation.
-setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -L thread-protocol
+runTests build-tsan setarch "$(uname -m)" -R ctest -L thread-protocol
 
+stage="fuzzing"
 echo "== Fuzzing (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)"
-bash tools/fuzz.sh "${FUZZ_SECONDS:-20}"
+mkdir -p build-fuzz
+bash tools/fuzz.sh "${FUZZ_SECONDS:-20}" 2>&1 | tee build-fuzz/fuzz-run.log | lean
+passed+=("fuzzing: $(sed -n 's/^fuzzing: \([0-9]*\) targets ran \([0-9]*\) s each.*/\1 targets, \2 s each/p' build-fuzz/fuzz-run.log)")
+
+trap - ERR
+echo "test.sh: all passed: $(summary)"

@@ -33,6 +33,7 @@
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
 #include "frontend/posix/posix_files.h"
+#include "frontend/program_version.h"
 #include "hardware/file_host.h"
 #include "hardware/lcd.h"
 #include "hardware/machine_files.h"
@@ -72,7 +73,10 @@ window program, and prints one line when the run ends.
   --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1), in
                         the pictures and the recording
   --save                save the state file at the end (to the /ram: name)
+  --version             print the version line ("Abacore 1.0") and end
   --help                this text
+An option that takes a value takes it as the next argument or after "=": --ticks=30,
+--event="press ENTER at 2", --rom=/path/to/rom.bin.
 
 Script lines (blank lines and lines starting with # are ignored; keywords in any case):
   press KEY at T        press the key on the middle of its rectangle before tick T; KEY is its
@@ -111,11 +115,45 @@ struct Options {
     std::string romName, stateName;  // --rom, --ram
     std::vector<ScriptEvent> events;
     LinkOptions link;
+    bool showVersion = false;
 };
 
 struct UsageError {
     std::string message;
 };
+
+// The options written --name=value, and those that take no value.
+constexpr const char* valueOptions[] = {"--rom",    "--ram",        "--ticks", "--busy-limit",
+                                        "--script", "--event",      "--scale", "--screenshot",
+                                        "--receive"};
+constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
+                                       "--version"};
+
+// The arguments with every --name=value split in two, "--name" and "value" (the value may be
+// empty or hold "=" itself), so that the parser sees each option as it sees "--name value".
+// A value given to an option that takes none is a usage error; any other argument, an unknown
+// --name=value among them, stays as it is.
+std::vector<std::string> splitOptionValues(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            const std::string name = arg.substr(0, equals);
+            if (std::find(std::begin(valueOptions), std::end(valueOptions), name) !=
+                std::end(valueOptions)) {
+                arguments.push_back(name);
+                arguments.push_back(arg.substr(equals + 1));
+                continue;
+            }
+            if (std::find(std::begin(flagOptions), std::end(flagOptions), name) !=
+                std::end(flagOptions))
+                throw UsageError{name + " takes no value (\"" + arg + "\")"};
+        }
+        arguments.push_back(arg);
+    }
+    return arguments;
+}
 
 void addScriptLine(Options& options, const std::string& line, const std::string& where) {
     std::string error;
@@ -172,7 +210,7 @@ void checkWindowOptions(const std::string& arg) {
     }
 }
 
-// Returns false for --help.
+// Returns false for --help; --version ends the parse as well, with showVersion set.
 bool parseArguments(int argc, char** argv, Options& options) {
     auto value = [&](int& i) -> const char* {
         if (i + 1 >= argc) throw UsageError{std::string(argv[i]) + " needs a value"};
@@ -181,6 +219,10 @@ bool parseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return false;
+        if (arg == "--version") {
+            options.showVersion = true;
+            return true;
+        }
         std::string linkError;
         if (int taken = parseLinkOption(argc, argv, i, options.link, linkError)) {
             if (!linkError.empty()) throw UsageError{linkError};
@@ -372,9 +414,17 @@ void setFileNames() {
 int main(int argc, char** argv) {
     installFileHost(posixFileHost());
     try {
-        if (!parseArguments(argc, argv, options)) {
+        // argv in the form parseArguments reads: the program name, then each argument.
+        std::vector<std::string> arguments = splitOptionValues(argc, argv);
+        std::vector<char*> split{argv[0]};
+        for (std::string& argument : arguments) split.push_back(argument.data());
+        if (!parseArguments(static_cast<int>(split.size()), split.data(), options)) {
             std::fputs(usage, stdout);
             std::fputs(linkUsage, stdout);
+            return ExitRan;
+        }
+        if (options.showVersion) {
+            std::puts(programVersionLine);
             return ExitRan;
         }
         setFileNames();

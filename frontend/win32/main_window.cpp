@@ -1,7 +1,8 @@
-// The program's entry and its one window: the single-copy test, the command line and its
-// notice, the window class, a fixed-size window centred in the work area, the message loop and
-// the window procedure that hands each message to its handler (the mouse's here, the
-// keyboard's in keyboard.cpp, the system menu's capture entries in capture_menu.cpp).
+// The program's entry and its one window: --version, the single-copy test, the command line
+// and its notice, the window class, a window of the skin's size at the scale of its DPI centred
+// in the work area, the message loop and the window procedure that hands each message to its
+// handler (the mouse's here, the keyboard's in keyboard.cpp, the system menu's capture entries
+// in capture_menu.cpp).
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "frontend/key_tracker.h"
 #include "frontend/skin_layout.h"
 #include "frontend/win32/win32_program.h"
+#include "frontend/window_scale.h"
 
 HWND mainWindow = nullptr;
 HINSTANCE appInstance = nullptr;
@@ -18,13 +20,8 @@ namespace {
 
 constexpr char windowClassName[] = "AbacoreCalculator";
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-// The outer size, 237 x 483: the skin's width and the fixed frame's three columns on either
-// side, so that the client area is as wide as the skin; the height is the program's own and
-// does not follow the skin (the caption and frame take more than the 20 rows it leaves).
-constexpr int windowWidth = windowsSkin.width + 2 * 3;
-constexpr int windowHeight = 483;
-// The window is centred as if it were 487 high (four rows higher than it is).
-constexpr int centringHeight = windowHeight + 4;
+// The window is centred as if it were four rows higher than it is.
+constexpr int centringExtraHeight = 4;
 // The copy that runs owns this mutex, one per log-on session, from the start of WinMain until
 // it ends.
 constexpr char copyMutexName[] = "Local\\AbacoreCalculator";
@@ -66,9 +63,14 @@ bool anotherCopyRuns() {
     return true;
 }
 
-// Mouse messages carry the client point as two signed 16-bit numbers.
-int32_t pointX(LPARAM lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
-int32_t pointY(LPARAM lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
+// Mouse messages carry the client point as two signed 16-bit numbers; the key tracker takes
+// it in the skin picture's coordinates.
+int32_t pointX(LPARAM lParam) {
+    return pictureCoordinate(static_cast<int16_t>(lParam & 0xFFFF), windowScale);
+}
+int32_t pointY(LPARAM lParam) {
+    return pictureCoordinate(static_cast<int16_t>((lParam >> 16) & 0xFFFF), windowScale);
+}
 
 // A press on a key captures the mouse, so that the moves and the release reach the window
 // wherever they happen (with points outside the client area, negative ones too). The key is
@@ -149,6 +151,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CAPTURECHANGED:
         onCaptureChanged(window, reinterpret_cast<HWND>(lParam));
         return 0;
+    case WM_DPICHANGED:
+        onDpiChanged(window, wParam, lParam);
+        return 0;
     case WM_KILLFOCUS:
     case WM_CANCELMODE:
         releaseAllKeys(window);
@@ -197,21 +202,47 @@ void registerWindowClass(HINSTANCE instance) {
     RegisterClassExA(&windowClass);  // a failure shows up when the window is created
 }
 
-// Centred in the work area (the whole screen when it cannot be read), clamped at 0. The work
-// area's own origin is not added.
-POINT windowPosition() {
+// A window of the given outer size centred in the work area (the whole screen when it cannot
+// be read), clamped at 0. The work area's own origin is not added.
+POINT windowPosition(SIZE size) {
     RECT area;
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
         SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     }
-    LONG x = (area.right - area.left - windowWidth) / 2;
-    LONG y = (area.bottom - area.top - centringHeight) / 2;
+    LONG x = (area.right - area.left - size.cx) / 2;
+    LONG y = (area.bottom - area.top - (size.cy + centringExtraHeight)) / 2;
     return POINT{x < 0 ? 0 : x, y < 0 ? 0 : y};
+}
+
+void placeWindow(HWND window, SIZE size) {
+    const POINT position = windowPosition(size);
+    SetWindowPos(window, nullptr, position.x, position.y, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Before the window is shown, its client area is made exactly the skin at the window's scale.
+// It was sized for the screen's DPI; where it opened on a monitor of another (Windows 10 and
+// later), it is scaled and sized again; and whatever else takes rows from the client area (a
+// menu bar, which the size leaves out) is added to the outer size. Centred again after either.
+void fitClientArea(HWND window, UINT assumedDpi) {
+    const UINT dpi = windowDpi(window);
+    if (dpi != assumedDpi) {
+        windowScale = scaleForDpi(dpi);
+        placeWindow(window, outerWindowSize(windowStyle, 0, false, dpi));
+    }
+    RECT client, outer;
+    if (!GetClientRect(window, &client) || !GetWindowRect(window, &outer)) return;
+    const LONG missingWidth = windowsSkin.width * windowScale - client.right;
+    const LONG missingHeight = windowsSkin.height * windowScale - client.bottom;
+    if (missingWidth != 0 || missingHeight != 0)
+        placeWindow(window, SIZE{outer.right - outer.left + missingWidth,
+                                 outer.bottom - outer.top + missingHeight});
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    if (reportVersionIfAsked(commandLine)) return 0;
     if (anotherCopyRuns()) return 0;
     CommandLineResult commandLineResult = parseCommandLine(commandLine);
     appInstance = instance;
@@ -219,12 +250,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     installWin32FileCalls();
     registerWindowClass(instance);
 
-    POINT position = windowPosition();
+    const UINT dpi = systemDpi();
+    windowScale = scaleForDpi(dpi);
+    const SIZE size = outerWindowSize(windowStyle, 0, false, dpi);
+    const POINT position = windowPosition(size);
     HWND window = CreateWindowExA(0, windowClassName, windowCaption, windowStyle, position.x,
-                                  position.y, windowWidth, windowHeight, nullptr, nullptr,
-                                  instance, nullptr);
+                                  position.y, size.cx, size.cy, nullptr, nullptr, instance,
+                                  nullptr);
     if (!window) return -1;
     mainWindow = window;
+    fitClientArea(window, dpi);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     showNameTooLongNotice(window, commandLineResult);

@@ -7,12 +7,16 @@
 #include <cstdint>
 
 #include "frontend/host_services.h"
+#include "frontend/program_version.h"
 #include "resources/resource_ids.h"
 
 extern HWND mainWindow;
 extern HINSTANCE appInstance;
+// Each pixel of the skin picture is a windowScale x windowScale block of client pixels
+// (painting.cpp); mouse points are divided back before they reach the key tracker.
+extern int32_t windowScale;
 
-inline constexpr char windowCaption[] = "Abacore 1.0";
+inline constexpr const char* windowCaption = programVersionLine;  // "Abacore 1.0"
 inline constexpr UINT_PTR timerId = 1;  // the 50 ms tick on the main window
 
 // Resources of resources/abacore.rc.
@@ -36,6 +40,19 @@ void installWin32FileCalls();
 void drawKeyEdge(HDC dc, uint8_t index, KeyLook look);
 LRESULT onEraseBackground(HWND window, HDC dc);
 void onPaint(HWND window);
+
+// window_scale.cpp: the DPI of the screen (the system's) and of a window; the outer size of a
+// window of the given styles, with or without a menu bar, whose client area is the skin at the
+// scale of that DPI; and WM_DPICHANGED (wParam the new DPI, lParam the suggested window
+// rectangle).
+UINT systemDpi();
+UINT windowDpi(HWND window);
+SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi);
+void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam);
+
+// version_report.cpp: shows the version when the command line asks for it (--version), and
+// returns whether it did.
+bool reportVersionIfAsked(const char* commandLine);
 
 // keyboard.cpp: the PC keyboard on the key tracker. Each returns true when it took the message
 // (the window procedure then returns 0), false when DefWindowProcA should have it.

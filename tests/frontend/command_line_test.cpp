@@ -6,6 +6,7 @@
 #include "frontend/command_line.h"
 #include "frontend/illegal_opcode_report.h"
 #include "hardware/machine_files.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       "C:\\calc\\state.bin"},
                       CommandLineCase{"/rom:" + name259, name259, "Ti85stat.bin"},
                       CommandLineCase{"/rom:" + name260 + " /ram:after", "Ti85rom.bin", "after"},
-                      CommandLineCase{"/rom:kept /rom:" + name260, "kept", "Ti85stat.bin"}));
+                      CommandLineCase{"/rom:kept /rom:" + name260, "kept", "Ti85stat.bin"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& c) {
+        return caseName(c.index, c.param.text);
+    });
 
 TEST(CommandLine, ReportsAValueSkippedAsTooLongUnlessALaterOneWasTaken) {
     struct TooLongCase {

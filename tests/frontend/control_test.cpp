@@ -10,6 +10,7 @@
 #include "frontend/posix/posix_files.h"
 #include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -23,6 +24,18 @@ struct TimerCase {
 };
 
 class TimerTest : public FrontEndTest, public ::testing::WithParamInterface<TimerCase> {};
+
+const char* controlName(int32_t word) {
+    switch (word) {
+    case ControlNone: return "none";
+    case ControlHalt: return "halt";
+    case ControlInterrupt: return "interrupt";
+    case ControlRepaint: return "repaint";
+    case ControlStop: return "stop";
+    case ControlIllegalOpcode: return "illegal opcode";
+    default: return "other";
+    }
+}
 
 TEST_P(TimerTest, InterruptsForAKeyLeavesAHaltAloneElseRepaints) {
     const TimerCase& c = GetParam();
@@ -44,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Ticks, TimerTest,
                                                      false},
                                            TimerCase{false, ControlStop, ControlStop, false},
                                            TimerCase{false, ControlIllegalOpcode,
-                                                     ControlIllegalOpcode, false}));
+                                                     ControlIllegalOpcode, false}),
+                         [](const ::testing::TestParamInfo<TimerCase>& c) {
+                             return caseName(c.index, std::string(c.param.keyActive ? "key " : "no key ") +
+                                                          controlName(c.param.wordBefore));
+                         });
 
 TEST_F(ControlTest, StopWithoutAThreadReportsFalseAndPostsNothing) {
     EXPECT_FALSE(stopEmulation());
@@ -171,7 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{PromptAnswer::Yes, true, false, PromptOutcome::SaveFailed, true, false, 1},
                       PromptCase{PromptAnswer::No, true, true, PromptOutcome::Destroy, true, false, 0},
                       PromptCase{PromptAnswer::Cancel, true, true, PromptOutcome::KeepRunning, false, false,
-                                 0}));
+                                 0}),
+    [](const ::testing::TestParamInfo<PromptCase>& c) {
+        const char* answer = c.param.answer == PromptAnswer::Yes  ? "Yes"
+                             : c.param.answer == PromptAnswer::No ? "No"
+                                                                  : "Cancel";
+        return caseName(c.index, std::string(answer) + (c.param.stopEnds ? "" : " thread runs on") +
+                                     (c.param.savable ? "" : " not savable"));
+    });
 
 TEST_F(ControlTest, AnIllegalOpcodeComesFirstAndItsThreadIsForgottenWithoutAStop) {
     runResult = ControlIllegalOpcode;

@@ -152,6 +152,12 @@ usageCases = [
     (["/ram:" + tooLong], "/ram: needs a file name of 1 to 259 characters"),
     (["/ROM:" + tooLong, "/ram:none.bin"], "/rom: needs a file name of 1 to 259 characters"),
     (["/ram:"], "/ram: needs a file name of 1 to 259 characters"),
+    # --name=value: a value for an option that takes none, an empty one, an unknown name.
+    (["--save=yes"], '--save takes no value ("--save=yes")'),
+    (["--version=2"], '--version takes no value'),
+    (["--ticks="], "--ticks needs a whole number"),
+    (["--rom="], "--rom needs a file name of 1 to 259 characters"),
+    (["--bogus=1"], 'unknown option "--bogus=1"'),
 ]
 for args, message in usageCases:
     rc, stdout, stderr = run(*args)
@@ -160,6 +166,23 @@ for args, message in usageCases:
           f"usage {shown}: {rc} {stderr!r}")
 rc, stdout, _ = run("--help")
 check(rc == 0 and "Exit codes" in stdout, "--help")
+rc, stdout, stderr = run("--version")
+check((rc, stdout, stderr) == (0, "Abacore 1.0\n", ""), f"--version: {rc} {stdout!r} {stderr!r}")
+rc, stdout, _ = run("/rom:halting.rom", "--version", "--bogus")
+check((rc, stdout) == (0, "Abacore 1.0\n"), f"--version among other options: {rc} {stdout!r}")
+
+# --name=value is --name value: the same run gives the same state, byte for byte; a value
+# may hold "=" and blanks.
+for name, arguments in (("spaced.bin", ["--ram", "spaced.bin", "--ticks", "12", "--event", "press ENTER at 2",
+                                        "--event", "release at 3", "--screenshot", "spaced.pbm"]),
+                        ("equals.bin", ["--ram=equals.bin", "--ticks=12", "--event=press ENTER at 2",
+                                        "--event=release at 3", "--screenshot=equals.pbm"])):
+    rc, stdout, stderr = run("--rom=" + halting, *arguments, "--save")
+    check((rc, stdout) == (0, "running\n"), f"{arguments}: {rc} {stdout!r} {stderr!r}")
+check(state("spaced.bin") == state("equals.bin") and state("spaced.pbm") == state("equals.pbm"),
+      "--name=value and --name value gave different runs")
+rc, _, stderr = run("/rom:halting.rom", "/ram:warm.bin", "--ticks=0", "--screenshot=a=b.pbm")
+check(rc == 0 and os.path.exists(os.path.join(work, "a=b.pbm")), f"a value holding '=': {rc} {stderr!r}")
 
 # A click on ENTER and a held up arrow, twice: identical state files and pictures. The
 # handler runs once for ENTER (tick 1) and on ticks 3 to 29 for the up arrow (4, seven 0s, 4s).

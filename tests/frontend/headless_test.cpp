@@ -7,6 +7,7 @@
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/picture_files.h"
 #include "frontend/key_table.h"
+#include "tests/test_names.h"
 
 bool operator==(const ScriptEvent& a, const ScriptEvent& b) {
     return a.kind == b.kind && a.tick == b.tick && a.keyIndex == b.keyIndex && a.file == b.file;
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"press at 1", false, {}}, LineCase{"press ENTER", false, {}},
         LineCase{"press ENTER at -1", false, {}}, LineCase{"press ENTER at 1x", false, {}},
         LineCase{"release now at 1", false, {}}, LineCase{"screenshot a.bmp at 1", false, {}},
-        LineCase{"tap ENTER at 1", false, {}}));
+        LineCase{"tap ENTER at 1", false, {}}),
+    [](const ::testing::TestParamInfo<LineCase>& c) { return caseName(c.index, c.param.line); });
 
 // Counts are plain decimal digits; a sign, a blank or anything past 32 bits is refused.
 TEST(ScriptCounts, AreDigitsOnly) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/frontend/fake_host.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"DEL", true, {repaintOnly, repaintOnly, repaintOnly}},
                       ClickCase{"left", true, {repaintOnly, repaintOnly, repaintOnly}},
                       ClickCase{"DEL", false, {32, 0, 0}},
-                      ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}));
+                      ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}),
+    [](const ::testing::TestParamInfo<ClickCase>& c) {
+        return caseName(c.index, std::string(c.param.key) +
+                                     (c.param.releasedBeforeTick ? " released" : " held"));
+    });
 
 // Sequences of mouse events between ticks, and what the ticks deliver: "+KEY" presses the key,
 // "-" releases the button, "." is a tick, ".N" N ticks.
@@ -112,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"+up . +ENTER .3", {4, 9, R, R}},
         // Ten clicks within one tick: the eight newest wait, the two oldest are dropped.
         SequenceCase{"+0 - +1 - +2 - +3 - +4 - +5 - +6 - +7 - +8 - +9 - .9",
-                     {26, 18, 35, 27, 19, 36, 28, 20, R}}));
+                     {26, 18, 35, 27, 19, 36, 28, 20, R}}),
+    [](const ::testing::TestParamInfo<SequenceCase>& c) {
+        return caseName(c.index, c.param.events);
+    });
 
 TEST_F(KeyTrackerTest, OnWithLcdOnStaysInPressedKeyUntilTheNextKey) {
     pressKey("ON");
@@ -180,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{7, 161, 0}, HitCase{48, 179, 0},
                                            HitCase{7, 180, keyCount}, HitCase{222, 446, keyCount},
                                            HitCase{222, 445, 49}, HitCase{100, 186, keyCount},
-                                           HitCase{100, 60, keyCount}, HitCase{-5, -5, keyCount}));
+                                           HitCase{100, 60, keyCount}, HitCase{-5, -5, keyCount}),
+                         [](const ::testing::TestParamInfo<HitCase>& c) {
+                             return caseName(c.index, "x " + std::to_string(c.param.x) + " y " +
+                                                          std::to_string(c.param.y));
+                         });
 
 // The PC keyboard presses keys by index; the later of two presses wins, as two clicks would,
 // and letting go of the older key does not end the newer press.

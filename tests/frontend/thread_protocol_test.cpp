@@ -33,6 +33,7 @@
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
 #include "hardware/ports.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -362,6 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         TickMoment{"a tick between taking the halt and re-arming it", ControlInterrupt, 2},
         // The tick's wake-up reaches the running loop (while it takes the interrupt); the
         // host remembers it, and the next sleep returns at once.
-        TickMoment{"a wake-up remembered from a tick while the loop ran", ControlInterrupt, 1}));
+        TickMoment{"a wake-up remembered from a tick while the loop ran", ControlInterrupt, 1}),
+    [](const ::testing::TestParamInfo<TickMoment>& c) { return caseName(c.index, c.param.moment); });
 
 }  // namespace

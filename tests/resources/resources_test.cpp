@@ -39,7 +39,9 @@ TEST(Resources, CommittedFilesEqualTheGeneratorsOutput) {
               encodeBitmap8(drawSkinPicture(windowsSkinPicture), skinColours, SkinColourCount));
     EXPECT_EQ(readResource("skin-gtk.png"),
               encodePng8(drawSkinPicture(gtkSkinPicture), skinColours, SkinColourCount));
-    EXPECT_EQ(readResource("icon.ico"), encodeIcon4(drawIconPicture(), iconColours));
+    EXPECT_EQ(readResource("icon.ico"),
+              encodeIcon4({drawSmallIconPicture(), drawIconPicture(), drawLargeIconPicture()},
+                          iconColours));
 }
 
 TEST(Resources, TheEmbeddedGtkSkinIsTheCommittedFile) {
@@ -349,25 +351,44 @@ TEST_P(SkinFile, NothingIsDrawnOutsideTheDisplayTheKeysAndTheirLabelBands) {
     }
 }
 
-TEST(Resources, IconIsOne32By32ImageOf16ColoursWithItsMask) {
+// The icon file's directory: three images of 16 colours, 16, 32 and 48 pixels square, one
+// after the other; each a header of twice its height, 16 colours, 4-bit rows and a 1-bit mask,
+// every row padded to 4 bytes.
+TEST(Resources, IconHolds16By16And32By32And48By48ImagesOf16ColoursWithTheirMasks) {
     const std::vector<uint8_t> icon = readResource("icon.ico");
-    ASSERT_EQ(icon.size(), 6u + 16u + 40u + 64u + 512u + 128u);
-    EXPECT_EQ(le16(icon, 2), 1u);     // type: icon
-    EXPECT_EQ(le16(icon, 4), 1u);     // one image
-    EXPECT_EQ(icon[6], 32);           // width
-    EXPECT_EQ(icon[7], 32);           // height
-    EXPECT_EQ(icon[8], 16);           // colours
-    EXPECT_EQ(le16(icon, 12), 4u);    // bits per pixel
-    EXPECT_EQ(le32(icon, 14), 744u);  // image bytes
-    EXPECT_EQ(le32(icon, 18), 22u);   // image offset
-    EXPECT_EQ(le32(icon, 22), 40u);
-    EXPECT_EQ(le32(icon, 26), 32u);
-    EXPECT_EQ(le32(icon, 30), 64u);  // colour bits and mask
-    EXPECT_EQ(le16(icon, 36), 4u);
-    // The corners are transparent: the mask's first and last bits of the top and bottom rows.
-    const size_t mask = 22 + 40 + 64 + 512;
-    EXPECT_EQ(icon[mask] & 0x80, 0x80);
-    EXPECT_EQ(icon[mask + 127] & 0x01, 0x01);
+    EXPECT_EQ(le16(icon, 2), 1u);  // type: icon
+    ASSERT_EQ(le16(icon, 4), 3u);  // three images
+    const struct {
+        uint32_t size, bytes;
+    } images[] = {{16, 40 + 64 + 16 * (8 + 4)}, {32, 744}, {48, 40 + 64 + 48 * (24 + 8)}};
+    uint32_t offset = 6 + 3 * 16;
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t entry = 6 + 16 * i;
+        const uint32_t size = images[i].size;
+        EXPECT_EQ(icon[entry], size);                      // width
+        EXPECT_EQ(icon[entry + 1], size);                  // height
+        EXPECT_EQ(icon[entry + 2], 16);                    // colours
+        EXPECT_EQ(le16(icon, entry + 6), 4u);              // bits per pixel
+        EXPECT_EQ(le32(icon, entry + 8), images[i].bytes);  // image bytes
+        EXPECT_EQ(le32(icon, entry + 12), offset);         // image offset
+        EXPECT_EQ(le32(icon, offset), 40u);
+        EXPECT_EQ(le32(icon, offset + 4), size);
+        EXPECT_EQ(le32(icon, offset + 8), 2 * size);  // colour bits and mask
+        EXPECT_EQ(le16(icon, offset + 14), 4u);
+        // The corners are transparent: the mask's first and last bits of the bottom and top
+        // rows (the rows are stored bottom first).
+        const uint32_t maskRowBytes = (size + 31) / 32 * 4;
+        const size_t mask = offset + images[i].bytes - size * maskRowBytes;
+        const size_t last = (size - 1) / 8;
+        const uint8_t lastBit = static_cast<uint8_t>(0x80 >> ((size - 1) % 8));
+        for (size_t row : {size_t{0}, size_t{size - 1}}) {
+            EXPECT_EQ(icon[mask + row * maskRowBytes] & 0x80, 0x80) << size << " row " << row;
+            EXPECT_EQ(icon[mask + row * maskRowBytes + last] & lastBit, lastBit)
+                << size << " row " << row;
+        }
+        offset += images[i].bytes;
+    }
+    EXPECT_EQ(icon.size(), offset);
 }
 
 }  // namespace

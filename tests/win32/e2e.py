@@ -27,10 +27,13 @@ PROMPT_RE = r"^Abacore$"
 STATE_SIZE = 32800
 ROM_SIZE = 131072
 
-# Client coordinates of a few keys: (left, top, right, bottom).
+# The skin picture, which is the client area at scale 1, and the client coordinates of a few
+# keys at scale 1: (left, top, right, bottom). At scale s every picture pixel is an s x s block.
+SKIN_SIZE = (231, 463)
 KEY_STAT = (50, 252, 92, 271)
 KEY_ENTER = (181, 427, 223, 446)
 LCD_ORIGIN = (19, 13)
+LCD_SIZE = (192, 128)
 
 
 class Failure(Exception):
@@ -174,9 +177,10 @@ def prepare(work):
 
 
 class Session:
-    def __init__(self, args, name, screen="1024x768"):
+    def __init__(self, args, name, screen="1024x768", dpi=96):
         self.args = args
         self.screen = screen
+        self.dpi = dpi
         self.name = name
         self.folder = os.path.join(args.work, "cases", name)
         self.shots = os.path.join(args.work, "screenshots")
@@ -192,6 +196,8 @@ class Session:
         self.env = None
         try:
             self.copy_prefix()
+            if dpi != 96:
+                self.set_dpi(dpi)
             self.start_display()
             self.env = wine_env(self.prefix, self.display)
             self.warm_up()
@@ -218,6 +224,16 @@ class Session:
                 target = os.path.join(self.prefix, name)
                 os.remove(target)
                 shutil.copy2(os.path.join(template, name), target)
+
+    def set_dpi(self, dpi):
+        """The prefix's DPI, in both places that Wine reads it from, before anything runs."""
+        env = wine_env(self.prefix)
+        for key in (r"HKCU\Control Panel\Desktop",
+                    r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+            subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD",
+                            "/d", str(dpi), "/f"], env=env, check=True, timeout=60,
+                           capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
 
     def start_display(self):
         read_end, write_end = os.pipe()
@@ -415,17 +431,39 @@ def colour(text):
 
 # ---- checks shared by the cases ---------------------------------------------------------------
 
-def expect_lcd(picture, lit, what):
-    """Checks every pixel of the display area against lit(column, row) of the 128 x 64 LCD:
-    each LCD row is two window rows, and the 128 columns spread over 192 with every second
-    column repeated (window column dx shows LCD column dx * 2 // 3). Lit is white."""
-    x0, y0 = LCD_ORIGIN
-    wrong = [(dx, dy) for dy in range(128) for dx in range(192)
-             if picture.pixel(x0 + dx, y0 + dy) != (WHITE if lit(dx * 2 // 3, dy // 2) else BLACK)]
+def lcd_column(dx, scale):
+    """The LCD column that display-area column dx shows: 128 columns over 192 * scale."""
+    return dx * 128 // (LCD_SIZE[0] * scale)
+
+
+def lcd_row(dy, scale):
+    return dy * 64 // (LCD_SIZE[1] * scale)
+
+
+def expect_lcd(picture, lit, what, scale=1):
+    """Checks every pixel of the display area against lit(column, row) of the 128 x 64 LCD.
+    At scale 1 each LCD row is two window rows, and the 128 columns spread over 192 with every
+    second column repeated (window column dx shows LCD column dx * 2 // 3); at scale s the
+    display area is s times as large and each LCD pixel 3s/2 x 2s on average (at 2, 3 x 4).
+    Lit is white."""
+    x0, y0 = LCD_ORIGIN[0] * scale, LCD_ORIGIN[1] * scale
+    width, height = LCD_SIZE[0] * scale, LCD_SIZE[1] * scale
+    columns = [lcd_column(dx, scale) for dx in range(width)]
+    wrong = [(dx, dy) for dy in range(height) for dx in range(width)
+             if picture.pixel(x0 + dx, y0 + dy) !=
+             (WHITE if lit(columns[dx], lcd_row(dy, scale)) else BLACK)]
     if wrong:
         dx, dy = wrong[0]
         raise Failure(f"{what}: {len(wrong)} display pixels wrong, the first at window "
-                      f"({x0 + dx},{y0 + dy}), LCD ({dx * 2 // 3},{dy // 2}) (see {picture.path})")
+                      f"({x0 + dx},{y0 + dy}), LCD ({columns[dx]},{lcd_row(dy, scale)}) "
+                      f"(see {picture.path})")
+
+
+def expect_block(picture, x, y, expected, what, scale):
+    """The scale x scale block of picture pixel (x, y) is all of one colour."""
+    for by in range(scale):
+        for bx in range(scale):
+            picture.expect(x * scale + bx, y * scale + by, expected, what)
 
 
 def edge_colours(system, etched):
@@ -435,14 +473,15 @@ def edge_colours(system, etched):
     return colour(system["light"]), colour(system["darkshadow"])  # EDGE_RAISED
 
 
-def expect_edge(picture, system, rect, etched, what):
+def expect_edge(picture, system, rect, etched, what, scale=1):
+    """The outer line of the key's edge, each of its pixels a scale x scale block."""
     left, top, right, bottom = rect
     upper, lower = edge_colours(system, etched)
     middle = (left + right) // 2
-    picture.expect(middle, top, upper, f"{what}: top edge")
-    picture.expect(left, (top + bottom) // 2, upper, f"{what}: left edge")
-    picture.expect(middle, bottom - 1, lower, f"{what}: bottom edge")
-    picture.expect(right - 1, (top + bottom) // 2, lower, f"{what}: right edge")
+    expect_block(picture, middle, top, upper, f"{what}: top edge", scale)
+    expect_block(picture, left, (top + bottom) // 2, upper, f"{what}: left edge", scale)
+    expect_block(picture, middle, bottom - 1, lower, f"{what}: bottom edge", scale)
+    expect_block(picture, right - 1, (top + bottom) // 2, lower, f"{what}: right edge", scale)
 
 
 def main_window_entry(session):
@@ -459,7 +498,72 @@ def start_running(session, *options):
     return program, window
 
 
+def expect_client_size(session, window, main, size):
+    client = tuple(int(v) for v in main["client"].split(","))
+    check(client == size, f"client area {client[0]} x {client[1]}, expected {size[0]} x {size[1]}")
+    check(session.window_size(window) == client,
+          f"X window {session.window_size(window)} is not the client area {client}")
+
+
+def expect_centred(main, work):
+    """Centred in the work area as if four rows higher than it is, clamped at 0."""
+    x, y, width, height = (int(v) for v in main["outer"].split(","))
+    expected = (max(0, int((work[2] - width) / 2)), max(0, int((work[3] - height - 4) / 2)))
+    check((x, y) == expected,
+          f"window at ({x},{y}), {width} x {height}, expected at {expected} on work area {work}")
+
+
+# What the save prompt must show, each text within its control.
+PROMPT_TEXTS = {"Yes", "No", "Cancel", "About", "This program was written by", "the Abacore team",
+                "Save calculator state?"}
+
+
+def expect_prompt_texts_fit(session, dpi):
+    """Measures the open prompt's texts in its font (window_probe texts): each is as wide as
+    its control at most (a static text that is wider wraps and loses its last words), a button
+    or the group box's title with room beside it."""
+    result = subprocess.run(["wine", session.args.probe, "texts", session.args.exe, "106",
+                             "Abacore"], env=session.env, timeout=30, capture_output=True,
+                            encoding="latin-1")
+    lines = [line.rstrip("\r").split("\t") for line in result.stdout.splitlines() if line.strip()]
+    check(lines and lines[0][0].startswith("dialog="),
+          f"window_probe texts: {result.stdout!r} {result.stderr!r}")
+    header = dict(f.split("=", 1) for f in lines[0])
+    check(header["dpi"] == str(dpi), f"the prompt's DPI is {header['dpi']}, expected {dpi}")
+    seen = set()
+    for fields in lines[1:]:
+        entry = dict(f.split("=", 1) for f in fields)
+        text, style = entry["text"], int(entry["style"], 16)
+        client = [int(v) for v in entry["client"].split(",")]
+        extent = [int(v) for v in entry["extent"].split(",")]
+        # Room a button's frame and focus rectangle, and the group box's frame, take.
+        margin = 0 if entry["child"] == "Static" else 16 if style & 0xF == 7 else 8
+        check(extent[0] + margin <= client[0] and extent[1] <= client[1],
+              f"{text!r} measures {extent[0]} x {extent[1]} in {header['face']}, its control "
+              f"{client[0]} x {client[1]} (room beside it: {margin}) at {dpi} DPI")
+        seen.add(text)
+    check(seen == PROMPT_TEXTS, f"the prompt's texts: {sorted(seen)}")
+    log(f"prompt texts fit at {dpi} DPI in {header['face']}, {header['height']} pixels high")
+
+
 # ---- the cases --------------------------------------------------------------------------------
+
+# The skin's face below its last row of keys: at scale 1 the window used to end 5 rows short.
+SKIN_FACE_POINTS = [(2, 150), (228, 300), (100, 250), (30, 453), (115, 462), (0, 462), (230, 462)]
+
+
+def expect_skin(picture, system, scale=1):
+    """The skin's face, two keys' colours and three keys' edges, at the scale."""
+    face = colour(system["face"])
+    for point in SKIN_FACE_POINTS:
+        expect_block(picture, *point, face, "skin face in the 3-D face colour", scale)
+    for point in [(10, 196), (45, 208)]:
+        expect_block(picture, *point, (191, 127, 63), "the 2nd key's orange", scale)
+    for point in [(10, 226), (45, 238)]:
+        expect_block(picture, *point, (63, 63, 191), "the ALPHA key's blue", scale)
+    for rect in [KEY_STAT, KEY_ENTER, (7, 161, 49, 180)]:
+        expect_edge(picture, system, rect, etched=False, what=f"key {rect} at rest", scale=scale)
+
 
 def case_window(session):
     """Title, class, styles, size, position; the skin's face; the LCD's geometry; key edges."""
@@ -473,28 +577,18 @@ def case_window(session):
           f"style 0x{style:08x}: expected WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX only "
           "(no sizing frame, no maximise box)")
     check(int(main["exstyle"], 16) & ~0x100 == 0, f"extended style {main['exstyle']}")
-    x, y, width, height = (int(v) for v in main["outer"].split(","))
-    check((width, height) == (237, 483), f"outer size {width} x {height}")
-    work = [int(v) for v in system["workarea"].split(",")]
-    expected_x = max(0, int((work[2] - 237) / 2))
-    expected_y = max(0, int((work[3] - 487) / 2))
-    check((x, y) == (expected_x, expected_y),
-          f"position ({x},{y}), expected ({expected_x},{expected_y}) on work area {work}")
-    client = tuple(int(v) for v in main["client"].split(","))
-    check(session.window_size(window) == client,
-          f"X window {session.window_size(window)} is not the client area {client}")
+    check(main["dpi"] == "96", f"the window's DPI is {main['dpi']}")
+    # The client area is the skin, whole: the outer size comes from the frame and caption.
+    expect_client_size(session, window, main, SKIN_SIZE)
+    # Wine's fixed frame is 3 pixels on either side and its caption 19 rows at 96 DPI (the
+    # window used to be 237 x 483, which cut the skin's last 5 rows).
+    _, _, width, height = (int(v) for v in main["outer"].split(","))
+    check((width, height) == (237, 488), f"outer size {width} x {height}, expected 237 x 488")
+    expect_centred(main, [int(v) for v in system["workarea"].split(",")])
 
     picture = session.screenshot(window, "running")
-    face = colour(system["face"])
-    for point in [(2, 150), (228, 300), (100, 250), (30, 453)]:
-        picture.expect(*point, face, "skin face in the 3-D face colour")
-    for point in [(10, 196), (45, 208)]:
-        picture.expect(*point, (191, 127, 63), "the 2nd key's orange")
-    for point in [(10, 226), (45, 238)]:
-        picture.expect(*point, (63, 63, 191), "the ALPHA key's blue")
+    expect_skin(picture, system)
     expect_lcd(picture, lambda c, r: r < 32, "cold start fills rows 0-31")
-    for rect in [KEY_STAT, KEY_ENTER, (7, 161, 49, 180)]:
-        expect_edge(picture, system, rect, etched=False, what=f"key {rect} at rest")
 
     left, top, right, bottom = KEY_STAT
     session.mouse(window, (left + right) // 2, (top + bottom) // 2, "mousedown")
@@ -528,7 +622,9 @@ def case_small_screen(session):
     program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
     system, main = main_window_entry(session)
     check(system["workarea"] == "0,0,230,600", f"work area {system['workarea']}")
-    check(main["outer"] == "0,56,237,483", f"window at {main['outer']}, expected 0,56,237,483")
+    check(main["outer"].startswith("0,"), f"window at {main['outer']}, expected its left edge at 0")
+    expect_centred(main, [0, 0, 230, 600])
+    expect_client_size(session, window, main, SKIN_SIZE)
     prompt = session.close_to_prompt()
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
@@ -554,6 +650,7 @@ def case_save_yes_no(session):
           f"the prompt's client area at {entry[0]['origin']} is not at the main window's "
           f"client origin {main['origin']}")
     session.screenshot(prompt, "prompt")
+    expect_prompt_texts_fit(session, 96)
     session.key(prompt, "Return")  # Yes
     check(session.wait_exit(program) == 0, "exit code after Yes")
     saved = session.read("state.bin")
@@ -819,16 +916,17 @@ KEY_ON = (7, 427, 49, 446)
 V_INTS, V_LAST_KEY, V_ARROWS, V_ON_SEEN = 0, 2, 3, 8
 
 
-def read_lcd(picture):
-    """The 128 x 64 LCD as the window shows it (one sample per LCD pixel): rows of booleans.
-    Every display-area pixel must be black or white."""
-    x0, y0 = LCD_ORIGIN
-    for y in range(y0, y0 + 128):
-        for x in range(x0, x0 + 192):
+def read_lcd(picture, scale=1):
+    """The 128 x 64 LCD as the window shows it (one sample per LCD pixel, the first window
+    column and row that show it): rows of booleans. Every display-area pixel must be black or
+    white."""
+    x0, y0 = LCD_ORIGIN[0] * scale, LCD_ORIGIN[1] * scale
+    for y in range(y0, y0 + LCD_SIZE[1] * scale):
+        for x in range(x0, x0 + LCD_SIZE[0] * scale):
             check(picture.pixel(x, y) in (WHITE, BLACK),
                   f"display pixel ({x},{y}) is {picture.pixel(x, y)}, neither white nor black")
-    return [[picture.pixel(x0 + (3 * c + 1) // 2, y0 + 2 * r) == WHITE for c in range(128)]
-            for r in range(64)]
+    return [[picture.pixel(x0 + (3 * c * scale + 1) // 2, y0 + 2 * r * scale) == WHITE
+             for c in range(128)] for r in range(64)]
 
 
 def lcd_of_memory(memory):
@@ -840,17 +938,18 @@ def lit_count(lcd):
     return sum(sum(row) for row in lcd)
 
 
-def centre(rect):
-    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+def centre(rect, scale=1):
+    """The key's centre in client coordinates at the scale."""
+    return (rect[0] + rect[2]) // 2 * scale, (rect[1] + rect[3]) // 2 * scale
 
 
-def start_firmware(session, state="state.bin"):
+def start_firmware(session, state="state.bin", scale=1):
     check(session.args.firmware, "no test firmware given (--firmware)")
     shutil.copy(session.args.firmware, session.path("abacore-test.rom"))
     program, window = start_running(session, "/rom:abacore-test.rom", "/ram:" + state)
     # Power-on: the firmware waits for the ON key of the cold start, then draws its screen.
-    lcd = wait_for("the firmware's first screen",
-                   lambda: lit_count(read_lcd(session.screenshot(window, "power-on"))), 20)
+    wait_for("the firmware's first screen",
+             lambda: lit_count(read_lcd(session.screenshot(window, "power-on"), scale)), 20)
     return program, window
 
 
@@ -864,18 +963,22 @@ def variables(state):
             "arrows": struct.unpack_from("<H", state, V_ARROWS)[0], "on": state[V_ON_SEEN]}
 
 
-def save_and_read(session, program, window, label):
-    """Answers Yes to the close and returns the saved state; the window's last picture must
-    equal the saved display memory (the calculator sleeps on its HALT meanwhile)."""
+def save_and_read(session, program, window, label, scale=1, at_prompt=None):
+    """Answers Yes to the close (after at_prompt(), if given) and returns the saved state; the
+    window's last picture must equal the saved display memory (the calculator sleeps on its
+    HALT meanwhile)."""
     shown = session.screenshot(window, label)
-    read_lcd(shown)
+    read_lcd(shown, scale)
     prompt = session.close_to_prompt()
+    if at_prompt:
+        at_prompt()
     session.key(prompt, "Return")
     check(session.wait_exit(program) == 0, "exit code after Yes")
     state = session.read("state.bin")
     check(len(state) == STATE_SIZE, f"saved state has {len(state)} bytes")
     memory = lcd_of_memory(state[0x7C00:0x8000])
-    expect_lcd(shown, lambda c, r: memory[r][c], "the window against the saved display memory")
+    expect_lcd(shown, lambda c, r: memory[r][c], "the window against the saved display memory",
+               scale)
     return state
 
 
@@ -982,6 +1085,167 @@ def case_key_held_into_prompt(session):
     found = variables(save_and_read(session, program, window, "before-save"))
     check(found["last"] == 4 and found["arrows"] >= 10, f"keys seen: {found}")
     check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
+
+
+# ---- the scale for the monitor's DPI -----------------------------------------------------------
+
+def case_dpi_192(session):
+    """At 192 DPI (the prefix's LogPixels) the client area is the skin at twice its size,
+    462 x 926; the skin, the key edges and every LCD pixel are drawn at 2x; a press at twice a
+    key's centre reaches that key (the firmware keeps its code); the prompt's texts fit."""
+    program, window = start_firmware(session, scale=2)
+    system, main = main_window_entry(session)
+    check(main["dpi"] == "192", f"the window's DPI is {main['dpi']}: the manifest's DPI "
+          "awareness did not take (an unaware program is told 96)")
+    expect_client_size(session, window, main, (2 * SKIN_SIZE[0], 2 * SKIN_SIZE[1]))
+    expect_centred(main, [int(v) for v in system["workarea"].split(",")])
+    expect_skin(session.screenshot(window, "running"), system, scale=2)
+
+    session.mouse(window, *centre(KEY_STAT, 2), "mousedown")
+    time.sleep(0.5)
+    held = session.screenshot(window, "stat-held")
+    expect_edge(held, system, KEY_STAT, etched=True, what="STAT held", scale=2)
+    expect_edge(held, system, KEY_ENTER, etched=False, what="ENTER while STAT is held", scale=2)
+    session.xdotool("mouseup", "1")
+    time.sleep(1.0)
+    found = variables(save_and_read(session, program, window, "before-save", scale=2,
+                                    at_prompt=lambda: expect_prompt_texts_fit(session, 192)))
+    check(found["last"] == 39 and found["ints"] >= 1, f"STAT (code 39) was not delivered: {found}")
+
+
+def case_dpi_changed(session):
+    """WM_DPICHANGED (sent by the probe, as Windows sends it when the window moves to a monitor
+    of another DPI) redraws the window at the new scale: at 192 DPI every pixel outside the
+    display area is the 96 DPI window's pixel enlarged to 2 x 2, the LCD is drawn at 2x and a
+    press at twice a key's centre holds that key; back at 96 DPI the window is as it was."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    system, main = main_window_entry(session)
+    expect_client_size(session, window, main, SKIN_SIZE)
+    first = session.screenshot(window, "scale1")
+    expect_lcd(first, lambda c, r: r < 32, "cold start at 96 DPI")
+
+    def dpi_changed(dpi):
+        subprocess.run(["wine", session.args.probe, "dpichanged", str(dpi)], env=session.env,
+                       check=True, timeout=30, capture_output=True)
+        time.sleep(1.0)
+        return main_window_entry(session)[1]
+
+    # The frame stays the 96 DPI one, which is narrower than the one the window is sized for:
+    # the client area is a little larger than the skin at 2x.
+    main = dpi_changed(192)
+    client = tuple(int(v) for v in main["client"].split(","))
+    check(client[0] >= 2 * SKIN_SIZE[0] and client[1] >= 2 * SKIN_SIZE[1],
+          f"client area {client} at scale 2")
+    check(session.window_size(window) == client, "the X window is not the client area")
+    second = session.screenshot(window, "scale2")
+    x0, y0 = 2 * LCD_ORIGIN[0], 2 * LCD_ORIGIN[1]
+    wrong = [(x, y) for y in range(2 * SKIN_SIZE[1]) for x in range(2 * SKIN_SIZE[0])
+             if not (x0 <= x < x0 + 2 * LCD_SIZE[0] and y0 <= y < y0 + 2 * LCD_SIZE[1])
+             and second.pixel(x, y) != first.pixel(x // 2, y // 2)]
+    check(not wrong, f"{len(wrong)} pixels at 2x differ from the 1x window's, the first at "
+          f"{wrong[0] if wrong else None} (see {second.path})")
+    expect_lcd(second, lambda c, r: r < 32, "cold start at 192 DPI", scale=2)
+    session.mouse(window, *centre(KEY_ENTER, 2), "mousedown")
+    time.sleep(0.5)
+    expect_edge(session.screenshot(window, "enter-held"), system, KEY_ENTER, etched=True,
+                what="ENTER held at 2x", scale=2)
+    session.xdotool("mouseup", "1")
+    time.sleep(0.5)
+
+    main = dpi_changed(96)
+    expect_client_size(session, window, main, SKIN_SIZE)
+    again = session.screenshot(window, "scale1-again")
+    check(again.data == first.data, f"back at 96 DPI the window differs (see {again.path})")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+# ---- the command line's --version and the run command ------------------------------------------
+
+def case_version(session):
+    """--version writes "Abacore 1.0" to the standard output and ends with 0, opening no
+    window, also while a copy runs (which it leaves alone); with no standard output at all it
+    shows the line in a message box."""
+    def version(**options):
+        return subprocess.run(["wine", session.args.exe, "--version"], env=session.env,
+                              cwd=session.folder, capture_output=True, text=True, timeout=30,
+                              **options)
+    result = version()
+    check(result.returncode == 0 and result.stdout.strip() == "Abacore 1.0",
+          f"--version gave {result.returncode} and {result.stdout!r}")
+    check(not session.search(CAPTION_RE), "--version opened a window")
+
+    session.write("fill.rom", rom_image(FILL_ROM))
+    program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    result = version()
+    check(result.returncode == 0 and result.stdout.strip() == "Abacore 1.0",
+          f"--version beside a running copy gave {result.returncode} and {result.stdout!r}")
+    check(session.search(CAPTION_RE) == [window], "--version beside a running copy opened a window")
+    check(program.poll() is None, "the running copy ended")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    boxed = subprocess.Popen(["wine", session.args.exe, "--version"], env=session.env,
+                             cwd=session.folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True,
+                             preexec_fn=lambda: os.close(1))
+    session.programs.append(boxed)
+    box = session.message_box("Abacore 1.0")
+    check("Static:Abacore 1.0" in box["children"], f"the version box's texts: {box['children']}")
+    session.key(session.wait_window(CAPTION_RE), "Return")
+    check(session.wait_exit(boxed) == 0, "exit code after the version box")
+
+
+def case_run_script_demo(session):
+    """tools/run-windows.sh run in a folder without Ti85rom.bin, with no /rom:, says that it
+    starts the demo firmware, and which Wine prefix it uses, and starts it: the firmware's
+    screen appears, its ROM image and state file are in the demo folder and nothing is left in
+    the current one. Without a display it says that xvfb-run shows no window and names the
+    headless runner."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    script = os.path.join(root, "tools", "run-windows.sh")
+    here, demo = session.path("here"), session.path("demo")
+    os.makedirs(here)
+    env = dict(session.env)
+    env.update(ABACORE_BUILD_DIR=os.path.dirname(os.path.dirname(os.path.dirname(session.args.exe))),
+               ABACORE_NATIVE_BUILD_DIR=os.path.dirname(os.path.dirname(os.path.dirname(
+                   session.args.firmware))),
+               ABACORE_DEMO_DIR=demo)
+
+    without = dict(env)
+    without.pop("DISPLAY")
+    result = subprocess.run(["bash", script], cwd=here, env=without, capture_output=True,
+                            text=True, timeout=60)
+    check(result.returncode == 1 and "xvfb-run" in result.stderr and
+          "shows no window" in result.stderr and "abacore-headless" in result.stderr,
+          f"without a display: {result.returncode} {result.stderr!r}")
+
+    output = session.path("run-windows.log")
+    started = time.monotonic()
+    with open(output, "w") as log_file:
+        program = subprocess.Popen(["bash", script], cwd=here, env=env, stdout=log_file,
+                                   stderr=subprocess.STDOUT, start_new_session=True)
+    session.programs.append(program)
+    window = session.wait_window(CAPTION_RE, timeout=120)
+    wait_for("the firmware's first screen",
+             lambda: lit_count(read_lcd(session.screenshot(window, "power-on"))), 20)
+    log(f"the demo's screen appeared {time.monotonic() - started:.1f} s after the start")
+    with open(output) as f:
+        said = f.read()
+    for expected in ["starting the demo firmware", demo,
+                     f"Wine prefix: {session.prefix} (from WINEPREFIX)"]:
+        check(expected in said, f"the run command did not say {expected!r}: {said!r}")
+    check(os.path.exists(os.path.join(demo, "abacore-test.rom")), "no ROM image in the demo folder")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    state = os.path.join(demo, "demo-state.bin")
+    check(os.path.exists(state) and os.path.getsize(state) == STATE_SIZE,
+          "no state file of 32800 bytes in the demo folder")
+    check(os.listdir(here) == [], f"files left in the current folder: {os.listdir(here)}")
 
 
 # ---- the PC keyboard, the system menu and screen capture -----------------------------------
@@ -1413,7 +1677,9 @@ def case_record_gif(session):
     check(not [n for n in os.listdir(session.folder) if n.startswith(".abacore-")], "a new file was left behind")
 
 
-SCREENS = {"window": "1025x771", "small_screen": "230x600"}
+SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x1200",
+           "dpi_changed": "1024x1700"}
+DPIS = {"dpi_192": 192}
 
 CASES = {
     "window": case_window,
@@ -1432,6 +1698,10 @@ CASES = {
     "key_repeat": case_key_repeat,
     "key_released_outside": case_key_released_outside,
     "key_held_into_prompt": case_key_held_into_prompt,
+    "dpi_192": case_dpi_192,
+    "dpi_changed": case_dpi_changed,
+    "version": case_version,
+    "run_script_demo": case_run_script_demo,
     "pc_keys": case_pc_keys,
     "system_menu": case_system_menu,
     "save_screenshot": case_save_screenshot,
@@ -1450,13 +1720,15 @@ def main():
     parser.add_argument("--firmware")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
+    args.exe = args.exe and os.path.abspath(args.exe)
+    args.probe = args.probe and os.path.abspath(args.probe)
     if args.firmware:
         args.firmware = os.path.abspath(args.firmware)
     if args.action == "prepare":
         prepare(args.work)
         return 0
     check(args.name in CASES, f"unknown case {args.name}")
-    session = Session(args, args.name, SCREENS.get(args.name, "1024x768"))
+    session = Session(args, args.name, SCREENS.get(args.name, "1024x768"), DPIS.get(args.name, 96))
     try:
         CASES[args.name](session)
     except Failure as failure:

@@ -2,7 +2,20 @@
 // what the window system knows about Abacore's windows, and can minimise the main window.
 //   window_probe report     one line per top-level window (see below) and the system values
 //   window_probe minimize   minimises the window of class "AbacoreCalculator"
+//   window_probe texts EXE ID TITLE
+//                           measures the texts of the open dialog captioned TITLE in the font
+//                           that dialog ID of EXE names: one line per child with text
+//   window_probe dpichanged DPI
+//                           sends the main window WM_DPICHANGED for DPI (with no suggested
+//                           rectangle, which another process cannot pass)
+//   window_probe menu       the main window's system menu, one line per entry (menu_hook.dll)
+//   window_probe clipboard FILE
+//                           writes the clipboard's CF_DIB as a BMP file
+//   window_probe repeat VK COUNT MS
+//                           posts Windows' auto-repeat of the held virtual key VK to the main
+//                           window: COUNT more WM_KEYDOWN messages, MS apart
 // Report lines are "key=value" fields separated by tabs, so the test scripts can split them.
+// The probe is per-monitor DPI aware, as the program is, so that it sees physical pixels.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +23,35 @@
 #include <cstring>
 
 namespace {
+
+// A function of user32.dll, or null where this Windows has none of that name.
+template <typename Function>
+Function user32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    FARPROC found = user32 ? GetProcAddress(user32, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+void becomeDpiAware() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    const auto setContext = user32Function<SetContext>("SetProcessDpiAwarenessContext");
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, else _PER_MONITOR_AWARE.
+    if (setContext && (setContext(reinterpret_cast<HANDLE>(-4)) ||
+                       setContext(reinterpret_cast<HANDLE>(-3))))
+        return;
+    SetProcessDPIAware();
+}
+
+UINT dpiOfWindow(HWND window) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto getDpi = user32Function<GetDpi>("GetDpiForWindow");
+    UINT dpi = getDpi ? getDpi(window) : 0;
+    if (dpi) return dpi;
+    HDC screen = GetDC(nullptr);
+    dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
 
 void printEscaped(const char* text) {
     for (const char* c = text; *c; ++c) {
@@ -69,8 +111,9 @@ BOOL CALLBACK reportWindow(HWND window, LPARAM) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     std::printf("\torigin=%ld,%ld", origin.x, origin.y);
-    std::printf("\towner=%p\ticonic=%d\tvisible=%d", static_cast<void*>(GetWindow(window, GW_OWNER)),
-                IsIconic(window) ? 1 : 0, visible ? 1 : 0);
+    std::printf("\towner=%p\ticonic=%d\tvisible=%d\tdpi=%u",
+                static_cast<void*>(GetWindow(window, GW_OWNER)), IsIconic(window) ? 1 : 0,
+                visible ? 1 : 0, dpiOfWindow(window));
     EnumChildWindows(window, collectChildText, 0);
     std::putchar('\n');
     return TRUE;
@@ -95,6 +138,88 @@ void report() {
     std::printf("\tforeground=%p\tmain=%p\n", static_cast<void*>(GetForegroundWindow()),
                 static_cast<void*>(FindWindowA("AbacoreCalculator", nullptr)));
     EnumWindows(reportWindow, 0);
+}
+
+// The font of a DIALOGEX template with DS_SETFONT, as the dialog manager makes it for a
+// window of the given DPI. Returns null for another template.
+HFONT dialogFont(const char* exe, WORD id, UINT dpi) {
+    HMODULE module = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return nullptr;
+    HFONT font = nullptr;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
+    const WORD* words = found ? static_cast<const WORD*>(LockResource(LoadResource(module, found)))
+                              : nullptr;
+    if (words && words[0] == 1 && words[1] == 0xFFFF) {
+        DWORD style = 0;
+        std::memcpy(&style, words + 6, sizeof style);
+        const WORD* p = words + 13;  // after version, signature, help id, styles, count, x, y, cx, cy
+        for (int field = 0; field < 2; ++field) {  // menu, class: none, an ordinal or a string
+            if (*p == 0xFFFF) p += 2;
+            else while (*p++) {}
+        }
+        while (*p++) {}  // the title
+        if (style & DS_SETFONT) {
+            const WORD points = p[0], weight = p[1];
+            const BYTE italic = static_cast<BYTE>(p[2] & 0xFF), charset = static_cast<BYTE>(p[2] >> 8);
+            font = CreateFontW(-MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, weight, italic,
+                               FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, FF_DONTCARE, reinterpret_cast<LPCWSTR>(p + 3));
+        }
+    }
+    FreeLibrary(module);
+    return font;
+}
+
+struct TextMeasure {
+    HDC dc;
+};
+
+BOOL CALLBACK measureChild(HWND child, LPARAM parameter) {
+    const TextMeasure& measure = *reinterpret_cast<const TextMeasure*>(parameter);
+    char className[64] = "";
+    GetClassNameA(child, className, sizeof className);
+    char text[512] = "";
+    windowText(child, text, sizeof text);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    const bool icon = std::strcmp(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON;
+    if (text[0] == '\0' || icon) return TRUE;
+    SIZE extent{};
+    GetTextExtentPoint32A(measure.dc, text, static_cast<int>(std::strlen(text)), &extent);
+    RECT client{};
+    GetClientRect(child, &client);
+    std::printf("child=%s\tstyle=0x%08lx\tclient=%ld,%ld\textent=%ld,%ld\ttext=", className,
+                static_cast<unsigned long>(style), client.right,
+                client.bottom, extent.cx, extent.cy);
+    printEscaped(text);
+    std::putchar('\n');
+    return TRUE;
+}
+
+int measureTexts(const char* exe, WORD id, const char* title) {
+    HWND dialog = FindWindowA("#32770", title);
+    if (!dialog) {
+        std::fprintf(stderr, "window_probe: no dialog captioned %s\n", title);
+        return 1;
+    }
+    const UINT dpi = dpiOfWindow(dialog);
+    HFONT font = dialogFont(exe, id, dpi);
+    if (!font) {
+        std::fprintf(stderr, "window_probe: no font in dialog %u of %s\n", id, exe);
+        return 1;
+    }
+    TextMeasure measure{CreateCompatibleDC(nullptr)};
+    HGDIOBJ old = SelectObject(measure.dc, font);
+    char face[LF_FACESIZE] = "";
+    GetTextFaceA(measure.dc, sizeof face, face);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(measure.dc, &metrics);
+    std::printf("dialog=%p\tdpi=%u\tface=%s\theight=%ld\n", static_cast<void*>(dialog), dpi, face,
+                metrics.tmHeight);
+    EnumChildWindows(dialog, measureChild, reinterpret_cast<LPARAM>(&measure));
+    SelectObject(measure.dc, old);
+    DeleteDC(measure.dc);
+    DeleteObject(font);
+    return 0;
 }
 
 // The main window's system menu, read inside the program by menu_hook.dll (beside the probe):
@@ -190,11 +315,21 @@ int saveClipboard(const char* fileName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    becomeDpiAware();
     if (argc == 3 && std::strcmp(argv[1], "clipboard") == 0) return saveClipboard(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "repeat") == 0)
         return postRepeats(static_cast<UINT>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
                            static_cast<DWORD>(std::atoi(argv[4])));
     if (argc == 2 && std::strcmp(argv[1], "menu") == 0) return reportMenu();
+    if (argc == 5 && std::strcmp(argv[1], "texts") == 0)
+        return measureTexts(argv[2], static_cast<WORD>(std::atoi(argv[3])), argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "dpichanged") == 0) {
+        HWND window = FindWindowA("AbacoreCalculator", nullptr);
+        if (!window) return 1;
+        const WORD dpi = static_cast<WORD>(std::atoi(argv[2]));
+        SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "report") == 0) {
         report();
         return 0;
@@ -205,6 +340,8 @@ int main(int argc, char** argv) {
         ShowWindow(window, SW_MINIMIZE);
         return IsIconic(window) ? 0 : 2;
     }
-    std::fprintf(stderr, "usage: window_probe report|minimize\n");
+    std::fprintf(stderr,
+                 "usage: window_probe report|minimize|texts EXE ID TITLE|dpichanged DPI|menu|clipboard FILE|"
+                 "repeat VK COUNT MS\n");
     return 2;
 }

@@ -65,34 +65,22 @@ std::vector<uint8_t> encodeBitmap8(const Canvas& canvas, const Rgb* colours, int
     return out;
 }
 
-std::vector<uint8_t> encodeIcon4(const Canvas& canvas, const Rgb (&colours)[16]) {
-    if (canvas.width != 32 || canvas.height != 32) throw std::invalid_argument("icon not 32 x 32");
-    constexpr uint32_t colourRowBytes = 16;  // 32 pixels of 4 bits
-    constexpr uint32_t maskRowBytes = 4;     // 32 bits, already a multiple of 4 bytes
-    constexpr uint32_t imageSize = 32 * (colourRowBytes + maskRowBytes);
-    constexpr uint32_t resourceSize = 40 + 16 * 4 + imageSize;
+// One icon image: the header of twice the height (colour bits and mask), the colours, the
+// bits and the mask, each row padded to 4 bytes.
+static std::vector<uint8_t> iconImage(const Canvas& canvas, const Rgb (&colours)[16]) {
+    const uint32_t size = static_cast<uint32_t>(canvas.width);
+    const uint32_t colourRowBytes = (size * 4 + 31) / 32 * 4;
+    const uint32_t maskRowBytes = (size + 31) / 32 * 4;
+    const uint32_t imageSize = size * (colourRowBytes + maskRowBytes);
 
     std::vector<uint8_t> out;
-    // ICONDIR and its one ICONDIRENTRY.
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, 1);
-    out.push_back(32);
-    out.push_back(32);
-    out.push_back(16);
-    out.push_back(0);
-    put16(out, 1);
-    put16(out, 4);
-    put32(out, resourceSize);
-    put32(out, 6 + 16);
-
-    // The image: header of twice the height (colour bits and mask), colours, bits, mask.
-    putInfoHeader(out, 32, 64, 4, imageSize, 0, 0);
+    putInfoHeader(out, canvas.width, 2 * canvas.height, 4, imageSize, 0, 0);
     for (const Rgb& colour : colours) putColour(out, colour);
-    for (int y = 31; y >= 0; --y) {
-        for (int x = 0; x < 32; x += 2) {
+    for (int y = canvas.height - 1; y >= 0; --y) {
+        const size_t rowStart = out.size();
+        for (int x = 0; x < canvas.width; x += 2) {
             uint8_t pair = 0;
-            for (int half = 0; half < 2; ++half) {
+            for (int half = 0; half < 2 && x + half < canvas.width; ++half) {
                 const uint8_t index = pixelAt(canvas, x + half, y);
                 if (index != IconTransparent && index >= 16) {
                     throw std::invalid_argument("icon pixel outside the 16 colours");
@@ -102,15 +90,46 @@ std::vector<uint8_t> encodeIcon4(const Canvas& canvas, const Rgb (&colours)[16])
             }
             out.push_back(pair);
         }
+        out.resize(rowStart + colourRowBytes, 0);
     }
-    for (int y = 31; y >= 0; --y) {
-        uint32_t mask = 0;
-        for (int x = 0; x < 32; ++x) {
-            if (pixelAt(canvas, x, y) == IconTransparent) mask |= 0x80000000u >> x;
+    for (int y = canvas.height - 1; y >= 0; --y) {
+        const size_t rowStart = out.size();
+        out.resize(rowStart + maskRowBytes, 0);
+        for (int x = 0; x < canvas.width; ++x) {
+            if (pixelAt(canvas, x, y) == IconTransparent)
+                out[rowStart + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(static_cast<uint8_t>(mask >> shift));
     }
+    return out;
+}
+
+std::vector<uint8_t> encodeIcon4(const std::vector<Canvas>& images, const Rgb (&colours)[16]) {
+    if (images.empty()) throw std::invalid_argument("an icon without images");
+    std::vector<std::vector<uint8_t>> encoded;
+    for (const Canvas& canvas : images) {
+        if (canvas.width != canvas.height || canvas.width < 1 || canvas.width > 255)
+            throw std::invalid_argument("icon image not square or larger than 255 pixels");
+        encoded.push_back(iconImage(canvas, colours));
+    }
+
+    std::vector<uint8_t> out;
+    // ICONDIR, an ICONDIRENTRY for each image, then the images in the same order.
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, static_cast<uint32_t>(images.size()));
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        out.push_back(static_cast<uint8_t>(images[i].width));
+        out.push_back(static_cast<uint8_t>(images[i].height));
+        out.push_back(16);
+        out.push_back(0);
+        put16(out, 1);
+        put16(out, 4);
+        put32(out, static_cast<uint32_t>(encoded[i].size()));
+        put32(out, offset);
+        offset += static_cast<uint32_t>(encoded[i].size());
+    }
+    for (const std::vector<uint8_t>& image : encoded) out.insert(out.end(), image.begin(), image.end());
     return out;
 }
 

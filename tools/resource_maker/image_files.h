@@ -15,9 +15,9 @@ std::vector<uint8_t> encodeBitmap8(const Canvas& canvas, const Rgb* colours, int
 // Pixel value of a transparent icon pixel.
 constexpr uint8_t IconTransparent = 0xFF;
 
-// An icon file holding one image of 4 bits per pixel with its AND mask. Pixels are indices
-// into the 16 colours, or IconTransparent.
-std::vector<uint8_t> encodeIcon4(const Canvas& canvas, const Rgb (&colours)[16]);
+// An icon file holding the images, square and of 4 bits per pixel, each with its AND mask,
+// in the order given. Pixels are indices into the 16 colours, or IconTransparent.
+std::vector<uint8_t> encodeIcon4(const std::vector<Canvas>& images, const Rgb (&colours)[16]);
 
 // A PNG file of 8-bit palette indices with a palette of the given colours, its image data in
 // stored (uncompressed) deflate blocks, so that the file depends on nothing but the picture.

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
             encodeBitmap8(drawSkinPicture(windowsSkinPicture), skinColours, SkinColourCount);
         const auto gtkSkinPng =
             encodePng8(drawSkinPicture(gtkSkinPicture), skinColours, SkinColourCount);
-        const auto icon = encodeIcon4(drawIconPicture(), iconColours);
+        const auto icon = encodeIcon4(
+            {drawSmallIconPicture(), drawIconPicture(), drawLargeIconPicture()}, iconColours);
         if (!writeFile(folder + "/skin.bmp", skin) ||
             !writeFile(folder + "/skin-gtk.png", gtkSkinPng) ||
             !writeFile(folder + "/icon.ico", icon)) {
