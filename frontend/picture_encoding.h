@@ -34,7 +34,8 @@ std::vector<uint8_t> encodeLcdPng(const uint8_t (&picture)[lcdBytes], unsigned s
 //   left in place beneath (disposal "do not dispose"). A picture equal to `previous` (a long
 //   still split into frames) gives a frame of one unchanged pixel;
 // - the trailer.
-// The pixels are LZW-coded with 2-bit codes (the smallest GIF allows).
+// The pixels are LZW-coded with 2-bit codes (the smallest GIF allows). The scale must be 1 to 8
+// (the recorder, frontend/capture.h, checks it).
 void appendGifStart(std::vector<uint8_t>& out, unsigned scale, LcdColours colours);
 void appendGifFrame(std::vector<uint8_t>& out, const uint8_t (&picture)[lcdBytes],
                     const uint8_t* previous, unsigned scale, uint16_t delayCentiseconds);
