@@ -1,5 +1,6 @@
 #include "frontend/command_line.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "hardware/machine_files.h"
@@ -46,4 +47,24 @@ CommandLineResult parseCommandLineInto(const char* text, char* romName, char* st
 
 CommandLineResult parseCommandLine(const char* text) {
     return parseCommandLineInto(text, romFileName(), stateFileName());
+}
+
+// Each name has fewer than fileNameCapacity characters, so both paragraphs fit.
+bool formatNameTooLongNotice(const CommandLineResult& result,
+                             char (&text)[nameTooLongNoticeCapacity]) {
+    const unsigned limit = unsigned(fileNameCapacity);
+    int length = 0;
+    text[0] = '\0';
+    if (result.romNameTooLong)
+        length = std::snprintf(text, sizeof text,
+                               "The ROM file name given with /rom: is too long (%u characters or "
+                               "more). The ROM image is read from %s instead.",
+                               limit, romFileName());
+    if (result.stateNameTooLong)
+        length += std::snprintf(text + length, sizeof text - size_t(length),
+                                "%sThe state file name given with /ram: is too long (%u "
+                                "characters or more). The calculator state is read from and "
+                                "saved to %s instead.",
+                                length ? "\n\n" : "", limit, stateFileName());
+    return length > 0;
 }

@@ -5,6 +5,8 @@
 // name stays); a later option wins; everything else is ignored. Fills romFileName() and
 // stateFileName() (hardware/machine_files.h). A null text changes nothing.
 
+#include <cstddef>
+
 // Which options were skipped because their value was too long (the earlier name stays), so
 // that a program can tell the user which file it uses instead.
 struct CommandLineResult {
@@ -20,3 +22,16 @@ CommandLineResult parseCommandLine(const char* text);
 // when no value is taken for it), for a program that reads a command line without changing the
 // names in use: the native program's second start hands its arguments to the running copy.
 CommandLineResult parseCommandLineInto(const char* text, char* romName, char* stateName);
+
+// The notice a program shows when parseCommandLine skipped a value as too long, so that the
+// user knows which file is used instead (the name that stayed): a paragraph for each skipped
+// option, ROM first, separated by a blank line. Returns false, with an empty text, when
+// nothing was skipped.
+//   "The ROM file name given with /rom: is too long (260 characters or more). The ROM image
+//    is read from <romFileName> instead."
+//   "The state file name given with /ram: is too long (260 characters or more). The
+//    calculator state is read from and saved to <stateFileName> instead."
+inline constexpr size_t nameTooLongNoticeCapacity = 1024;  // both, with names of 259 characters
+
+bool formatNameTooLongNotice(const CommandLineResult& result,
+                             char (&text)[nameTooLongNoticeCapacity]);

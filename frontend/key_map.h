@@ -163,6 +163,17 @@ inline constexpr auto pcKeyBindings =
 
 namespace keyMapParts {
 
+// Each entry names a key of the table (a misspelt name stops the build) and no PC key twice.
+constexpr bool bindingsValid() {
+    for (size_t i = 0; i < pcKeyBindings.size(); ++i) {
+        if (pcKeyBindings[i].keyIndex >= keyCount) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (pcKeyBindings[j].pcKey == pcKeyBindings[i].pcKey) return false;
+    }
+    return true;
+}
+static_assert(bindingsValid());
+
 constexpr std::array<uint8_t, pcKeyCount> makeLookup() {
     std::array<uint8_t, pcKeyCount> lookup{};
     for (uint8_t& index : lookup) index = keyCount;

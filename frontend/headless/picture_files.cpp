@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/lcd_picture.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -24,14 +26,9 @@ bool endsWith(const char* name, const char* extension) {
 // The picture enlarged, one bit a pixel, rows of whole bytes, most significant bit leftmost;
 // a set bit is a lit (white) pixel.
 Bytes scaledRows(const uint8_t (&picture)[lcdBytes], unsigned scale) {
-    const size_t width = lcdWidth * scale, rowBytes = (width + 7) / 8;
-    Bytes rows(rowBytes * lcdHeight * scale, 0);
-    for (size_t y = 0; y < lcdHeight * scale; ++y)
-        for (size_t x = 0; x < width; ++x) {
-            size_t sx = x / scale, sy = y / scale;
-            if (picture[sy * 16 + sx / 8] & (0x80 >> (sx % 8)))
-                rows[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
-        }
+    const uint32_t width = lcdWidth * scale, height = lcdHeight * scale, rowBytes = (width + 7) / 8;
+    Bytes rows(size_t{rowBytes} * height);
+    expandLcdBits(picture, width, height, rows.data(), rowBytes);
     return rows;
 }
 

@@ -1,11 +1,13 @@
-// The program's entry and its one window: the single-copy test, the command line, the window
-// class, a fixed-size window centred in the work area, the message loop and the window
-// procedure that hands each message to its handler.
+// The program's entry and its one window: the single-copy test, the command line and its
+// notice, the window class, a fixed-size window centred in the work area, the message loop and
+// the window procedure that hands each message to its handler.
 
 #include <cstdint>
 
 #include "frontend/command_line.h"
+#include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
+#include "frontend/skin_layout.h"
 #include "frontend/win32/win32_program.h"
 
 HWND mainWindow = nullptr;
@@ -15,10 +17,19 @@ namespace {
 
 constexpr char windowClassName[] = "AbacoreCalculator";
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr int windowWidth = 237;
+// The outer size, 237 x 483: the skin's width and the fixed frame's three columns on either
+// side, so that the client area is as wide as the skin; the height is the program's own and
+// does not follow the skin (the caption and frame take more than the 20 rows it leaves).
+constexpr int windowWidth = windowsSkin.width + 2 * 3;
 constexpr int windowHeight = 483;
 // The window is centred as if it were 487 high (four rows higher than it is).
-constexpr int centringHeight = 487;
+constexpr int centringHeight = windowHeight + 4;
+// The copy that runs owns this mutex, one per log-on session, from the start of WinMain until
+// it ends.
+constexpr char copyMutexName[] = "Local\\AbacoreCalculator";
+constexpr int copyWaitSteps = 100;  // 50 ms each: 5 s for the running copy's window to appear
+constexpr DWORD copyWaitStepMilliseconds = 50;
+
 // Another copy's window: bring it, or the pop-up it last had active (an open save prompt), to
 // the front, restoring a minimised window.
 bool activateRunningCopy() {
@@ -32,13 +43,63 @@ bool activateRunningCopy() {
     return true;
 }
 
+// True when another copy runs: it has been brought to the front (or its window did not appear
+// in time), and this one ends. The mutex decides before either copy has a window, so two
+// copies started together cannot both run. The running copy's window may not exist yet: the
+// second waits for it, and runs itself when the first ends meanwhile (its mutex, abandoned,
+// passes to the waiter). Without a mutex at all the window alone decides, as it did before.
+bool anotherCopyRuns() {
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, copyMutexName);
+    DWORD error = GetLastError();
+    if (mutex && error != ERROR_ALREADY_EXISTS) return false;  // kept until the program ends
+    if (!mutex && error != ERROR_ACCESS_DENIED) return activateRunningCopy();
+    for (int step = 0; step < copyWaitSteps; ++step) {
+        if (activateRunningCopy()) return true;
+        if (!mutex) {
+            Sleep(copyWaitStepMilliseconds);
+            continue;
+        }
+        DWORD wait = WaitForSingleObject(mutex, copyWaitStepMilliseconds);
+        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return false;
+    }
+    return true;
+}
+
 // Mouse messages carry the client point as two signed 16-bit numbers.
 int32_t pointX(LPARAM lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
 int32_t pointY(LPARAM lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
 
+// A press on a key captures the mouse, so that the moves and the release reach the window
+// wherever they happen (with points outside the client area, negative ones too). The key is
+// released when the capture ends, however it ends: the button's release, another window
+// taking the capture, the focus lost or a mode cancelled (a dialog or a menu opening).
 void onMouseMove(int32_t x, int32_t y) { keyTracker.track(x, y); }
-void onLButtonDown(int32_t x, int32_t y) { keyTracker.press(x, y); }
-void onLButtonUp() { keyTracker.release(); }
+
+void onLButtonDown(HWND window, int32_t x, int32_t y) {
+    keyTracker.press(x, y);
+    if (findKeyRect(x, y) < keyCount) SetCapture(window);
+}
+
+void endCapture(HWND window) {
+    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the key
+}
+
+// A press that hit no key took no capture, and its release goes to the tracker directly.
+void onLButtonUp(HWND window) {
+    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the key
+    else keyTracker.release();
+}
+
+void onCaptureChanged(HWND window, HWND newCapture) {
+    if (newCapture != window) keyTracker.release();
+}
+
+// Shown once the window is open, owned by it, so that a second start brings it to the front.
+void showNameTooLongNotice(HWND window, const CommandLineResult& commandLine) {
+    char text[nameTooLongNoticeCapacity];
+    if (formatNameTooLongNotice(commandLine, text))
+        MessageBoxA(window, text, windowCaption, MB_OK | MB_ICONWARNING);
+}
 
 void onDestroy(HWND window) {
     KillTimer(window, timerId);
@@ -66,10 +127,17 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onMouseMove(pointX(lParam), pointY(lParam));
         return 0;
     case WM_LBUTTONDOWN:
-        onLButtonDown(pointX(lParam), pointY(lParam));
+        onLButtonDown(window, pointX(lParam), pointY(lParam));
         return 0;
     case WM_LBUTTONUP:
-        onLButtonUp();
+        onLButtonUp(window);
+        return 0;
+    case WM_CAPTURECHANGED:
+        onCaptureChanged(window, reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_KILLFOCUS:
+    case WM_CANCELMODE:
+        endCapture(window);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
@@ -105,8 +173,8 @@ POINT windowPosition() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-    if (activateRunningCopy()) return 0;
-    parseCommandLine(commandLine);
+    if (anotherCopyRuns()) return 0;
+    CommandLineResult commandLineResult = parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();
     registerWindowClass(instance);
@@ -119,6 +187,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     mainWindow = window;
     ShowWindow(window, showCommand);
     UpdateWindow(window);
+    showNameTooLongNotice(window, commandLineResult);
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

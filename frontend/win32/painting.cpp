@@ -1,21 +1,20 @@
 // Painting the main window: the erase draws the skin picture and the raised edges of all keys;
-// a paint draws only the LCD, stretched over the skin's display area.
+// a paint draws only the LCD, expanded over the skin's display area.
 
 #include <cstdint>
 
 #include "frontend/emulation_control.h"
 #include "frontend/key_table.h"
+#include "frontend/lcd_picture.h"
+#include "frontend/skin_layout.h"
 #include "frontend/win32/win32_program.h"
 #include "hardware/lcd.h"
 
 namespace {
 
-constexpr int skinWidth = 231;
-constexpr int skinHeight = 463;
-constexpr int lcdLeft = 19;
-constexpr int lcdTop = 13;
-constexpr int lcdScaledWidth = 192;   // 128 columns, every second one repeated
-constexpr int lcdScaledHeight = 128;  // each LCD row two window rows
+constexpr KeyBounds lcdArea = windowsSkin.display;
+constexpr int lcdScaledWidth = widthOf(lcdArea);    // 192: every second LCD column repeated
+constexpr int lcdScaledHeight = heightOf(lcdArea);  // 128: each LCD row two window rows
 
 // The skin at the client origin. LR_LOADMAP3DCOLORS turns the picture's face grey into the
 // system's 3-D face colour. The bitmap is loaded for every erase; nothing is kept.
@@ -28,29 +27,30 @@ void paintSkin(HDC dc) {
     if (memory) {
         SelectObject(memory, skin);
         SetMapMode(memory, GetMapMode(dc));
-        BitBlt(dc, 0, 0, skinWidth, skinHeight, memory, 0, 0, SRCCOPY);
+        BitBlt(dc, 0, 0, windowsSkin.width, windowsSkin.height, memory, 0, 0, SRCCOPY);
         DeleteDC(memory);
     }
     DeleteObject(skin);
 }
 
-// The 1 KB display image is already a monochrome bitmap (16 bytes a row, which is WORD
-// aligned, most significant bit leftmost). Set bits take the paint DC's background colour and
-// clear bits its text colour: white on black with the defaults.
+// The LCD expanded by the portable front end into 32-bit pixels (blue, green, red, unused):
+// lit pixels white, dark ones black. The pixels are kept for the next paint (96 KB, used on
+// the window thread only).
 void paintLcd(HDC dc) {
+    static uint32_t pixels[lcdScaledWidth * lcdScaledHeight];
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
-    HDC memory = CreateCompatibleDC(dc);
-    if (!memory) return;
-    HBITMAP bitmap = CreateBitmap(lcdWidth, lcdHeight, 1, 1, picture);
-    if (bitmap) {
-        SelectObject(memory, bitmap);
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, lcdLeft, lcdTop, lcdScaledWidth, lcdScaledHeight, memory, 0, 0, lcdWidth,
-                   lcdHeight, SRCCOPY);
-    }
-    DeleteDC(memory);
-    if (bitmap) DeleteObject(bitmap);
+    expandLcdPicture(picture, lcdScaledWidth, lcdScaledHeight, pixels, lcdScaledWidth,
+                     0x00FFFFFF, 0x00000000);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = lcdScaledWidth;
+    info.bmiHeader.biHeight = -lcdScaledHeight;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, lcdArea.left, lcdArea.top, lcdScaledWidth, lcdScaledHeight, 0, 0, 0,
+                      lcdScaledHeight, pixels, &info, DIB_RGB_COLORS);
 }
 
 }  // namespace

@@ -66,6 +66,37 @@ TEST(CommandLine, ReportsAValueSkippedAsTooLongUnlessALaterOneWasTaken) {
     }
 }
 
+// The notice names the file that is used instead: the name that stayed, even one of 259
+// characters in both paragraphs.
+TEST(CommandLine, NoticeOfATooLongNameNamesTheFileUsedInstead) {
+    const std::string romText = "The ROM file name given with /rom: is too long (260 characters "
+                                "or more). The ROM image is read from ";
+    const std::string ramText = "The state file name given with /ram: is too long (260 "
+                                "characters or more). The calculator state is read from and "
+                                "saved to ";
+    struct NoticeCase {
+        std::string commandLine;
+        std::string notice;
+    };
+    for (const NoticeCase& c :
+         {NoticeCase{"/rom:a.bin /ram:" + name259, ""},
+          {"/rom:" + name260, romText + "Ti85rom.bin instead."},
+          {"/ram:" + name260, ramText + "Ti85stat.bin instead."},
+          {"/ram:first.bin /ram:" + name260 + " /rom:r.bin", ramText + "first.bin instead."},
+          {"/rom:" + name260 + " /ram:" + name260,
+           romText + "Ti85rom.bin instead.\n\n" + ramText + "Ti85stat.bin instead."},
+          {"/rom:" + name259 + " /ram:" + name259 + " /rom:" + name260 + " /ram:" + name260,
+           romText + name259 + " instead.\n\n" + ramText + name259 + " instead."}}) {
+        std::strcpy(romFileName(), "Ti85rom.bin");
+        std::strcpy(stateFileName(), "Ti85stat.bin");
+        CommandLineResult result = parseCommandLine(c.commandLine.c_str());
+        char text[nameTooLongNoticeCapacity];
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(formatNameTooLongNotice(result, text), !c.notice.empty()) << c.notice;
+        EXPECT_EQ(text, c.notice);
+    }
+}
+
 TEST(CommandLine, NoTextChangesNothing) {
     std::strcpy(romFileName(), "keep.bin");
     parseCommandLine(nullptr);

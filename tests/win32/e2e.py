@@ -289,6 +289,13 @@ class Session:
         check(match, f"no geometry for window {window}: {text!r}")
         return int(match.group(1)), int(match.group(2))
 
+    def window_position(self, window):
+        """The screen point of the X window's top left corner (the client origin)."""
+        text = self.xdotool("getwindowgeometry", str(window)).stdout
+        match = re.search(r"Position: (-?\d+),(-?\d+)", text)
+        check(match, f"no position for window {window}: {text!r}")
+        return int(match.group(1)), int(match.group(2))
+
     def key(self, window, *keys):
         self.xdotool("key", "--window", str(window), *keys)
 
@@ -679,6 +686,76 @@ def case_single_copy(session):
     check(session.wait_exit(first) == 0, "exit code after No")
 
 
+def case_two_starts(session):
+    """Two starts 0.1 s apart, before either has a window: one copy runs, with one window; the
+    other ends with 0."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    options = ("/rom:fill.rom", "/ram:state.bin")
+    first = session.start(*options)
+    time.sleep(0.1)
+    second = session.start(*options)
+    ended = wait_for("one of the two copies to end",
+                     lambda: [p for p in (first, second) if p.poll() is not None], 20, 0.05)
+    check(len(ended) == 1, "both copies ended")
+    check(ended[0].returncode == 0, f"the copy that ended gave {ended[0].returncode}")
+    running = second if ended[0] is first else first
+    window = session.wait_window(CAPTION_RE)
+    time.sleep(1.0)
+    check(running.poll() is None, "the running copy ended")
+    check(session.search(CAPTION_RE) == [window],
+          f"windows captioned {CAPTION}: {session.search(CAPTION_RE)}")
+    main_window_entry(session)  # exactly one window of the class
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(running) == 0, "exit code after Yes")
+    check(len(session.read("state.bin")) == STATE_SIZE, "no state file of 32800 bytes")
+
+
+# The notices of a /rom: and a /ram: value of 260 characters or more (the box shows each line
+# feed as a blank).
+ROM_NAME_NOTICE = ("The ROM file name given with /rom: is too long (260 characters or more). "
+                   "The ROM image is read from Ti85rom.bin instead.")
+STATE_NAME_NOTICE = ("The state file name given with /ram: is too long (260 characters or more). "
+                     "The calculator state is read from and saved to Ti85stat.bin instead.")
+
+
+def yellow_count(picture):
+    """Pixels of the warning icon's yellow."""
+    count = 0
+    for y in range(picture.height):
+        for x in range(picture.width):
+            r, g, b = picture.pixel(x, y)
+            count += r > 200 and g > 160 and b < 100
+    return count
+
+
+def case_name_too_long(session):
+    """Names of 260 characters or more: a warning box, owned by the opened window, says which
+    files are used instead; they are."""
+    session.write("Ti85rom.bin", rom_image(FILL_ROM))
+    program = session.start("/rom:" + "r" * 300 + ".rom", "/ram:" + "s" * 259 + "x")
+    box = session.message_box("too long")
+    check("Static:" + ROM_NAME_NOTICE + "  " + STATE_NAME_NOTICE in box["children"],
+          f"the notice's texts: {box['children']}")
+    _, main = main_window_entry(session)
+    check(box["owner"] == main["window"], "the notice is not owned by the main window")
+    check(main["visible"] == "1", "the main window is not open behind the notice")
+    candidates = sorted(session.search(CAPTION_RE), key=lambda w: session.window_size(w)[1])
+    check(len(candidates) == 2, f"windows captioned {CAPTION}: {candidates}")
+    box_window, window = candidates
+    check(yellow_count(session.screenshot(box_window, "notice")) > 20,
+          "the notice shows no warning icon (no yellow)")
+    session.key(box_window, "Return")
+    wait_for("the notice to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    time.sleep(1.0)
+    expect_lcd(session.screenshot(window, "running"), lambda c, r: r < 32,
+               "the cold start of Ti85rom.bin")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    check(len(session.read("Ti85stat.bin")) == STATE_SIZE, "Ti85stat.bin was not saved")
+
+
 def case_end_session(session):
     """Log-off or shutdown (wineboot --end-session) asks to save: Cancel refuses the end of
     the session and the calculator runs on; Yes saves and lets it end."""
@@ -829,6 +906,56 @@ def case_key_repeat(session):
     check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
 
 
+def expect_no_deliveries(session, window, label, seconds=2.0):
+    """The firmware's screen (its key, interrupt count and timeline) stays as it is."""
+    time.sleep(0.5)  # a tick under way
+    before = read_lcd(session.screenshot(window, label + "-1"))
+    time.sleep(seconds)
+    after = read_lcd(session.screenshot(window, label + "-2"))
+    check(after == before, f"{label}: the firmware still took interrupts after the release")
+
+
+def case_key_released_outside(session):
+    """A held arrow dragged out of the window and released there (over the desktop, at client
+    points left of and above the window): no delivery afterwards."""
+    program, window = start_firmware(session)
+    system, _ = main_window_entry(session)
+    session.mouse(window, *centre(KEY_UP), "mousedown")
+    time.sleep(1.5)
+    x, y = session.window_position(window)
+    for dx, dy in [(-30, 195), (-60, -40)]:
+        session.xdotool("mousemove", str(x + dx), str(y + dy))
+        time.sleep(0.3)
+    session.xdotool("mouseup", "1")
+    expect_no_deliveries(session, window, "released-outside")
+    expect_edge(session.screenshot(window, "edge"), system, KEY_UP, etched=False,
+                what="arrow key released outside")
+    found = variables(save_and_read(session, program, window, "before-save"))
+    check(found["last"] == 4 and found["arrows"] >= 10, f"keys seen: {found}")
+    check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
+
+
+def case_key_held_into_prompt(session):
+    """A held arrow when the save prompt opens (the window loses the focus and the capture):
+    released; after Cancel, with the button still down over the key, no delivery."""
+    program, window = start_firmware(session)
+    system, _ = main_window_entry(session)
+    session.mouse(window, *centre(KEY_UP), "mousedown")
+    time.sleep(1.5)
+    prompt = session.close_to_prompt()
+    time.sleep(0.5)
+    session.key(prompt, "Escape")  # Cancel
+    wait_for("the prompt to go", lambda: not session.search(PROMPT_RE), 10)
+    expect_no_deliveries(session, window, "after-prompt")
+    expect_edge(session.screenshot(window, "edge"), system, KEY_UP, etched=False,
+                what="arrow key released by the prompt")
+    session.xdotool("mouseup", "1")
+    time.sleep(0.5)
+    found = variables(save_and_read(session, program, window, "before-save"))
+    check(found["last"] == 4 and found["arrows"] >= 10, f"keys seen: {found}")
+    check(found["ints"] - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
+
+
 SCREENS = {"window": "1025x771", "small_screen": "230x600"}
 
 CASES = {
@@ -840,9 +967,13 @@ CASES = {
     "wrong_version": case_wrong_version,
     "illegal_opcode": case_illegal_opcode,
     "single_copy": case_single_copy,
+    "two_starts": case_two_starts,
+    "name_too_long": case_name_too_long,
     "end_session": case_end_session,
     "keys": case_keys,
     "key_repeat": case_key_repeat,
+    "key_released_outside": case_key_released_outside,
+    "key_held_into_prompt": case_key_held_into_prompt,
 }
 
 

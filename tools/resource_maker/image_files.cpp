@@ -1,5 +1,6 @@
 #include "tools/resource_maker/image_files.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 static void put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -110,5 +111,84 @@ std::vector<uint8_t> encodeIcon4(const Canvas& canvas, const Rgb (&colours)[16])
         for (int shift = 24; shift >= 0; shift -= 8)
             out.push_back(static_cast<uint8_t>(mask >> shift));
     }
+    return out;
+}
+
+static void putBig32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// CRC-32 (ISO 3309, as PNG uses it), bit by bit.
+static uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+static uint32_t adler32(const std::vector<uint8_t>& data) {
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
+// Length, type, data and the CRC of type and data.
+static void putChunk(std::vector<uint8_t>& out, const char (&type)[5],
+                     const std::vector<uint8_t>& data) {
+    putBig32(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBig32(out, crc32(out.data() + typeAt, out.size() - typeAt));
+}
+
+std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int colourCount) {
+    if (colourCount < 1 || colourCount > 256) throw std::invalid_argument("bad colour count");
+
+    std::vector<uint8_t> header;
+    putBig32(header, static_cast<uint32_t>(canvas.width));
+    putBig32(header, static_cast<uint32_t>(canvas.height));
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, filters, no interlace
+
+    std::vector<uint8_t> palette;
+    for (int i = 0; i < colourCount; ++i)
+        palette.insert(palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
+
+    // Each row: filter type 0 (none), then one index a pixel.
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < canvas.height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < canvas.width; ++x) {
+            const uint8_t index = pixelAt(canvas, x, y);
+            if (index >= colourCount) throw std::invalid_argument("pixel outside the colours");
+            raw.push_back(index);
+        }
+    }
+
+    // zlib: deflate with a 32 K window, no dictionary; blocks of at most 65535 bytes.
+    std::vector<uint8_t> zlib{0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t size = std::min<size_t>(raw.size() - at, 65535);
+        const bool last = at + size == raw.size();
+        zlib.insert(zlib.end(), {static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(size),
+                                 static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(~size),
+                                 static_cast<uint8_t>(~size >> 8)});
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                    raw.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
+    } while (at < raw.size());
+    putBig32(zlib, adler32(raw));
+
+    std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    putChunk(out, "IHDR", header);
+    putChunk(out, "PLTE", palette);
+    putChunk(out, "IDAT", zlib);
+    putChunk(out, "IEND", {});
     return out;
 }

@@ -1,4 +1,5 @@
-// Encoders of the two picture formats that the resource script embeds.
+// Encoders of the picture formats: the two that the Windows resource script embeds and the
+// PNG file that the GTK program embeds.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,7 @@ constexpr uint8_t IconTransparent = 0xFF;
 // An icon file holding one image of 4 bits per pixel with its AND mask. Pixels are indices
 // into the 16 colours, or IconTransparent.
 std::vector<uint8_t> encodeIcon4(const Canvas& canvas, const Rgb (&colours)[16]);
+
+// A PNG file of 8-bit palette indices with a palette of the given colours, its image data in
+// stored (uncompressed) deflate blocks, so that the file depends on nothing but the picture.
+std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int colourCount);

@@ -1,5 +1,6 @@
-// abacore-make-resources: draws the skin bitmap and the icon and writes them as skin.bmp
-// and icon.ico into the folder given on the command line (the project's resources/).
+// abacore-make-resources: draws the skins and the icon and writes them as skin.bmp (the
+// Windows program's), skin-gtk.png (the GTK program's) and icon.ico into the folder given on
+// the command line (the project's resources/).
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -29,9 +30,14 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     try {
-        const auto skin = encodeBitmap8(drawSkinPicture(), skinColours, SkinColourCount);
+        const auto skin =
+            encodeBitmap8(drawSkinPicture(windowsSkinPicture), skinColours, SkinColourCount);
+        const auto gtkSkinPng =
+            encodePng8(drawSkinPicture(gtkSkinPicture), skinColours, SkinColourCount);
         const auto icon = encodeIcon4(drawIconPicture(), iconColours);
-        if (!writeFile(folder + "/skin.bmp", skin) || !writeFile(folder + "/icon.ico", icon)) {
+        if (!writeFile(folder + "/skin.bmp", skin) ||
+            !writeFile(folder + "/skin-gtk.png", gtkSkinPng) ||
+            !writeFile(folder + "/icon.ico", icon)) {
             return 1;
         }
     } catch (const std::exception& error) {

@@ -53,10 +53,10 @@ static void placeText(Canvas& canvas, const BitmapFont& font, const KeyRect& key
 }
 
 // Arrow keys: a head of nine pixels' span with a shaft of three, eleven pixels long,
-// centred in the key and pointing its way.
-static void drawArrow(Canvas& canvas, const KeyRect& key, int alongX, int alongY) {
-    const int centreX = (key.bounds.left + key.bounds.right - 1) / 2;
-    const int centreY = (key.bounds.top + key.bounds.bottom - 1) / 2;
+// centred in the key's rectangle b and pointing its way.
+static void drawArrow(Canvas& canvas, const KeyBounds& b, int alongX, int alongY) {
+    const int centreX = (b.left + b.right - 1) / 2;
+    const int centreY = (b.top + b.bottom - 1) / 2;
     for (int step = 0; step <= 10; ++step) {
         const int halfSpan = step <= 4 ? step : 1;
         const int along = 5 - step;  // from the tip backwards
@@ -68,20 +68,20 @@ static void drawArrow(Canvas& canvas, const KeyRect& key, int alongX, int alongY
     }
 }
 
-static void drawKey(Canvas& canvas, const KeyRect& key) {
+// The key with its labels, its rectangle at b in the picture.
+static void drawKey(Canvas& canvas, const KeyRect& key, const KeyBounds& b) {
     const std::string_view label = key.label;
-    const auto& b = key.bounds;
     if (label == "2nd") fillRect(canvas, b.left, b.top, b.right, b.bottom, SkinOrange);
     if (label == "ALPHA") fillRect(canvas, b.left, b.top, b.right, b.bottom, SkinBlue);
 
     if (label == "up arrow") {
-        drawArrow(canvas, key, 0, -1);
+        drawArrow(canvas, b, 0, -1);
     } else if (label == "down arrow") {
-        drawArrow(canvas, key, 0, 1);
+        drawArrow(canvas, b, 0, 1);
     } else if (label == "left arrow") {
-        drawArrow(canvas, key, -1, 0);
+        drawArrow(canvas, b, -1, 0);
     } else if (label == "right arrow") {
-        drawArrow(canvas, key, 1, 0);
+        drawArrow(canvas, b, 1, 0);
     } else {
         // Main label centred in the key, capitals vertically centred; DrawEdge takes the
         // outer two pixels of the rectangle at run time.
@@ -111,24 +111,28 @@ static void drawKey(Canvas& canvas, const KeyRect& key) {
 }
 
 // One line of the display's writing, centred, with its cap top at row top.
-static void drawDisplayLine(Canvas& canvas, std::string_view text, int top) {
+static void drawDisplayLine(Canvas& canvas, const KeyBounds& display, std::string_view text,
+                            int top) {
     const int width = textWidth(keyFont, text);
-    const int displayWidth = DisplayRight - DisplayLeft + 1;
+    const int displayWidth = widthOf(display);
     if (width > displayWidth - 4) throw std::runtime_error("display line too wide");
-    drawText(canvas, keyFont, DisplayLeft + (displayWidth - width) / 2, top, text, SkinWhite);
+    drawText(canvas, keyFont, display.left + (displayWidth - width) / 2, top, text, SkinWhite);
 }
 
-Canvas drawSkinPicture() {
-    Canvas canvas = makeCanvas(SkinWidth, SkinHeight, SkinFace);
+Canvas drawSkinPicture(const SkinPicture& skin) {
+    const SkinLayout& layout = skin.layout;
+    Canvas canvas = makeCanvas(layout.width, layout.height, SkinFace);
 
-    // The display area: black, with a block cursor at its top-left corner, the notice in the
+    // The display area: black, with the block cursor at its top-left corner, the notice in the
     // bands of rows 22-33 and 43-54 and the credits in rows 123-135.
-    fillRect(canvas, DisplayLeft, DisplayTop, DisplayRight + 1, DisplayBottom + 1, SkinBlack);
-    fillRect(canvas, 20, 13, 28, 27, SkinWhite);
-    drawDisplayLine(canvas, NoticeFirstLine, 24);
-    drawDisplayLine(canvas, NoticeSecondLine, 45);
-    drawDisplayLine(canvas, CreditsLine, 126);
+    const KeyBounds& display = layout.display;
+    fillRect(canvas, display.left, display.top, display.right, display.bottom, SkinBlack);
+    const KeyBounds& cursor = skin.cursor;
+    fillRect(canvas, cursor.left, cursor.top, cursor.right, cursor.bottom, SkinWhite);
+    drawDisplayLine(canvas, display, NoticeFirstLine, display.top + 11);
+    drawDisplayLine(canvas, display, NoticeSecondLine, display.top + 32);
+    drawDisplayLine(canvas, display, CreditsLine, display.top + 113);
 
-    for (const KeyRect& key : keyRects) drawKey(canvas, key);
+    for (const KeyRect& key : keyRects) drawKey(canvas, key, pictureBoundsOf(layout, key.bounds));
     return canvas;
 }

@@ -1,11 +1,13 @@
-// The calculator picture (bitmap resource 102): the face, the display area with its notice,
-// and the labels of every key of the key table.
+// The calculator pictures: the Windows program's (bitmap resource 102) and the GTK program's,
+// each with the face, the display area with its notice, and the labels of every key of the
+// key table.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "frontend/skin_layout.h"
 #include "tools/resource_maker/canvas.h"
 
 struct Rgb {
@@ -13,9 +15,6 @@ struct Rgb {
     uint8_t green;
     uint8_t blue;
 };
-
-constexpr int SkinWidth = 231;
-constexpr int SkinHeight = 463;
 
 // Palette indices of the skin's five colours.
 constexpr uint8_t SkinFace = 0;    // grey; the program swaps it for the system's 3-D face colour
@@ -26,11 +25,18 @@ constexpr uint8_t SkinWhite = 4;   // writing in the display area
 constexpr int SkinColourCount = 5;
 extern const Rgb skinColours[SkinColourCount];
 
-// The display area, both corners included; the LCD is stretched over it at run time.
-constexpr int DisplayLeft = 19;
-constexpr int DisplayTop = 13;
-constexpr int DisplayRight = 210;
-constexpr int DisplayBottom = 140;
+// A skin to draw: its layout (frontend/skin_layout.h) and the block cursor that its display
+// area shows at the top left, in picture coordinates.
+struct SkinPicture {
+    SkinLayout layout;
+    KeyBounds cursor;
+};
+
+// The Windows program's skin.bmp: the LCD stretched to 192 x 128 at run time.
+inline constexpr SkinPicture windowsSkinPicture{windowsSkin, {20, 13, 28, 27}};
+// The GTK program's skin-gtk.png: the LCD in 2 x 2 blocks; the cursor covers LCD columns 1-5
+// and rows 0-6, the size of a character.
+inline constexpr SkinPicture gtkSkinPicture{gtkSkin, {21, 13, 31, 27}};
 
 // The notice that the display area shows when no usable ROM image was found.
 constexpr std::string_view NoticeFirstLine = "Needs a TI-85 ROM image";
@@ -41,5 +47,7 @@ constexpr std::string_view CreditsLine = "Abacore 1.0 by the Abacore team";
 // descriptive labels ("inverse SIN", "square root") become their symbols.
 std::string keySymbolText(std::string_view label);
 
-// Draws the whole picture. Throws when a label does not fit its place.
-Canvas drawSkinPicture();
+// Draws the whole picture: the face, the display area with the cursor, the notice and the
+// credits, and every key's labels where the layout puts the key. Throws when a label does
+// not fit its place.
+Canvas drawSkinPicture(const SkinPicture& skin);
