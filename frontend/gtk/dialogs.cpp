@@ -38,6 +38,12 @@ GtkWidget* newDialog(GtkMessageType type, const char* title, const std::string& 
 
 void closeDialog(GtkDialog* dialog, int, gpointer) { gtk_window_destroy(GTK_WINDOW(dialog)); }
 
+// Errors and notices go to the terminal as well, for a user who started the program there.
+void reportOnTerminal(const std::string& heading, const std::string& text) {
+    std::fprintf(stderr, "abacore: %s%s%s\n", heading.c_str(), text.empty() ? "" : " ",
+                 text.c_str());
+}
+
 void showDialog(GtkWidget* dialog) {
     setOpenDialog(GTK_WINDOW(dialog));
     gtk_window_present(GTK_WINDOW(dialog));
@@ -108,11 +114,13 @@ void onErrorResponse(GtkDialog* dialog, int, gpointer) {
 void showCloseError(CloseError kind, const char* text) {
     const bool saveFailed = kind == CloseError::SaveFailed;
     if (saveFailed) dropPendingSwitch();
-    GtkWidget* dialog = mainWindow ? newDialog(GTK_MESSAGE_ERROR, windowTitle, text,
-                                               saveFailed ? "The calculator keeps running, so "
-                                                            "nothing is lost."
-                                                          : "")
-                                   : nullptr;
+    reportOnTerminal(text, "");
+    const std::string heading = saveFailed ? "The calculator state was not saved" : text;
+    const std::string detail =
+        saveFailed ? std::string(text) + " The calculator keeps running, so nothing is lost."
+                   : "The calculator has stopped. Its state file is left as it was.";
+    GtkWidget* dialog =
+        mainWindow ? newDialog(GTK_MESSAGE_ERROR, windowTitle, heading, detail) : nullptr;
     if (!dialog) {
         errorBoxClosed();
         return;
@@ -195,6 +203,7 @@ void installGtkClosing() {
 }
 
 void showMessage(GtkMessageType type, const std::string& heading, const std::string& text) {
+    reportOnTerminal(heading + ":", text);
     GtkWidget* dialog = newDialog(type, windowTitle, heading, text);
     if (!dialog) return;
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
@@ -210,6 +219,7 @@ void showNoRomDialog(const std::string& romName, const std::string& reason) {
     text += "\n\nAbacore runs your own ROM image of a TI-85 calculator, version 10.0. Open it "
             "here, or copy it to " + defaultRomName() +
             ". The demo runs Abacore's own test firmware instead.";
+    reportOnTerminal("No usable ROM image:", text);
     noRomDialog = newDialog(GTK_MESSAGE_WARNING, windowTitle, "No usable ROM image", text);
     if (!noRomDialog) return;
     GtkWidget* open = gtk_dialog_add_button(GTK_DIALOG(noRomDialog), "_Open ROM...", ResponseOpenRom);

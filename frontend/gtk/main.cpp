@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/program_options.h"
 
@@ -55,6 +56,7 @@ void secondStart(ProgramOptions options, const char* folder) {
                                            g_variant_new_string(scale));
     }
     presentProgram();
+    if (closeInProgress()) return;  // the open prompt or box has come to the front
     const bool filesNamed = options.demo || !options.romName.empty() || !options.stateName.empty();
     if (!filesNamed) return;
     if (calculatorRunning()) {
