@@ -295,7 +295,6 @@ void showKeyboardHelp() {
         g_free(markup);
         gtk_label_set_xalign(GTK_LABEL(label), 0);
         gtk_label_set_wrap(GTK_LABEL(label), TRUE);
-        gtk_label_set_selectable(GTK_LABEL(label), TRUE);
         gtk_grid_attach(GTK_GRID(grid), label, column, row, width, 1);
     };
     addCell("PC key", 0, 0, 1, true);
@@ -310,8 +309,16 @@ void showKeyboardHelp() {
             "the mouse: the arrows and DEL repeat while held, by the calculator's rule. Type "
             "ALPHA (Alt) before a letter, as on the calculator. Shift and Control press "
             "nothing: Shift types + * ( ) ^ on most keyboards, and Control belongs to the "
-            "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+Q Quit).",
+            "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+Q Quit; F10 opens the "
+            "menu).",
             0, row, 2, false);
+
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(shortcuts),
+        gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, GdkModifierType(0)),
+                         gtk_named_action_new("window.close")));
+    gtk_widget_add_controller(window, shortcuts);
 
     GtkWidget* scroller = gtk_scrolled_window_new();
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), grid);

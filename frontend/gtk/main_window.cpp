@@ -157,6 +157,11 @@ gboolean onDrop(GtkDropTarget*, const GValue* value, double, double, gpointer) {
 
 // ---- the window ----
 
+gboolean openMenu(GtkWidget*, GVariant*, gpointer menuButton) {
+    gtk_menu_button_popup(GTK_MENU_BUTTON(menuButton));
+    return TRUE;
+}
+
 gboolean onCloseRequest(GtkWindow*, gpointer) {
     closeRequested();
     return TRUE;  // the close sequence destroys the window when it is done
@@ -255,6 +260,13 @@ void createMainWindow() {
     gtk_widget_set_tooltip_text(menuButton, "Menu");
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
     gtk_window_set_titlebar(mainWindow, header);
+    // F10 opens the menu, as in other GTK programs (F10 presses no calculator key).
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(shortcuts),
+        gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_F10, GdkModifierType(0)),
+                         gtk_callback_action_new(openMenu, menuButton, nullptr)));
+    gtk_widget_add_controller(window, shortcuts);
 
     calculatorArea = buildArea(menu);
     g_object_unref(menu);

@@ -782,6 +782,96 @@ def case_illegal_opcode(session):
     check(session.read("state.bin") == before, "the state file changed")
 
 
+def popup_of(session):
+    """The open popover menu: an unnamed top-level of the program's class beside its window."""
+    def find():
+        text = subprocess.run(["xwininfo", "-root", "-children"], env=session.env,
+                              capture_output=True, text=True, timeout=20).stdout
+        menus = re.findall(r"^\s+(0x[0-9a-f]+) \"abacore\": .*?(\d+)x(\d+)\+", text, re.M)
+        big = [int(w, 16) for w, width, height in menus if int(width) > 50 and int(height) > 50]
+        viewable = [w for w in big if "IsViewable" in subprocess.run(
+            ["xwininfo", "-id", str(w)], env=session.env, capture_output=True, text=True,
+            timeout=20).stdout]
+        return viewable[0] if viewable else None
+    return wait_for("the menu", find, 10)
+
+
+def menu_choice(session, window, letter, right_click=None):
+    """Opens the menu (F10, or the right mouse button at a point) and picks the entry by its
+    underlined letter."""
+    if right_click:
+        session.mouse(window, *right_click, "click", button="3")
+    else:
+        session.key(window, "F10")
+    menu = popup_of(session)
+    session.screenshot(menu, "menu-" + letter)
+    session.key(window, letter)
+    time.sleep(0.5)
+
+
+def case_menu(session):
+    """The menu, from the right mouse button and from F10 (the header bar's menu button): LCD
+    colours, the Keyboard and About windows, Run the demo (the running calculator is asked
+    about first; the demo's folder is made when its state is first saved), Open ROM... with the
+    file chooser, Quit."""
+    program, window = start_firmware(session)
+    view = view_of(session, window, "running", 1)
+    menu_choice(session, window, "l", right_click=view.point(KEY_STAT))
+    check(lit_count(view_of(session, window, "classic", 1).read_lcd(CLASSIC)) > 0,
+          "the LCD is not in the classic colours")
+    menu_choice(session, window, "g")
+    view_of(session, window, "grey-green", 1).read_lcd(GREY_GREEN)
+
+    menu_choice(session, window, "k")
+    help_window = session.wait_window("^Keyboard - Abacore$")
+    session.screenshot(help_window, "keyboard")
+    session.key(help_window, "Escape")
+    session.wait_gone(help_window)
+    menu_choice(session, window, "a")
+    about = session.wait_window("^About Abacore$")
+    session.screenshot(about, "about")
+    session.key(about, "Escape")
+    session.wait_gone(about)
+
+    menu_choice(session, window, "d")  # Run the demo: asks about the running calculator
+    answer(session, session.wait_window(PROMPT_RE), "cancel")
+    time.sleep(0.5)
+    check(program.poll() is None and session.search(TITLE_RE) == [window], "Cancel did not stay")
+    before = view_of(session, window, "after-cancel", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    time.sleep(0.6)
+    check(view_of(session, window, "enter", 1).read_lcd(GREY_GREEN) != before,
+          "the calculator does not run on after Cancel")
+    menu_choice(session, window, "d")
+    answer(session, session.wait_window(PROMPT_RE), "yes")
+    check(len(session.read("state.bin")) == STATE_SIZE, "Yes did not save the firmware's state")
+    wait_for("the demo's first screen",
+             lambda: lit_count(view_of(session, window, "demo", 1).read_lcd(GREY_GREEN)), 20,
+             interval=0.3)
+    demo_state = session.path("data", "abacore", "Demo-stat.bin")
+    check(not os.path.exists(os.path.dirname(demo_state)), "the data folder was made too early")
+
+    session.key(window, "ctrl+o")
+    chooser = session.wait_window("^Open ROM Image$")
+    session.screenshot(chooser, "chooser")
+    session.key(chooser, "ctrl+l")
+    time.sleep(0.3)
+    session.xdotool("type", "--delay", "20", session.args.firmware)
+    session.key(chooser, "Return")
+    prompt = session.wait_window(PROMPT_RE)  # the demo is asked about first
+    answer(session, prompt, "yes")
+    check(len(open(demo_state, "rb").read()) == STATE_SIZE, "the demo's state was not saved")
+    wait_for("the firmware from the chooser",
+             lambda: lit_count(view_of(session, window, "opened", 1).read_lcd(GREY_GREEN)), 20,
+             interval=0.3)
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"last-rom={session.args.firmware}" in settings, f"settings: {settings!r}")
+
+    menu_choice(session, window, "q")
+    answer(session, session.wait_window(PROMPT_RE), "no")
+    check(session.wait_exit(program) == 0, "exit code after Quit and No")
+
+
 def case_command_line(session):
     """--version, --help and bad usage are answered without a window."""
     env = dict(session.env)
@@ -814,6 +904,7 @@ CASES = {
     "no_rom": case_no_rom,
     "single_copy": case_single_copy,
     "illegal_opcode": case_illegal_opcode,
+    "menu": case_menu,
     "command_line": case_command_line,
 }
 
