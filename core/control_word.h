@@ -1,8 +1,9 @@
 #pragma once
 // The one word through which the window thread steers the run loop, and through which the
-// processor reports its halts and illegal opcodes. Every write is an atomic exchange (or, for
-// the processor's halt, a compare-exchange that writes only into an empty word); the run
-// loop's poll is a relaxed load.
+// processor reports its halts and illegal opcodes. Every write is an atomic exchange, or a
+// compare-exchange for the values that must not replace a waiting request: the processor's
+// halt (into an empty word or over a repaint request) and the timer's repaint request (into an
+// empty word only). The run loop's poll is a relaxed load.
 
 #include <atomic>
 #include <cstdint>

@@ -7,7 +7,8 @@ struct RunLoopHooks {
     // Asks the host to repaint the LCD later; must not block.
     void (*requestRepaint)();
     // Blocks the emulation thread until the window thread wakes it. A wake-up given before
-    // the call must be remembered, so that the call then returns at once.
+    // the call must be remembered, so that the call then returns at once; a return with no
+    // new request is harmless (the run loop sleeps again while the word holds ControlHalt).
     void (*sleepUntilWoken)();
 };
 

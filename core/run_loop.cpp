@@ -18,6 +18,16 @@ bool illegalOpcodeSeen = false;
 
 enum class RequestOutcome { Execute, Poll, Stopped, Illegal };
 
+// Stores ControlHalt into an empty word, or over a waiting repaint request, which the halt
+// takes along (taking ControlHalt asks for a repaint). False when another request waits: the
+// next poll takes it instead of sleeping.
+bool storeHalt() {
+    int32_t expected = ControlNone;
+    while (!controlWord.compare_exchange_weak(expected, ControlHalt))
+        if (expected != ControlNone && expected != ControlRepaint) return false;
+    return true;
+}
+
 // Acts on a non-zero control word.
 RequestOutcome takeRequest() {
     int32_t request = controlWord.exchange(ControlNone);
@@ -28,16 +38,17 @@ RequestOutcome takeRequest() {
         return RequestOutcome::Execute;
     case ControlStop:
         return RequestOutcome::Stopped;
-    case ControlHalt: {
+    case ControlHalt:
         runLoopHooks.requestRepaint();
-        // Re-arm the halt only in an empty word: a request posted since the exchange above
-        // must not be overwritten, and is taken at the next poll instead of sleeping.
-        int32_t expected = ControlNone;
-        if (!controlWord.compare_exchange_strong(expected, ControlHalt)) return RequestOutcome::Poll;
+        // Re-armed as HALT stores it: a repaint request posted since the exchange above is
+        // covered by the one just made; any other request is taken at the next poll instead.
+        if (!storeHalt()) return RequestOutcome::Poll;
         syncProgramCounter();  // the register block is whole while the thread sleeps
-        runLoopHooks.sleepUntilWoken();
+        // The halt lasts until a request replaces it: a wake-up that finds the word still at
+        // ControlHalt (one the host remembered from a post while the thread ran) sleeps again.
+        do runLoopHooks.sleepUntilWoken();
+        while (controlWord.load() == ControlHalt);
         return RequestOutcome::Execute;  // the instruction after the wake-up runs before a poll
-    }
     case ControlInterrupt:
         if (iff1()) {
             pushWord(programCounter());
@@ -171,14 +182,12 @@ void prefixEd() {
 
 // ---- interrupts and halting ---------------------------------------------------------------
 
-// HALT with interrupts enabled asks the run loop to sleep at the next poll. The halt is stored
-// only into an empty word, so that it never replaces a waiting request of the window thread;
-// with interrupts disabled HALT does nothing.
+// HALT with interrupts enabled asks the run loop to sleep at the next poll. The halt never
+// replaces a waiting interrupt, stop or illegal-opcode report (storeHalt), and takes a waiting
+// repaint request along; with interrupts disabled HALT does nothing.
 void halt() {
     ++fetchPointer;
-    if (!iff1()) return;
-    int32_t expected = ControlNone;
-    controlWord.compare_exchange_strong(expected, ControlHalt);
+    if (iff1()) storeHalt();
 }
 
 // EI takes effect at once: a waiting interrupt is accepted before the next instruction.

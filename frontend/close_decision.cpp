@@ -29,6 +29,12 @@ PromptOutcome answerSavePrompt(PromptAnswer answer) {
 }
 
 void formatSaveFailedMessage(char (&text)[saveFailedMessageCapacity]) {
-    std::snprintf(text, sizeof text, "The calculator state could not be saved to %s.",
-                  stateFileName());
+    const char* reason = saveFailureReason();
+    if (*reason) {
+        std::snprintf(text, sizeof text, "The calculator state could not be saved to %s: %s.",
+                      stateFileName(), reason);
+    } else {
+        std::snprintf(text, sizeof text, "The calculator state could not be saved to %s.",
+                      stateFileName());
+    }
 }

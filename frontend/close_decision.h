@@ -32,7 +32,9 @@ enum class PromptOutcome { KeepRunning, Destroy, SaveFailed };
 //   Cancel: KeepRunning; the emulation thread is not touched.
 PromptOutcome answerSavePrompt(PromptAnswer answer);
 
-inline constexpr size_t saveFailedMessageCapacity = 320;
+inline constexpr size_t saveFailedMessageCapacity = 1024;
 
-// "The calculator state could not be saved to <stateFileName>." for the error box.
+// For the error box after a failed saveState: "The calculator state could not be saved to
+// <stateFileName>: <saveFailureReason>.", or without a known reason "The calculator state could
+// not be saved to <stateFileName>."
 void formatSaveFailedMessage(char (&text)[saveFailedMessageCapacity]);

@@ -51,18 +51,19 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
     return true;
 }
 
-// A sleeping processor is woken only by a key event: while the word holds ControlHalt the tick
-// neither repaints nor wakes it. Nor does it replace an interrupt request that the run loop has
-// not taken yet (the last one of the ON-key sequence, say): the loop repaints when it takes it.
+// A sleeping processor is woken only by a key event. The repaint request goes only into an
+// empty word, in one compare-exchange: a halt stored by the processor at any moment stays (the
+// sleeping processor is left asleep), and so does an interrupt request that the run loop has
+// not taken yet (the last one of the ON-key sequence, say; the loop repaints when it takes it),
+// a stop or an illegal-opcode report.
 void onTimer() {
     if (keyTracker.isActive()) {
         pressedKey.exchange(keyTracker.nextKeyCode());
         postRequest(ControlInterrupt);
         return;
     }
-    int32_t word = controlWord.load(std::memory_order_relaxed);
-    if (word == ControlHalt || word == ControlInterrupt) return;
-    postRequest(ControlRepaint);
+    int32_t expected = ControlNone;
+    if (controlWord.compare_exchange_strong(expected, ControlRepaint)) frontEndHost.wakeEmulation();
 }
 
 bool stopEmulation() {

@@ -34,7 +34,9 @@ extern std::atomic<int32_t> runResult;
 // Set when the ROM image could not be used: no emulation thread exists for the whole run.
 extern bool romFailed;
 
-// Stores the request with an atomic exchange, then wakes the emulation thread.
+// Stores the request with an atomic exchange, then wakes the emulation thread. The request
+// replaces whatever the word holds, a halt included (the processor then runs on past its
+// HALT); the timer therefore stores its repaint requests itself, only into an empty word.
 void postRequest(ControlWord request);
 
 // The emulation thread's body: runs runCpu, stores runResult, and after an illegal opcode
@@ -63,9 +65,10 @@ bool startLoadedMachine(int romResult, StartState state, const char*& message);
 bool startEmulationThread();
 
 // The timer tick: while the key tracker is active, deliver its next key code into pressedKey
-// (low 8 bits, atomic exchange) and post ControlInterrupt; otherwise post ControlRepaint unless
-// controlWord holds ControlHalt (the sleeping processor is left asleep) or a ControlInterrupt
-// the run loop has not taken yet (which must not be lost; taking it repaints).
+// (low 8 bits, atomic exchange) and post ControlInterrupt; otherwise store ControlRepaint only
+// into an empty controlWord (compare-exchange) and then wake the emulation thread. A halt (the
+// sleeping processor is left asleep), an interrupt request not yet taken (taking it repaints),
+// a stop or an illegal-opcode report is left as it is.
 void onTimer();
 
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it

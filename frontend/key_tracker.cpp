@@ -8,30 +8,59 @@
 KeyTracker keyTracker;
 
 // rectIndex_ keeps its initial 0 (it names a key only after a press).
-KeyTracker::KeyTracker() : keyCode_(0), repeatCount_(0), buttonHeld_(false), active_(false) {}
+KeyTracker::KeyTracker()
+    : pending_{},
+      pendingFirst_(0),
+      pendingCount_(0),
+      keyCode_(0),
+      repeatCount_(0),
+      buttonHeld_(false),
+      heldWaiting_(false),
+      heldBehind_(false),
+      repeating_(false),
+      active_(false) {}
 
-// A held repeatable key gives its code on the first tick, 0 on the next seven, then its code
-// on every tick. Any other key (and a repeatable one no longer held) is delivered once.
-// A code of 0 counts as repeatable here, as the release's test does.
+// The oldest waiting press first. When the held key's own press comes out, a repeatable key
+// goes on repeating: 0 on the next seven ticks, then its code on every tick.
 uint8_t KeyTracker::nextKeyCode() {
-    if (isRepeatable(keyCode_) && buttonHeld_) {
-        if (repeatCount_ < repeatDelayTicks) {
-            ++repeatCount_;
-            return repeatCount_ == 1 ? keyCode_ : 0;
+    if (pendingCount_ > 0) {
+        uint8_t code = pending_[pendingFirst_];
+        pendingFirst_ = uint8_t((pendingFirst_ + 1) % pendingCapacity);
+        --pendingCount_;
+        if (pendingCount_ == 0 && heldWaiting_) {
+            heldWaiting_ = false;
+            repeating_ = isRepeatable(code);
+            repeatCount_ = 1;
         }
-        return keyCode_;
+        active_ = pendingCount_ > 0 || repeating_;
+        return code;
     }
-    uint8_t code = keyCode_;
-    keyCode_ = 0;
-    active_ = false;
-    return code;
+    if (!repeating_) {
+        active_ = false;
+        return 0;
+    }
+    if (repeatCount_ < repeatDelayTicks) {
+        ++repeatCount_;
+        return 0;
+    }
+    return keyCode_;
 }
 
 void KeyTracker::press(int32_t x, int32_t y) { pressKey(findKeyRect(x, y)); }
 
-// The repeat count is left as it is: only the release of a repeatable key resets it. A press
-// that hits no key changes nothing while another key is held; a press of another key first
-// releases the held one, as two clicks would.
+// A full queue makes room by dropping its oldest press.
+void KeyTracker::queuePress(uint8_t code) {
+    if (pendingCount_ == pendingCapacity) {
+        pendingFirst_ = uint8_t((pendingFirst_ + 1) % pendingCapacity);
+        --pendingCount_;
+    }
+    pending_[(pendingFirst_ + pendingCount_) % pendingCapacity] = code;
+    ++pendingCount_;
+}
+
+// A press that hits no key changes nothing while another key is held. A press while another
+// key is still held (the mouse's release never came, or the keyboard pressed a second key)
+// releases that key first, as two clicks would.
 void KeyTracker::pressKey(uint8_t index) {
     if (index >= keyCount) {
         if (!buttonHeld_) rectIndex_ = keyCount;
@@ -42,24 +71,32 @@ void KeyTracker::pressKey(uint8_t index) {
     const KeyRect& key = keyRects[rectIndex_];
     frontEndHost.showKey(rectIndex_, KeyLook::Pressed);
     if (lcdEnabled()) {
-        buttonHeld_ = true;
-        active_ = true;
+        endHold();
+        heldBehind_ = pendingCount_ > 0;
+        queuePress(key.code);
         keyCode_ = key.code;
+        buttonHeld_ = true;
+        heldWaiting_ = true;
+        active_ = true;
     } else if (key.code == onKeyCode) {
         runOnSequence();
     }
 }
 
-// An ordinary key still waiting stays active, so that a quick click is delivered on the next
-// tick; a repeatable one is dropped.
 void KeyTracker::release() {
     if (rectIndex_ < keyCount) frontEndHost.showKey(rectIndex_, KeyLook::Raised);
+    endHold();
+}
+
+// A press still waiting stays queued, so that a quick click is delivered in its turn, except
+// that of a repeatable key with nothing ahead of it; a repeating key stops.
+void KeyTracker::endHold() {
+    if (!buttonHeld_) return;
+    if (heldWaiting_ && isRepeatable(keyCode_) && !heldBehind_) --pendingCount_;
     buttonHeld_ = false;
-    if (isRepeatable(keyCode_)) {
-        repeatCount_ = 0;
-        keyCode_ = 0;
-        active_ = false;
-    }
+    heldWaiting_ = false;
+    repeating_ = false;
+    active_ = pendingCount_ > 0;
 }
 
 // Dragging off the held key releases it; coming back does not press it again.

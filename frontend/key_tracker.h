@@ -6,10 +6,13 @@
 // through the host's showKey. Used on the window thread only.
 //
 // Timer: while isActive(), each tick takes nextKeyCode() and delivers it with an interrupt
-// (onTimer in frontend/emulation_control.h does this). A repeatable key held down delivers its
-// code on the first tick, 0 on the next seven, then its code on every tick until released; any
-// other key is delivered once, on the first tick after the press, even when the button was
-// released before it. A repeatable key pressed and released between two ticks is dropped.
+// (onTimer in frontend/emulation_control.h does this). Presses not yet delivered wait their
+// turn: each tick delivers one, the oldest first; at most pendingCapacity wait, and a further
+// press drops the oldest. A repeatable key held down delivers its code in its turn, 0 on the
+// next seven ticks, then its code on every tick until released; any other key is delivered
+// once, in its turn, even when the button was released before it. A repeatable key pressed
+// and released before its turn is dropped when no other press waited ahead of it (a click
+// between two ticks), and delivered once when it was pressed behind another press.
 //
 // With the LCD off a press delivers nothing, except on ON: the ON-key sequence stores 41 into
 // pressedKey and posts an interrupt, then seven times waits 15 ms (host sleepMilliseconds),
@@ -42,17 +45,27 @@ public:
     bool buttonHeld() const { return buttonHeld_; }
 
     static constexpr uint8_t repeatDelayTicks = 8;
+    static constexpr uint8_t pendingCapacity = 8;
     static constexpr uint32_t onSequenceInterrupts = 8;
     static constexpr uint32_t onSequenceWaitMilliseconds = 15;
 
 private:
     static bool isRepeatable(uint8_t code) { return code <= 4 || code == 32; }
     void runOnSequence();
+    void queuePress(uint8_t code);
+    void endHold();
 
     uint8_t rectIndex_ = 0;
-    uint8_t keyCode_;
-    uint8_t repeatCount_;
+    // The presses not yet delivered, a ring of pendingCount_ codes from pendingFirst_ on.
+    uint8_t pending_[pendingCapacity];
+    uint8_t pendingFirst_;
+    uint8_t pendingCount_;
+    uint8_t keyCode_;      // the held key's code
+    uint8_t repeatCount_;  // ticks since the held repeatable key's first delivery, at most 8
     bool buttonHeld_;
+    bool heldWaiting_;  // the held key's press is still waiting (the newest in pending_)
+    bool heldBehind_;   // ... and other presses waited when it was pressed
+    bool repeating_;    // the held key is repeatable and has had its first delivery
     bool active_;
 };
 

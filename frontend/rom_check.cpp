@@ -1,12 +1,10 @@
 #include "frontend/rom_check.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "core/memory.h"
+#include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 
 namespace {
@@ -15,7 +13,6 @@ std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
 
 // The version mark as it reads, printable characters as they are and others in hex.
 std::string markText(const char (&mark)[4]) {
-    std::string text;
     bool printable = true;
     for (char c : mark) printable = printable && c >= 0x20 && c < 0x7F;
     if (printable) return "\"" + std::string(mark, 4) + "\"";
@@ -26,41 +23,61 @@ std::string markText(const char (&mark)[4]) {
     return std::string("the bytes ") + hex;
 }
 
+const char* readingFailure(FileError error, bool looking) {
+    switch (error) {
+    case FileError::AccessDenied:
+        return looking ? "this user may not look into its folder" : "this user may not read it";
+    case FileError::Missing: return "it went away while it was read";
+    case FileError::NameTooLong: return "the name is too long for the file system";
+    case FileError::InUse: return "another program is using it";
+    case FileError::DiskError: return "the disk reported an error";
+    default: return "the system would not read it";
+    }
+}
+
+// Up to `n` bytes from the start of a regular file; false with the error when reading failed.
+bool readStart(const char* name, uint8_t* buffer, size_t n, size_t& got, FileError& error) {
+    got = 0;
+    HostFile file = 0;
+    error = fileHost.openForReading(name, file);
+    if (error != FileError::None) return false;
+    while (got < n) {
+        size_t part = 0;
+        error = fileHost.read(file, buffer + got, n - got, part);
+        if (error != FileError::None || part == 0) break;
+        got += part;
+    }
+    fileHost.close(file);
+    return error == FileError::None;
+}
+
 }  // namespace
 
+// The file's kind is asked first, so that a pipe or a device is never opened.
 RomCheck checkRomFile(const char* name) {
     RomCheck check;
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(name, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    PathFacts facts;
+    FileError error = fileHost.inspect(name, facts);
+    if (error != FileError::None) {
+        check.problem = RomProblem::Unreadable;
+        check.detail = readingFailure(error, true);
+        return check;
+    }
+    if (facts.kind == PathKind::Missing) {
         check.problem = RomProblem::Missing;
         return check;
     }
-    if (error) {
-        check.problem = RomProblem::Unreadable;
-        check.detail = error.message();
-        return check;
-    }
-    if (status.type() != std::filesystem::file_type::regular) {
+    if (facts.kind != PathKind::Regular) {
         check.problem = RomProblem::NotAFile;
-        return check;
-    }
-    errno = 0;
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file) {
-        check.problem = RomProblem::Unreadable;
-        check.detail = std::strerror(errno ? errno : EIO);
         return check;
     }
     // Only the bytes that loadRom reads count: a longer file gives its first romSize.
     static uint8_t image[romSize];
-    size_t got = std::fread(image, 1, romSize, file);
-    bool failed = std::ferror(file) != 0;
-    int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        check.problem = RomProblem::Unreadable;
-        check.detail = std::strerror(readError ? readError : EIO);
+    size_t got = 0;
+    if (!readStart(name, image, romSize, got, error)) {
+        check.problem = error == FileError::NotRegular ? RomProblem::NotAFile
+                                                        : RomProblem::Unreadable;
+        check.detail = readingFailure(error, false);
     } else if (got < romSize) {
         check.problem = RomProblem::TooShort;
         check.size = got;
@@ -92,15 +109,12 @@ std::string describeRomProblem(const char* name, const RomCheck& check) {
 }
 
 DroppedFile classifyDroppedFile(const char* name) {
-    char head[sizeof calculatorFileSignature - 1] = {};
+    uint8_t head[sizeof calculatorFileSignature - 1] = {};
     size_t got = 0;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(name, error)) {
-        if (std::FILE* file = std::fopen(name, "rb")) {
-            got = std::fread(head, 1, sizeof head, file);
-            std::fclose(file);
-        }
-    }
+    PathFacts facts;
+    FileError error = fileHost.inspect(name, facts);
+    if (error == FileError::None && facts.kind == PathKind::Regular)
+        readStart(name, head, sizeof head, got, error);
     bool signature = got == sizeof head && std::memcmp(head, calculatorFileSignature, got) == 0;
     return signature ? DroppedFile::CalculatorFile : DroppedFile::RomCandidate;
 }

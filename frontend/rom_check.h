@@ -1,7 +1,8 @@
 #pragma once
 // Why a file cannot serve as the ROM image, in words for the user, and what a file dropped on
-// the window is. The check reads the file as loadRom (hardware/machine_files.h) would and looks
-// at it first, so that a folder or a pipe is refused without being opened.
+// the window is. The check reads the file as loadRom (hardware/machine_files.h) would, through
+// the program's file calls (hardware/file_host.h), and looks at it first, so that a folder or a
+// pipe is refused without being opened.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@ enum class RomProblem {
     None,          // a ROM image of version 10.0
     Missing,       // no file of that name (or a folder of the path is missing)
     NotAFile,      // a folder, a device, a pipe
-    Unreadable,    // it exists but cannot be read (detail: the system's reason)
+    Unreadable,    // it exists but cannot be read (detail: why, as a phrase)
     TooShort,      // fewer than romSize bytes (size: how many)
     WrongVersion,  // no "10.0" at the version mark (mark: the four bytes found)
 };

@@ -1,12 +1,11 @@
 #include "hardware/machine_files.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "core/memory.h"
+#include "hardware/file_host.h"
 #include "hardware/ports.h"
 
 static char romName[fileNameCapacity] = "Ti85rom.bin";
@@ -15,48 +14,208 @@ static char stateName[fileNameCapacity] = "Ti85stat.bin";
 char* romFileName() { return romName; }
 char* stateFileName() { return stateName; }
 
-// One read of n bytes. A directory opens on some systems but fails on the first read, which
-// the single fgetc catches when n is 0.
 int readWholeFile(const char* name, void* buffer, size_t n) {
-    if (!name || !buffer) return 0;
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file) return 0;
-    bool whole = n ? std::fread(buffer, 1, n, file) == n : (std::fgetc(file), !std::ferror(file));
-    std::fclose(file);
-    return whole ? 1 : 0;
+    if (!name || !buffer || !*name) return 0;
+    HostFile file = 0;
+    if (fileHost.openForReading(name, file) != FileError::None) return 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    FileError error = FileError::None;
+    while (done < n && error == FileError::None) {
+        size_t got = 0;
+        error = fileHost.read(file, bytes + done, n - done, got);
+        if (got == 0) break;  // the end of a short file
+        done += got;
+    }
+    fileHost.close(file);
+    return done == n && error == FileError::None ? 1 : 0;
 }
 
-// The file is written whole under the pending name beside it (the same name with this suffix,
-// so always in the same directory) and then renamed over the old one. A failure at any step
-// removes the pending file and leaves the old file as it was. std::filesystem::rename replaces
-// an existing file on Windows as well as on POSIX systems (std::rename does not on Windows).
-static constexpr char pendingSuffix[] = ".saving";
+namespace {
+
+// A link's target may have a name much longer than the names the command line takes.
+constexpr size_t pathCapacity = 4096;
+// The new file's name beside the old one: short, so that an old name as long as the file
+// system allows still leaves room for it, and never taken over from another saver.
+constexpr char temporaryPrefix[] = ".abacore-";
+constexpr int temporaryAttempts = 100;
+
+char failureReason[1024] = "";
+
+[[gnu::format(gnu_printf, 1, 2)]] bool fail(const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(failureReason, sizeof failureReason, format, values);
+    va_end(values);
+    return false;
+}
+
+// The step of a save at which the platform reported an error, for the wording of the reason.
+enum class SaveStep { Inspect, Create, Write, Replace };
+
+bool failWith(FileError error, SaveStep step, const char* name) {
+    switch (error) {
+        case FileError::None:
+        case FileError::Other:
+            break;
+        case FileError::Missing:
+            return fail(step == SaveStep::Replace ? "it or its folder went away during the save"
+                                                  : "its folder does not exist");
+        case FileError::Exists:
+            return fail("no new file could be created beside it: every name tried was taken");
+        case FileError::NotRegular:
+            return fail("%s is not a calculator state file; it was left as it is", name);
+        case FileError::AccessDenied:
+            switch (step) {
+                case SaveStep::Inspect:
+                    return fail("this user may not look into its folder");
+                case SaveStep::Create:
+                    return fail("this user may not create files in its folder");
+                case SaveStep::Write:
+                    return fail("writing was refused");
+                case SaveStep::Replace:
+                    return fail("this user may not replace it");
+            }
+            break;
+        case FileError::ReadOnlyDisk:
+            return fail("the disk is read-only");
+        case FileError::DiskFull:
+            return fail("the disk is full");
+        case FileError::NameTooLong:
+            return fail("the name is too long for the file system");
+        case FileError::InUse:
+            return fail("another program is using it");
+        case FileError::DiskError:
+            return fail("the disk reported an error");
+    }
+    failureReason[0] = '\0';
+    return false;
+}
+
+// The length of the folder part of a path, its last separator included (0: the current folder).
+size_t folderLength(const char* path) {
+    size_t length = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (std::strchr(fileHost.folderSeparators, path[i])) length = i + 1;
+    return length;
+}
+
+bool writeAll(HostFile file, const uint8_t* bytes, size_t n, FileError& error) {
+    for (size_t done = 0; done < n;) {
+        size_t put = 0;
+        error = fileHost.write(file, bytes + done, n - done, put);
+        if (error != FileError::None) return false;
+        if (put == 0) {
+            error = FileError::Other;
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
+// The new file, written whole and flushed, under a fresh name in `target`'s folder; then moved
+// over `target`. Returns false with the reason set; the new file is gone then.
+bool writeBeside(const char* name, const char* target, const void* buffer, size_t n,
+                 uint32_t permissions) {
+    static char temporary[pathCapacity];
+    const size_t folder = folderLength(target);
+    if (folder + sizeof temporaryPrefix + 8 > sizeof temporary)
+        return failWith(FileError::NameTooLong, SaveStep::Create, name);
+    HostFile file = 0;
+    FileError error = FileError::Exists;
+    for (int attempt = 0; attempt < temporaryAttempts && error == FileError::Exists; ++attempt) {
+        std::snprintf(temporary, sizeof temporary, "%.*s%s%08x", static_cast<int>(folder), target,
+                      temporaryPrefix, static_cast<unsigned>(fileHost.randomNumber()));
+        error = fileHost.createExclusive(temporary, permissions, file);
+    }
+    if (error != FileError::None) return failWith(error, SaveStep::Create, name);
+
+    bool written = writeAll(file, static_cast<const uint8_t*>(buffer), n, error);
+    if (written) {
+        error = fileHost.sync(file);
+        written = error == FileError::None;
+    }
+    FileError closed = fileHost.close(file);
+    if (written && closed != FileError::None) {
+        error = closed;
+        written = false;
+    }
+    if (written) {
+        error = fileHost.replace(temporary, target);
+        if (error == FileError::None) {
+            // The new entry reaches the disk as well; the old file is gone by now, so a failure
+            // here cannot be undone and is not reported.
+            static char folderName[pathCapacity];
+            if (folder == 0) {
+                std::strcpy(folderName, ".");
+            } else {
+                std::snprintf(folderName, sizeof folderName, "%.*s",
+                              static_cast<int>(folder > 1 ? folder - 1 : folder), target);
+            }
+            fileHost.syncFolder(folderName);
+            return true;
+        }
+        fileHost.remove(temporary);
+        return failWith(error, SaveStep::Replace, name);
+    }
+    fileHost.remove(temporary);
+    return failWith(error, SaveStep::Write, name);
+}
+
+// What may stand under the name decides first; the old file is never opened for writing.
+// `stateSize` set: an existing file must have exactly n bytes.
+bool replaceFile(const char* name, const void* buffer, size_t n, bool stateSize) {
+    failureReason[0] = '\0';
+    if (!name || !buffer || !*name) return false;
+    PathFacts facts;
+    FileError error = fileHost.inspect(name, facts);
+    if (error != FileError::None) return failWith(error, SaveStep::Inspect, name);
+
+    static char resolved[pathCapacity];
+    const char* target = name;
+    uint32_t permissions = defaultPermissions;
+    switch (facts.kind) {
+        case PathKind::Missing:
+            if (facts.isLink)
+                return fail("%s is a link to a file that does not exist; it was left as it is",
+                            name);
+            break;
+        case PathKind::Directory:
+            return fail("%s is not a calculator state file; it was left as it is (it is a folder)",
+                        name);
+        case PathKind::Other:
+            return fail(
+                "%s is not a calculator state file; it was left as it is (it is a device "
+                "or a pipe)",
+                name);
+        case PathKind::Regular:
+            if (stateSize && facts.size != n)
+                return fail(
+                    "%s is not a calculator state file; it was left as it is (it has %llu "
+                    "bytes; a state file has %llu)",
+                    name, static_cast<unsigned long long>(facts.size),
+                    static_cast<unsigned long long>(n));
+            if (!facts.writable || (facts.permissions & 0222) == 0)
+                return fail("%s is read-only; it was left as it is", name);
+            if (facts.isLink) {
+                error = fileHost.resolveLink(name, resolved, sizeof resolved);
+                if (error != FileError::None) return failWith(error, SaveStep::Inspect, name);
+                target = resolved;
+            }
+            permissions = facts.permissions & 0777;
+            break;
+    }
+    return writeBeside(name, target, buffer, n, permissions);
+}
+
+}  // namespace
 
 int writeWholeFile(const char* name, const void* buffer, size_t n) {
-    if (!name || !buffer || !*name) return 0;
-    std::filesystem::path finalPath, pendingPath;
-    std::string pendingName;
-    try {  // a name the path type cannot convert, or no memory for it, fails before any file
-        pendingName = std::string(name) + pendingSuffix;
-        finalPath = name;
-        pendingPath = pendingName;
-    } catch (...) {
-        return 0;
-    }
-    std::remove(pendingName.c_str());  // a stale one, or a link that would lead elsewhere
-    std::FILE* file = std::fopen(pendingName.c_str(), "wb");
-    if (!file) return 0;
-    bool written = std::fwrite(buffer, 1, n, file) == n;
-    written = std::fflush(file) == 0 && written;  // a full disk shows at the latest here
-    written = std::fclose(file) == 0 && written;
-    if (written) {
-        std::error_code error;
-        std::filesystem::rename(pendingPath, finalPath, error);
-        if (!error) return 1;
-    }
-    std::remove(pendingName.c_str());
-    return 0;
+    return replaceFile(name, buffer, n, false) ? 1 : 0;
 }
+
+const char* saveFailureReason() { return failureReason; }
 
 // The patches and the version test of an image in romImage.
 static int acceptRomImage() {
@@ -107,5 +266,5 @@ void coldResetMachine() {
 
 int saveState() {
     stateImage.registerSlot = regs;
-    return writeWholeFile(stateFileName(), &stateImage, sizeof stateImage);
+    return replaceFile(stateFileName(), &stateImage, sizeof stateImage, true) ? 1 : 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The calculator's two files: the ROM image (read once, patched, its version checked) and the
 // state file (RAM, the register block and the six port latches, exactly 32800 bytes).
-// All of it runs on the window thread while no emulation thread runs.
+// All of it runs on the window thread while no emulation thread runs. The platform's file
+// calls come from hardware/file_host.h, which the program installs first.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,15 @@ inline constexpr size_t fileNameCapacity = 260;  // a name of at most 259 charac
 char* romFileName();    // "Ti85rom.bin" until the command line changes it
 char* stateFileName();  // "Ti85stat.bin" until the command line changes it
 
-// 1 when exactly n bytes were read (a longer file gives its first n), else 0.
+// 1 when exactly n bytes were read (a longer file gives its first n), else 0. Only a regular
+// file is read: a folder, a pipe or a device gives 0 at once, without waiting for a writer.
 int readWholeFile(const char* name, void* buffer, size_t n);
-// 1 when all n bytes were written, else 0. The bytes go to a new file beside it (the name
-// followed by ".saving"), which then replaces the old file; a failure leaves the old file as it
-// was and removes the new one.
+// 1 when all n bytes were written, else 0 (and saveFailureReason says why). An existing name
+// must be a regular file that this user may write (a link to one is followed: its target is
+// replaced, the link stays). The bytes go to a new file of a name of its own in the same folder
+// (created exclusively, never through a link), flushed to the disk and then moved over the old
+// file in one step; it keeps the old file's permission bits. A failure leaves the old file as
+// it was and removes the new one.
 int writeWholeFile(const char* name, const void* buffer, size_t n);
 
 struct RomPatch {
@@ -26,13 +31,15 @@ inline constexpr RomPatch romPatches[] = {{0x0141, 0x39}, {0x0149, 0x01}, {0x015
 inline constexpr uint32_t versionMarkOffset = 0x328A;
 inline constexpr char versionMark[4] = {'1', '0', '.', '0'};
 
-// 1 ready; -1 the file was not read in full; -2 the version mark is not "10.0".
+// 1 ready; -1 the file was not read in full (missing, short, or not a regular file); -2 the
+// version mark is not "10.0".
 int loadRom();
 // The same for an image the program carries (the built-in test firmware): -1 when it holds
 // fewer than romSize bytes (it is not read), else its first romSize bytes as loadRom takes them.
 int loadRomImage(const uint8_t* image, size_t size);
 // Always 1: the machine is ready, from the state file or from a cold reset. A file that cannot
-// be read whole changes nothing but what the cold reset sets (and coldStart).
+// be read whole (a pipe or a device included) changes nothing but what the cold reset sets (and
+// coldStart).
 int loadState();
 // The cold reset values: PC 0, SP 0xF000, latches 00 00 0F 01 00 0B.
 void resetMachine();
@@ -40,5 +47,12 @@ void resetMachine();
 // program runs: RAM and the registers cleared, the cold reset values, coldStart set and the ON
 // key's cold-start reads counted from 0.
 void coldResetMachine();
-// 1 when the state file was written whole, else 0; the previous file survives a failure.
+// 1 when the state file was written whole, else 0; the previous file survives a failure. As
+// writeWholeFile, and an existing file that is not exactly 32800 bytes long is not a state file:
+// it is left as it is and the save fails.
 int saveState();
+// Why the last saveState or writeWholeFile failed, for the user, to follow the file's name: a
+// phrase such as "the disk is full", "its folder does not exist" or, naming the file as it was
+// given, "NAME is not a calculator state file; it was left as it is (it is a folder)". Empty
+// when no particular reason is known, and after a save that worked.
+const char* saveFailureReason();

@@ -8,6 +8,7 @@
 
 #include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
+#include "frontend/posix/posix_files.h"
 #include "frontend/program_options.h"
 
 GtkApplication* application = nullptr;
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
         std::fputs(programVersion, stdout);
         return 0;
     }
+    installFileHost(posixFileHost());
     application = gtk_application_new(applicationId, G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(application, "startup", G_CALLBACK(onStartup), nullptr);
     g_signal_connect(application, "command-line", G_CALLBACK(onCommandLine), nullptr);

@@ -10,6 +10,7 @@
 // on the clock from then on (50 ms each), with a note on stderr, so that every run ends.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,8 @@
 #include "frontend/illegal_opcode_report.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
+#include "frontend/posix/posix_files.h"
+#include "hardware/file_host.h"
 #include "hardware/lcd.h"
 #include "hardware/machine_files.h"
 
@@ -49,10 +52,11 @@ Runs the emulated TI-85 without a window, through the same timer, key tracker an
 window program, and prints one line when the run ends.
 
   /rom:FILE /ram:FILE   the ROM image and the state file, read as the window program reads its
-                        command line (defaults "Ti85rom.bin" and "Ti85stat.bin")
+                        command line (defaults "Ti85rom.bin" and "Ti85stat.bin"; option names
+                        in any case; FILE of 1 to 259 characters, without "/" or blanks)
   --rom FILE --ram FILE the same, for names that hold "/" or blanks (a path on Linux); these
                         win over /rom: and /ram:
-  --ticks N             run N timer ticks of 50 ms (default 100)
+  --ticks N             run N timer ticks of 50 ms (default 100, at most 1000000000)
   --realtime            a real 50 ms timer (default: deterministic, the ticks follow the
                         processor: a tick fires when it sleeps on a halt)
   --busy-limit MS       deterministic mode: how long to wait for a halt before the ticks follow
@@ -70,11 +74,11 @@ Script lines (blank lines and lines starting with # are ignored; keywords in any
                         ALPHA, EXIT, MORE, x-VAR, DEL, CLEAR, ON, 0-9, +, -, *, /, ., (-), STO>,
                         x^2, ...) or code:N
   release at T          release the mouse button before tick T
-  screenshot FILE at T  write the LCD picture after tick T
+  screenshot FILE at T  write the LCD picture after tick T (FILE as written, blanks kept)
   stop at T             stop the emulation before tick T, as closing the window does
-Tick 0 is the start (after the processor first settles), ticks 1 to N follow. Events of one
-tick happen in the order given. In pictures a lit LCD pixel is white and a dark one black, as
-in the window.
+Numbers (N, MS, T) are plain decimal digits. Tick 0 is the start (after the processor first
+settles), ticks 1 to N follow. Events of one tick happen in the order given. In pictures a lit
+LCD pixel is white and a dark one black, as in the window.
 
 Report (stdout): "running" (still running after the last tick), "stopped" (by a stop event),
 "Illegal Z80 opcode at PC 0x<hex>", "Loading romfile failed." or
@@ -83,6 +87,11 @@ Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing sav
 could not be used, 3 the state file could not be saved, 4 a picture could not be written,
 5 the emulation thread could not be started, 64 bad usage (message on stderr).
 )";
+
+// Ten thousand times the default run, about 19 months of real time; the tick counter cannot
+// wrap below it.
+constexpr uint32_t maxTicks = 1000000000;
+static_assert(maxTicks < UINT32_MAX);
 
 struct Options {
     uint32_t ticks = 100;
@@ -100,21 +109,18 @@ struct UsageError {
     std::string message;
 };
 
-bool parseCount(const char* text, uint32_t& value) {
-    char* end = nullptr;
-    if (!*text || *text == '-') return false;
-    unsigned long v = std::strtoul(text, &end, 10);
-    if (*end || v > 0xFFFFFFFFul) return false;
-    value = uint32_t(v);
-    return true;
-}
-
 void addScriptLine(Options& options, const std::string& line, const std::string& where) {
     std::string error;
     if (!parseScriptLine(line, options.events, error)) throw UsageError{where + ": " + error};
 }
 
+// A folder opens as a stream that reads nothing: it is refused, not taken as an empty script.
+// A pipe is read as a file is.
 void readScript(Options& options, const std::string& fileName) {
+    PathFacts facts;
+    if (fileHost.inspect(fileName.c_str(), facts) == FileError::None &&
+        facts.kind == PathKind::Directory)
+        throw UsageError{"the script \"" + fileName + "\" is a folder, not a file"};
     std::ifstream file(fileName);
     if (!file) throw UsageError{"cannot read the script \"" + fileName + "\""};
     int number = 0;
@@ -122,6 +128,35 @@ void readScript(Options& options, const std::string& fileName) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         addScriptLine(options, line, fileName + ":" + std::to_string(number));
+    }
+    if (file.bad()) throw UsageError{"cannot read the script \"" + fileName + "\""};
+}
+
+bool startsWithOption(const std::string& text, size_t at, const char* option) {
+    for (size_t i = 0; option[i]; ++i)
+        if (at + i >= text.size() ||
+            std::tolower(static_cast<unsigned char>(text[at + i])) != option[i])
+            return false;
+    return true;
+}
+
+// A "/" argument is passed on to parseCommandLine, which reads "/rom:" and "/ram:" (in any
+// case), each value up to the next "/" or blank, and ignores anything else: so every "/" of
+// the argument must begin one of the two, and no blank may cut a value short.
+void checkWindowOptions(const std::string& arg) {
+    for (size_t at = 0; at < arg.size();) {
+        size_t end = arg.find_first_of("/ \t\n\r", at + 1);
+        if (!startsWithOption(arg, at + 1, "rom:") && !startsWithOption(arg, at + 1, "ram:")) {
+            std::string option = arg.substr(at, end - at);
+            throw UsageError{"unknown option \"" + option + "\"" +
+                             (at > 0 ? " in \"" + arg + "\" (a /rom: or /ram: value ends at " +
+                                           "\"/\"; --rom and --ram take any name)"
+                                     : "")};
+        }
+        if (end != std::string::npos && arg[end] != '/')
+            throw UsageError{"\"" + arg + "\": a /rom: or /ram: value ends at a blank; " +
+                             "--rom and --ram take any name"};
+        at = end == std::string::npos ? arg.size() : end;
     }
 }
 
@@ -135,6 +170,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return false;
         if (arg[0] == '/') {
+            checkWindowOptions(arg);
             options.windowCommandLine += arg + " ";
         } else if (arg == "--rom" || arg == "--ram") {
             std::string name = value(i);
@@ -143,11 +179,12 @@ bool parseArguments(int argc, char** argv, Options& options) {
                                  std::to_string(fileNameCapacity - 1) + " characters"};
             (arg == "--rom" ? options.romName : options.stateName) = name;
         } else if (arg == "--ticks") {
-            if (!parseCount(value(i), options.ticks))
-                throw UsageError{"--ticks needs a whole number"};
+            if (!parseCount(value(i), options.ticks) || options.ticks > maxTicks)
+                throw UsageError{"--ticks needs a whole number from 0 to " +
+                                 std::to_string(maxTicks)};
         } else if (arg == "--busy-limit") {
             if (!parseCount(value(i), options.busyLimit))
-                throw UsageError{"--busy-limit needs a whole number of milliseconds"};
+                throw UsageError{"--busy-limit needs a whole number of milliseconds (digits only)"};
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--script") {
@@ -255,22 +292,36 @@ void run() {
     }
 }
 
+// The file names: /rom: and /ram: as the window program reads them, then --rom and --ram. A
+// value the window program would skip as too long, or an empty one, is a usage error here.
+void setFileNames() {
+    CommandLineResult names = parseCommandLine(options.windowCommandLine.c_str());
+    if (!options.romName.empty()) std::strcpy(romFileName(), options.romName.c_str());
+    if (!options.stateName.empty()) std::strcpy(stateFileName(), options.stateName.c_str());
+    auto check = [](bool tooLong, const char* name, const char* option) {
+        if (tooLong || !*name)
+            throw UsageError{std::string(option) + " needs a file name of 1 to " +
+                             std::to_string(fileNameCapacity - 1) + " characters"};
+    };
+    check(names.romNameTooLong, romFileName(), "/rom:");
+    check(names.stateNameTooLong, stateFileName(), "/ram:");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    installFileHost(posixFileHost());
     try {
         if (!parseArguments(argc, argv, options)) {
             std::fputs(usage, stdout);
             return ExitRan;
         }
+        setFileNames();
     } catch (const UsageError& error) {
         std::fprintf(stderr, "abacore-headless: %s\nTry abacore-headless --help.\n",
                      error.message.c_str());
         return ExitUsage;
     }
-    parseCommandLine(options.windowCommandLine.c_str());
-    if (!options.romName.empty()) std::strcpy(romFileName(), options.romName.c_str());
-    if (!options.stateName.empty()) std::strcpy(stateFileName(), options.stateName.c_str());
 
     FrontEndHost host = threadHost();
     if (!options.realtime)
@@ -316,8 +367,9 @@ int main(int argc, char** argv) {
             stderr);
         exitCode = ExitNotSaved;
     } else if (options.save && saveState() != 1) {
-        std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"\n",
-                     stateFileName());
+        const char* reason = saveFailureReason();
+        std::fprintf(stderr, "abacore-headless: cannot save the state file \"%s\"%s%s\n",
+                     stateFileName(), *reason ? ": " : "", reason);
         exitCode = ExitNotSaved;
     }
     // A thread that could not be stopped still runs: end without tearing down what it uses.

@@ -14,10 +14,25 @@ std::string lower(std::string text) {
     return text;
 }
 
-bool parseNumber(const std::string& text, uint32_t& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The text between the keyword and the line's last two words (" at T"), without the blanks
+// around it. The line has at least four words.
+std::string textBeforeTick(const std::string& line) {
+    size_t at = 0;
+    auto skip = [&](bool blanks) {
+        while (at < line.size() && isBlank(line[at]) == blanks) ++at;
+    };
+    skip(true);
+    skip(false);  // the keyword
+    size_t end = line.size();
+    for (int word = 0; word < 2; ++word) {  // back over T and "at"
+        while (isBlank(line[end - 1])) --end;
+        while (!isBlank(line[end - 1])) --end;
+    }
+    while (isBlank(line[end - 1])) --end;
+    skip(true);
+    return line.substr(at, end - at);
 }
 
 std::string joined(const std::vector<std::string>& words, size_t first, size_t last) {
@@ -29,7 +44,7 @@ std::string joined(const std::vector<std::string>& words, size_t first, size_t l
 bool findKey(const std::string& name, uint8_t& index, std::string& error) {
     if (lower(name).rfind("code:", 0) == 0) {
         uint32_t code = 0;
-        if (!parseNumber(name.substr(5), code) || code > 255) {
+        if (!parseCount(name.substr(5), code) || code > 255) {
             error = "bad key code \"" + name + "\"";
             return false;
         }
@@ -44,6 +59,16 @@ bool findKey(const std::string& name, uint8_t& index, std::string& error) {
 
 }  // namespace
 
+// from_chars takes neither a sign nor a blank for an unsigned type.
+bool parseCount(const std::string& text, uint32_t& value) {
+    const char* end = text.data() + text.size();
+    uint32_t parsed = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), end, parsed);
+    if (ec != std::errc() || ptr != end) return false;
+    value = parsed;
+    return true;
+}
+
 bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events,
                      std::string& error) {
     std::vector<std::string> words;
@@ -54,7 +79,7 @@ bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events,
     const std::string keyword = lower(words[0]);
     const size_t n = words.size();
     ScriptEvent event{EventKind::Release, 0, keyCount, {}};
-    if (n < 3 || lower(words[n - 2]) != "at" || !parseNumber(words[n - 1], event.tick)) {
+    if (n < 3 || lower(words[n - 2]) != "at" || !parseCount(words[n - 1], event.tick)) {
         error = "expected \"" + words[0] + " ... at TICK\" with a tick number: \"" + line + "\"";
         return false;
     }
@@ -73,7 +98,7 @@ bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events,
         event.kind = keyword == "stop" ? EventKind::Stop : EventKind::Release;
     } else if (keyword == "screenshot") {
         event.kind = EventKind::Screenshot;
-        event.file = joined(words, 1, n - 2);
+        if (n >= 4) event.file = textBeforeTick(line);
         if (n < 4 || pictureFormatOf(event.file.c_str()) == PictureFormat::None) {
             error = "screenshot needs a file name ending in .png or .pbm: \"" + line + "\"";
             return false;

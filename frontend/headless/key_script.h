@@ -4,7 +4,9 @@
 //   press KEY at T          press the key (its name or label in the key table, or code:N) on the
 //                           middle of its rectangle, before timer tick T
 //   release at T            release the mouse button before tick T
-//   screenshot FILE at T    write the LCD picture (FILE.png or FILE.pbm) after tick T
+//   screenshot FILE at T    write the LCD picture (FILE.png or FILE.pbm) after tick T; FILE is
+//                           the text between the keyword and the final " at T" as written,
+//                           blanks inside it kept
 //   stop at T               stop the emulation before tick T, as the window's close does
 // Tick 0 is the start: its events come after the processor first settles, before tick 1.
 
@@ -20,6 +22,10 @@ struct ScriptEvent {
     uint8_t keyIndex;  // Press: index into keyRects
     std::string file;  // Screenshot
 };
+
+// A count as the runner takes it: one or more decimal digits and nothing else (no sign, no
+// blank), at most 4294967295. False for anything else, leaving `value` as it is.
+bool parseCount(const std::string& text, uint32_t& value);
 
 // Parses one line into `events` (nothing for a blank or comment line). On an error returns
 // false and sets `error` to a message without the line's position.

@@ -177,6 +177,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     CommandLineResult commandLineResult = parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();
+    installWin32FileCalls();
     registerWindowClass(instance);
 
     POINT position = windowPosition();

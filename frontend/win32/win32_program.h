@@ -27,6 +27,9 @@ inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cas
 void installWin32Host();
 bool onCreate(HWND window);
 
+// file_calls.cpp: the machine files' platform calls (hardware/file_host.h).
+void installWin32FileCalls();
+
 // painting.cpp
 // Draws key `index`'s edge, etched while pressed and raised at rest, on dc.
 void drawKeyEdge(HDC dc, uint8_t index, KeyLook look);

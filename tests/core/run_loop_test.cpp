@@ -22,6 +22,7 @@ struct Script {
     int32_t postOnOut = ControlNone;      // posted at each OUT while outPosts > 0
     int outPosts = 0;
     bool illegalOnOut = false;  // the OUT reports an illegal opcode before it posts
+    int spuriousWakes = 0;      // sleeps that return leaving the word as it is
 };
 Script script;
 
@@ -30,10 +31,16 @@ void recordRepaint() {
     if (script.postOnRepaint != ControlNone) controlWord.exchange(std::exchange(script.postOnRepaint, 0));
 }
 
-// The window thread's answer to a halt: replace the word, then resume.
+// The window thread's answer to a halt: replace the word, then resume. The first
+// spuriousWakes sleeps return with the word untouched, as a wake-up the host remembered from
+// an earlier post does.
 void recordSleep() {
     ++script.sleeps;
     script.wordAtSleep = controlWord.load();
+    if (script.spuriousWakes > 0) {
+        --script.spuriousWakes;
+        return;
+    }
     controlWord.exchange(ControlStop);
 }
 
@@ -162,6 +169,40 @@ TEST_F(RunLoopTest, HaltDoesNotReplaceAWaitingInterrupt) {
     EXPECT_EQ(script.sleeps, 0);
     EXPECT_EQ(regs.a, 0);
     EXPECT_EQ(readWord(0xEFFE), 0x8001);
+}
+
+// A repaint request that meets the halt is taken along with it, and the loop still sleeps:
+// waiting when HALT stores the halt (posted at the repaint of the poll just before HALT), or
+// posted while the loop re-arms it (at the halt's own repaint request). The illegal opcode
+// behind the HALT ends the run should the loop run on instead.
+TEST_F(RunLoopTest, ARepaintRequestMeetingTheHaltDoesNotEndIt) {
+    struct MeetingCase {
+        int32_t wordAtStart;
+        int repaints;
+    };
+    for (MeetingCase c : {MeetingCase{ControlRepaint, 2}, MeetingCase{ControlNone, 1}}) {
+        SetUp();
+        regs.interruptByte = iff1Bit;
+        controlWord = c.wordAtStart;
+        script.postOnRepaint = ControlRepaint;
+        EXPECT_EQ(runFrom(0x8000, {haltOp, incA, illegal[0], illegal[1]}), ControlStop)
+            << c.wordAtStart;
+        EXPECT_EQ(script.sleeps, 1) << c.wordAtStart;
+        EXPECT_EQ(script.wordAtSleep, ControlHalt) << c.wordAtStart;
+        EXPECT_EQ(script.repaints, c.repaints) << c.wordAtStart;
+        EXPECT_EQ(regs.a, 1) << c.wordAtStart;
+    }
+}
+
+// A wake-up that finds the word still at ControlHalt ends no halt: the loop sleeps again.
+TEST_F(RunLoopTest, AWakeUpThatLeavesTheHaltInTheWordSleepsAgain) {
+    regs.interruptByte = iff1Bit;
+    script.spuriousWakes = 2;
+    EXPECT_EQ(runFrom(0x8000, {haltOp, incA, illegal[0], illegal[1]}), ControlStop);
+    EXPECT_EQ(script.sleeps, 3);
+    EXPECT_EQ(script.repaints, 1);
+    EXPECT_EQ(regs.a, 1);
+    EXPECT_EQ(regs.pc, 0x8002);
 }
 
 TEST_F(RunLoopTest, RequestPostedOverAnIllegalOpcodeStillEndsWithFive) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "frontend/closing.h"
+#include "frontend/posix/posix_files.h"
+#include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
 
 namespace {
@@ -38,8 +40,12 @@ struct ClosingBase : FrontEndTest {
         shown = {};
         shown.modal = modal;
         installCloseHost(recordingHost());
-        folder = std::filesystem::temp_directory_path() /
-                 ("abacore-closing-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        installFileHost(posixFileHost());
+        // One folder per test: ctest runs the tests in parallel processes.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '-';
+        folder = std::filesystem::temp_directory_path() / ("abacore-closing-" + name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "state.bin").c_str());
@@ -108,7 +114,7 @@ TEST_P(ClosingTest, AFailedSaveIsReportedAndTheCalculatorRunsOn) {
     answer(PromptAnswer::Yes);
     ASSERT_EQ(shown.boxes.size(), 2u);
     EXPECT_EQ(shown.boxes[1], "failed: The calculator state could not be saved to " +
-                                  std::string(stateFileName()) + ".");
+                                  std::string(stateFileName()) + ": its folder does not exist.");
     EXPECT_EQ(shown.modal, !closeInProgress());
     dismiss();
     EXPECT_FALSE(closeInProgress());

@@ -7,6 +7,8 @@
 
 #include "core/memory.h"
 #include "frontend/close_decision.h"
+#include "frontend/posix/posix_files.h"
+#include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
 
 namespace {
@@ -37,9 +39,12 @@ INSTANTIATE_TEST_SUITE_P(Ticks, TimerTest,
                                            TimerCase{true, ControlHalt, ControlInterrupt, true},
                                            TimerCase{false, ControlHalt, ControlHalt, false},
                                            TimerCase{false, ControlNone, ControlRepaint, true},
-                                           TimerCase{false, ControlRepaint, ControlRepaint, true},
+                                           TimerCase{false, ControlRepaint, ControlRepaint, false},
                                            TimerCase{false, ControlInterrupt, ControlInterrupt,
-                                                     false}));
+                                                     false},
+                                           TimerCase{false, ControlStop, ControlStop, false},
+                                           TimerCase{false, ControlIllegalOpcode,
+                                                     ControlIllegalOpcode, false}));
 
 TEST_F(ControlTest, StopWithoutAThreadReportsFalseAndPostsNothing) {
     EXPECT_FALSE(stopEmulation());
@@ -66,11 +71,13 @@ TEST_F(ControlTest, AThreadThatDoesNotStopIsTerminatedAndTheStopReportsFalse) {
     EXPECT_EQ(emulationThread, nullptr);
 }
 
-// Machine start and saving work on real files in a folder of the test's own.
+// Machine start and saving work on real files in a folder of the test's own, through the POSIX
+// file calls.
 class FileTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
+        installFileHost(posixFileHost());
         folder = std::filesystem::temp_directory_path() /
                  ("abacore-frontend-" +
                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
@@ -229,11 +236,34 @@ TEST_F(ControlTest, AnIllegalOpcodeComesFirstAndItsThreadIsForgottenWithoutAStop
     EXPECT_TRUE(fake.wakes.empty());
 }
 
+// A failure the file calls cannot explain gives the general text.
 TEST_F(ControlTest, SaveFailedMessageNamesTheFile) {
     std::strcpy(stateFileName(), "calc.bin");
+    FileHost host = posixFileHost();
+    host.inspect = [](const char*, PathFacts&) { return FileError::Other; };
+    installFileHost(host);
+    ASSERT_EQ(saveState(), 0);
     char text[saveFailedMessageCapacity];
     formatSaveFailedMessage(text);
     EXPECT_STREQ(text, "The calculator state could not be saved to calc.bin.");
+}
+
+TEST_F(FileTest, SaveFailedMessageGivesTheReason) {
+    writeRom("10.0");
+    std::strcpy(stateFileName(), romFileName());
+    ASSERT_EQ(saveState(), 0);
+    char text[saveFailedMessageCapacity];
+    formatSaveFailedMessage(text);
+    const std::string name = romFileName();
+    EXPECT_EQ(text, "The calculator state could not be saved to " + name + ": " + name +
+                        " is not a calculator state file; it was left as it is (it has 131072 "
+                        "bytes; a state file has 32800).");
+
+    std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "no" / "s.bin").c_str());
+    ASSERT_EQ(saveState(), 0);
+    formatSaveFailedMessage(text);
+    EXPECT_EQ(text, "The calculator state could not be saved to " + std::string(stateFileName()) +
+                        ": its folder does not exist.");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ The firmware is a few bytes of Z80 written here: the main loop enables interrupt
 the handler at 0x0038 counts interrupts in the LCD's top-left byte and stores the keypad
 reading (IN 1, all rows selected) in the byte below it."""
 import os
+import stat
 import struct
 import subprocess
 import sys
@@ -47,8 +48,12 @@ with open(halting, "rb") as f, open(wrongVersion, "wb") as g:
     g.write(data)
 
 
-def run(*args):
-    done = subprocess.run([runner, *args], cwd=work, capture_output=True, text=True, timeout=60)
+def run(*args, timeout=60):
+    """Exit code, stdout and stderr; exit code None when the runner did not end in time."""
+    try:
+        done = subprocess.run([runner, *args], cwd=work, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, "", f"did not end within {timeout} s"
     return done.returncode, done.stdout, done.stderr
 
 
@@ -64,6 +69,9 @@ cases = [
     (["/rom:illegal.rom", "/ram:none.bin", "--save"], 1, "Illegal Z80 opcode at PC 0x5\n"),
     (["/rom:halting.rom", "/ram:none.bin", "--ticks", "5"], 0, "running\n"),
     (["/rom:halting.rom", "/ram:none.bin", "--event", "stop at 2"], 0, "stopped\n"),
+    # Option names in any case, and both options in one argument, as the window program reads them.
+    (["/ROM:halting.rom", "/Ram:none.bin", "--ticks", "2"], 0, "running\n"),
+    (["/rom:halting.rom/ram:none.bin", "--ticks", "2"], 0, "running\n"),
     (["--rom", halting, "--ram", os.path.join(work, "no", "dir.bin"), "--save", "--ticks", "1"], 3, "running\n"),
 ]
 for args, code, out in cases:
@@ -71,12 +79,83 @@ for args, code, out in cases:
     check((rc, stdout) == (code, out), f"{args}: got {rc} {stdout!r} {stderr!r}")
 check(not os.path.exists(os.path.join(work, "none.bin")), "a run without --save or with an illegal opcode wrote the state")
 
-# Usage errors.
-for args in (["--ticks"], ["--ticks", "-1"], ["--bogus"], ["--event", "press NOKEY at 1"],
-             ["--event", "press ENTER at 101"], ["--event", "release"], ["--event", "jump at 1"],
-             ["--screenshot", "x.gif"], ["--script", "missing.txt"], ["--scale", "9"], ["stray"]):
+# A file that is not a state file, the ROM itself say, is never replaced by a save; the reason is
+# on stderr and the exit code is 3.
+own = rom([0x31, 0x00, 0xF0, 0xFB, 0x76, 0x18, 0xFD], "own.rom")  # halting.rom's twin
+with open(own, "rb") as f:
+    romBytes = f.read()
+copy = os.path.join(work, "r.bin")
+with open(copy, "wb") as f:
+    f.write(romBytes)
+for ram in (copy, own):
+    rc, stdout, stderr = run("--rom", own, "--ram", ram, "--ticks", "3", "--save")
+    check((rc, stdout) == (3, "running\n") and
+          f'cannot save the state file "{ram}": {ram} is not a calculator state file; it was left as it is'
+          in stderr, f"--ram {ram} --save: {rc} {stdout!r} {stderr!r}")
+    with open(ram, "rb") as f:
+        check(f.read() == romBytes, f"--ram {ram} --save changed the file")
+check(sorted(n for n in os.listdir(work) if n.startswith(".")) == [], "a save left a file behind")
+
+# A pipe as the ROM or the state file is not read, and the start does not wait for a writer:
+# the ROM fails, the state file gives a cold start, and a save to it fails.
+pipe = os.path.join(work, "pipe")
+os.mkfifo(pipe)
+for args, code, out, err in (
+        (["--rom", pipe], 2, "Loading romfile failed.\n", ""),
+        (["--rom", halting, "--ram", pipe, "--ticks", "2"], 0, "running\n", ""),
+        (["--rom", halting, "--ram", pipe, "--ticks", "2", "--save"], 3, "running\n",
+         f"{pipe} is not a calculator state file; it was left as it is (it is a device or a pipe)"),
+        (["--rom", "/dev/zero", "--ram", "/dev/null"], 2, "Loading romfile failed.\n", "")):
+    rc, stdout, stderr = run(*args, timeout=20)
+    check((rc, stdout) == (code, out) and err in stderr, f"{args}: {rc} {stdout!r} {stderr!r}")
+check(stat.S_ISFIFO(os.lstat(pipe).st_mode), "the pipe is no longer a pipe")
+
+# Usage errors: each bad argument list ends with 64, nothing on stdout, and a message that
+# names the fault.
+os.makedirs(os.path.join(work, "folder"), exist_ok=True)
+tooLong = "x" * 260
+usageCases = [
+    (["--ticks"], "--ticks needs a value"),
+    (["--ticks", "-1"], "--ticks needs a whole number"),
+    (["--bogus"], 'unknown option "--bogus"'),
+    (["--event", "press NOKEY at 1"], 'unknown key "NOKEY"'),
+    (["--event", "press ENTER at 101"], "after the last tick (100)"),
+    (["--event", "release"], "with a tick number"),
+    (["--event", "jump at 1"], 'unknown event "jump"'),
+    (["--screenshot", "x.gif"], "--screenshot needs a file name ending in .png or .pbm"),
+    (["--script", "missing.txt"], 'cannot read the script "missing.txt"'),
+    (["--scale", "9"], "--scale needs a number from 1 to 8"),
+    (["stray"], 'unknown option "stray"'),
+    # A folder is no script.
+    (["--script", "folder"], 'the script "folder" is a folder'),
+    # A stray "/" argument is as wrong as a stray word; so is a "/" or blank that would cut a
+    # /rom: or /ram: value short.
+    (["/bogus"], 'unknown option "/bogus"'),
+    (["/romfile.bin"], 'unknown option "/romfile.bin"'),
+    (["/rom:halting.rom", "/x"], 'unknown option "/x"'),
+    (["/ram:folder/state.bin"], 'unknown option "/state.bin" in "/ram:folder/state.bin"'),
+    (["/ram:my state.bin"], "value ends at a blank"),
+    # Numbers are plain digits.
+    (["--ticks", " +7"], "--ticks needs a whole number"),
+    (["--ticks", "+7"], "--ticks needs a whole number"),
+    (["--ticks", "7 "], "--ticks needs a whole number"),
+    (["--busy-limit", " 5"], "--busy-limit needs a whole number"),
+    (["--scale", "+2"], "--scale needs a number"),
+    (["--event", "press ENTER at +1"], "with a tick number"),
+    # A tick count the counter could not reach, or one above the bound.
+    (["--ticks", "4294967295"], "--ticks needs a whole number from 0 to 1000000000"),
+    (["--ticks", "1000000001"], "--ticks needs a whole number from 0 to 1000000000"),
+    (["--ticks", "99999999999999999999"], "--ticks needs a whole number from 0 to 1000000000"),
+    # A /rom: or /ram: value that the window program would skip, or an empty one.
+    (["/ram:" + tooLong], "/ram: needs a file name of 1 to 259 characters"),
+    (["/ROM:" + tooLong, "/ram:none.bin"], "/rom: needs a file name of 1 to 259 characters"),
+    (["/ram:"], "/ram: needs a file name of 1 to 259 characters"),
+]
+for args, message in usageCases:
     rc, stdout, stderr = run(*args)
-    check(rc == 64 and stdout == "" and stderr.startswith("abacore-headless: "), f"usage {args}: {rc} {stderr!r}")
+    shown = [a if len(a) < 40 else a[:20] + "..." for a in args]
+    check(rc == 64 and stdout == "" and stderr.startswith("abacore-headless: ") and message in stderr,
+          f"usage {shown}: {rc} {stderr!r}")
 rc, stdout, _ = run("--help")
 check(rc == 0 and "Exit codes" in stdout, "--help")
 
@@ -129,6 +208,11 @@ check(mid[10] == 255 - 9, f"picture at tick 10 shows 9 interrupts: {255 - mid[10
 # A warm start resumes from the saved state: the count goes on.
 rc, _, _ = run("/rom:halting.rom", "/ram:warm.bin", "--event", "press 2 at 1", "--ticks", "3", "--save")
 check(rc == 0 and state("warm.bin")[0x7C00] == 29, f"warm start count {state('warm.bin')[0x7C00]}")
+
+# A screenshot's file name is kept as written, blanks and all.
+rc, _, stderr = run("/rom:halting.rom", "/ram:warm.bin", "--ticks", "1", "--event", "screenshot  a  b.pbm  at 1")
+check(rc == 0 and os.path.exists(os.path.join(work, "a  b.pbm")) and not os.path.exists(os.path.join(work, "a b.pbm")),
+      f"screenshot name with two blanks: {rc} {stderr!r} {sorted(os.listdir(work))}")
 
 # --scale enlarges each pixel.
 rc, _, _ = run("/rom:halting.rom", "/ram:warm.bin", "--ticks", "0", "--scale", "3", "--screenshot", "big.pbm")

@@ -62,10 +62,43 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"stop at 4", true, {{EventKind::Stop, 4, keyCount, ""}}},
         LineCase{
             "screenshot out/a.pbm at 5", true, {{EventKind::Screenshot, 5, keyCount, "out/a.pbm"}}},
+        // A file name as written: the text up to the final " at T", trimmed at its ends only.
+        LineCase{"screenshot a  b.png at 1", true, {{EventKind::Screenshot, 1, keyCount, "a  b.png"}}},
+        LineCase{" screenshot \t a \t b.pbm  AT  2 ",
+                 true,
+                 {{EventKind::Screenshot, 2, keyCount, "a \t b.pbm"}}},
+        LineCase{"screenshot at at.png at 3", true, {{EventKind::Screenshot, 3, keyCount, "at at.png"}}},
+        LineCase{"press ENTER at +1", false, {}}, LineCase{"press ENTER at 4294967296", false, {}},
+        LineCase{"press code:+9 at 1", false, {}}, LineCase{"screenshot at 1", false, {}},
         LineCase{"press code:5 at 1", false, {}}, LineCase{"press code:x at 1", false, {}},
         LineCase{"press at 1", false, {}}, LineCase{"press ENTER", false, {}},
         LineCase{"press ENTER at -1", false, {}}, LineCase{"press ENTER at 1x", false, {}},
         LineCase{"release now at 1", false, {}}, LineCase{"screenshot a.bmp at 1", false, {}},
         LineCase{"tap ENTER at 1", false, {}}));
+
+// Counts are plain decimal digits; a sign, a blank or anything past 32 bits is refused.
+TEST(ScriptCounts, AreDigitsOnly) {
+    struct CountCase {
+        const char* text;
+        bool ok;
+        uint32_t value;
+    };
+    for (CountCase c : {CountCase{"0", true, 0},
+                        {"7", true, 7},
+                        {"007", true, 7},
+                        {"4294967295", true, 4294967295u},
+                        {"", false, 0},
+                        {" 5", false, 0},
+                        {"5 ", false, 0},
+                        {"+7", false, 0},
+                        {"-1", false, 0},
+                        {"4294967296", false, 0},
+                        {"1e3", false, 0},
+                        {"0x10", false, 0}}) {
+        uint32_t value = 12345;
+        EXPECT_EQ(parseCount(c.text, value), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.ok ? c.value : 12345u) << c.text;  // left alone when refused
+    }
+}
 
 }  // namespace

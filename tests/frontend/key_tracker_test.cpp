@@ -1,6 +1,7 @@
 // The key tracker through the timer, as the calculator sees it: which code each tick delivers
 // (with an interrupt) or whether it asks only for a repaint.
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/frontend/fake_host.h"
@@ -58,6 +59,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"left", true, {repaintOnly, repaintOnly, repaintOnly}},
                       ClickCase{"DEL", false, {32, 0, 0}},
                       ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}));
+
+// Sequences of mouse events between ticks, and what the ticks deliver: "+KEY" presses the key,
+// "-" releases the button, "." is a tick, ".N" N ticks.
+struct SequenceCase {
+    const char* events;
+    std::vector<int> delivered;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << '"' << c.events << '"'; }
+
+class SequenceTest : public FrontEndTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(SequenceTest, DeliversEachPressInItsTurn) {
+    std::vector<int> delivered;
+    std::istringstream events(GetParam().events);
+    for (std::string event; events >> event;) {
+        if (event[0] == '+') {
+            pressKey(event.c_str() + 1);
+        } else if (event == "-") {
+            keyTracker.release();
+        } else {
+            ASSERT_EQ(event[0], '.') << event;
+            int n = event.size() > 1 ? std::stoi(event.substr(1)) : 1;
+            for (int i = 0; i < n; ++i) delivered.push_back(tick());
+        }
+    }
+    EXPECT_EQ(delivered, GetParam().delivered) << GetParam().events;
+}
+
+constexpr int R = repaintOnly;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SequenceTest,
+    ::testing::Values(
+        // Two clicks within one tick: both, in the order clicked.
+        SequenceCase{"+ENTER - +7 - .3", {9, 36, R}},
+        SequenceCase{"+ENTER - +DEL - .3", {9, 32, R}},
+        SequenceCase{"+ENTER - +left - +down - .4", {9, 2, 1, R}},
+        SequenceCase{"+ENTER - +ENTER - .3", {9, 9, R}},
+        // A repeatable key clicked between two ticks with nothing ahead of it is dropped, the
+        // click behind it is not.
+        SequenceCase{"+DEL - +ENTER - .2", {9, R}},
+        SequenceCase{"+up - . +up - .", {R, R}},
+        // Pressed behind a click and released after that click's tick: still delivered once.
+        SequenceCase{"+ENTER - +DEL . - .2", {9, 32, R}},
+        // A held arrow behind a click starts its repeat in its own turn.
+        SequenceCase{"+ENTER - +up .10 - .", {9, 4, 0, 0, 0, 0, 0, 0, 0, 4, R}},
+        // A held ordinary key is delivered once.
+        SequenceCase{"+7 .3 - .", {36, R, R, R}},
+        // A press whose release never came ends that hold: the arrow stops repeating.
+        SequenceCase{"+up . +ENTER .3", {4, 9, R, R}},
+        // Ten clicks within one tick: the eight newest wait, the two oldest are dropped.
+        SequenceCase{"+0 - +1 - +2 - +3 - +4 - +5 - +6 - +7 - +8 - +9 - .9",
+                     {26, 18, 35, 27, 19, 36, 28, 20, R}}));
 
 TEST_F(KeyTrackerTest, OnWithLcdOnStaysInPressedKeyUntilTheNextKey) {
     pressKey("ON");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "frontend/posix/posix_files.h"
 #include "frontend/rom_check.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 class RomCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        installFileHost(posixFileHost());
         folder = std::filesystem::temp_directory_path() /
                  ("abacore-rom-check-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -79,7 +81,8 @@ TEST_F(RomCheckTest, AFileThatMayNotBeReadIsUnreadable) {
     chmod(path.c_str(), 0);
     RomCheck check = checkRomFile(path.c_str());
     EXPECT_EQ(check.problem, RomProblem::Unreadable);
-    EXPECT_NE(describeRomProblem(path.c_str(), check).find("cannot be read: "), std::string::npos);
+    EXPECT_NE(describeRomProblem(path.c_str(), check).find("cannot be read: this user may not read it."),
+              std::string::npos);
 }
 
 TEST_F(RomCheckTest, APipeIsRefusedWithoutWaitingForAWriter) {

@@ -13,15 +13,20 @@
 // the emulation thread can stop at the repaint request it makes just after taking ControlHalt
 // (before it re-arms the halt) or just before it goes to sleep, and wait there while the window
 // thread posts an interrupt.
+//
+// A second program counts its passes behind HALT (an INC DE after each of its two HALTs): with
+// the timer's ticks racing the halts, it must never run past one without an interrupt.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <thread>
 
 #include "core/control_word.h"
 #include "core/memory.h"
+#include "core/registers.h"
 #include "frontend/close_decision.h"
 #include "frontend/emulation_control.h"
 #include "frontend/thread_host.h"
@@ -76,11 +81,22 @@ FrontEndHost injectingHost() {
     return host;
 }
 
-// The window thread's side: post an interrupt once the emulation thread waits at the moment.
-void postInterruptAtInjection() {
-    while (injection.load() != Waiting) std::this_thread::yield();
-    postRequest(ControlInterrupt);
+// The window thread's side: act once the emulation thread waits at the moment (false when it
+// did not get there within the patience).
+template <typename Action>
+bool atInjection(Action action) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience);
+    while (injection.load() != Waiting) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    action();
     injection = Posted;
+    return true;
+}
+
+void postInterruptAtInjection() {
+    ASSERT_TRUE(atInjection([] { postRequest(ControlInterrupt); })) << "no injection point";
 }
 
 class ThreadProtocolTest : public ::testing::Test {
@@ -251,5 +267,101 @@ TEST_F(ThreadProtocolTest, AnIllegalOpcodeEndsTheLoopWithFiveWhateverIsPostedOve
         EXPECT_EQ(counter(), 1 + trial % 3);
     }
 }
+
+// loop: EI; LD B,16; DJNZ $; HALT; INC DE; HALT; INC DE; JR loop. DE counts the passes behind
+// a HALT; the interrupt handler leaves DE alone. Every interrupt posted while the loop sleeps
+// wakes it for exactly one pass, and nothing else may: so DE equals the interrupts handled
+// whenever the loop sleeps.
+constexpr uint8_t passLoop[] = {0xFB, 0x06, 0x10, 0x10, 0xFE, 0x76, 0x13, 0x76, 0x13, 0x18, 0xF5};
+constexpr uint16_t afterFirstHalt = 0x8006;
+constexpr uint16_t afterSecondHalt = 0x8008;
+
+class HaltPassTest : public ThreadProtocolTest {
+protected:
+    void SetUp() override {
+        ThreadProtocolTest::SetUp();
+        std::memcpy(ram, passLoop, sizeof passLoop);
+    }
+
+    // Only while no emulation thread runs or while it sleeps on its halt (expectAsleep): its
+    // writes come before its sleep, which the host's lock orders before the wait's return.
+    static uint16_t passes() { return de(); }
+};
+
+std::atomic<uint32_t> pauseSink{0};
+
+// Ticks racing the halts: after each interrupt the window thread ticks again and again, with
+// short pauses of random length, until the loop has stored its next halt, so that the ticks
+// fall on every moment of the run (taking the interrupt, the handler, the countdown, HALT,
+// taking the halt and re-arming it) and on the moments just after the halt is stored.
+TEST_F(HaltPassTest, TimerTicksRacingTheHaltsNeverLetTheProgramPastOneWithoutAnInterrupt) {
+    std::minstd_rand random(5);
+    uint32_t interrupts = 0;
+    start();
+    for (int round = 0; round < 20000; ++round) {
+        expectAsleep();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(passes(), interrupts) << "round " << round;
+        postRequest(ControlInterrupt);
+        ++interrupts;
+        for (int tick = 0; tick < 100000 && controlWord.load() != ControlHalt; ++tick) {
+            onTimer();
+            for (uint32_t pause = random() % 256; pause > 0; --pause)
+                pauseSink.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    expectAsleep();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(passes(), interrupts);
+    ASSERT_TRUE(stopEmulation());
+    EXPECT_EQ(counter(), interrupts);
+}
+
+// A tick at each narrow moment of a halt, hit on purpose: the emulation thread waits at a repaint
+// request while the window thread ticks. Woken from its first halt, the loop passes it once
+// and must then sleep on the second.
+struct TickMoment {
+    const char* moment;
+    ControlWord wakeUp;          // what the window thread posts into the first halt
+    int repaintsUntilTheTick;    // the repaint request at which the tick comes
+};
+
+void PrintTo(const TickMoment& c, std::ostream* os) { *os << c.moment; }
+
+class HaltTickTest : public HaltPassTest, public ::testing::WithParamInterface<TickMoment> {};
+
+TEST_P(HaltTickTest, LeavesTheHaltInPlace) {
+    const TickMoment& c = GetParam();
+    for (int trial = 0; trial < 20; ++trial) {
+        SetUp();
+        start();
+        expectAsleep();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(regs.pc, afterFirstHalt);
+        repaintsUntilInjection = c.repaintsUntilTheTick;
+        postRequest(c.wakeUp);
+        ASSERT_TRUE(atInjection(onTimer)) << c.moment;
+        expectAsleep();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(passes(), 1) << c.moment;
+        EXPECT_EQ(regs.pc, afterSecondHalt) << c.moment;
+        ASSERT_TRUE(stopEmulation());
+        EXPECT_EQ(counter(), c.wakeUp == ControlInterrupt ? 1 : 0) << c.moment;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HaltTickTest,
+    ::testing::Values(
+        // Woken by a repaint (the window program posts none into a halt; the test does, to have
+        // the loop take a repaint request just before the second HALT): the tick's repaint
+        // request, posted while the loop takes that one, waits when HALT runs.
+        TickMoment{"a repaint request waiting at HALT", ControlRepaint, 1},
+        // The tick falls between taking ControlHalt and re-arming it (the handler's return
+        // lands on the second HALT; the interrupt made the first repaint request).
+        TickMoment{"a tick between taking the halt and re-arming it", ControlInterrupt, 2},
+        // The tick's wake-up reaches the running loop (while it takes the interrupt); the
+        // host remembers it, and the next sleep returns at once.
+        TickMoment{"a wake-up remembered from a tick while the loop ran", ControlInterrupt, 1}));
 
 }  // namespace

@@ -663,18 +663,25 @@ def case_save(session):
                                          f"{variables(again)}")
 
 
-def case_failed_save(session):
-    """Yes with the state file in a folder that does not exist: an error names the file, the
-    calculator runs on, and the next close asks again."""
-    target = session.path("no such folder", "state.bin")
-    program, window = start_main(session, "--rom", session.args.firmware, "--ram", target)
+def start_firmware_with_state(session, state):
+    program, window = start_main(session, "--rom", session.args.firmware, "--ram", state)
     wait_for("the firmware's first screen",
              lambda: lit_count(view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)), 20,
              interval=0.3)
+    return program, window
+
+
+def case_failed_save(session):
+    """Yes with the state file in a folder that does not exist: an error names the file and
+    why, the calculator runs on, and the next close asks again. A file that is no state file
+    is left as it is, with the reason."""
+    target = session.path("no such folder", "state.bin")
+    program, window = start_firmware_with_state(session, target)
     answer(session, prompt_of(session, window), "yes")
     error = dialog_of(session, window)
     session.screenshot(error, "error")
-    expect_output(session, program, f"The calculator state could not be saved to {target}")
+    expect_output(session, program, f"The calculator state could not be saved to {target}: "
+                                    "its folder does not exist.")
     check(program.poll() is None, "the program ended after a failed save")
     session.key(error, "Return")
     session.wait_gone(error)
@@ -687,6 +694,20 @@ def case_failed_save(session):
     answer(session, prompt_of(session, window), "no")
     check(session.wait_exit(program) == 0, "exit code after No")
     check(not os.path.exists(target), "a state file appeared")
+
+    # A file of the user's that is no state file is not replaced.
+    session.write("notes.txt", b"my notes\n" * 100)
+    program, window = start_firmware_with_state(session, "notes.txt")
+    answer(session, prompt_of(session, window), "yes")
+    error = dialog_of(session, window)
+    expect_output(session, program, "notes.txt is not a calculator state file; it was left as it "
+                                    "is (it has 900 bytes; a state file has 32800).")
+    session.key(error, "Return")
+    session.wait_gone(error)
+    check(program.poll() is None, "the program ended after a refused save")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check(session.read("notes.txt") == b"my notes\n" * 100, "the notes were changed")
 
 
 def case_no_rom(session):

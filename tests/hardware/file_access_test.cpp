@@ -37,7 +37,8 @@ TEST_F(FileAccessTest, WriteReplacesAnExistingFileWhole) {
     EXPECT_EQ(writeWholeFile("", bytes.data(), 1), 0);
 }
 
-// A stale pending file, even a link to a file elsewhere, is replaced and never written through.
+// A link under the name the save once used for its new file is never written through; it is
+// another file now and stays as it is.
 TEST_F(FileAccessTest, StalePendingFileIsNotFollowed) {
     const fs::path name = folder / "data";
     fs::create_directory(folder / "elsewhere");
@@ -48,7 +49,8 @@ TEST_F(FileAccessTest, StalePendingFileIsNotFollowed) {
     EXPECT_EQ(readFile(name), bytes);
     EXPECT_FALSE(fs::is_symlink(name));
     EXPECT_EQ(readFile(folder / "elsewhere" / "victim"), pattern(50, 1));
-    EXPECT_EQ((listing(folder)), (std::vector<std::string>{"data", "elsewhere"}));
+    EXPECT_TRUE(fs::is_symlink(folder / "data.saving"));
+    EXPECT_EQ((listing(folder)), (std::vector<std::string>{"data", "data.saving", "elsewhere"}));
 }
 
 TEST_F(FileAccessTest, DirectoryAsFileNameFailsAndStaysADirectory) {
@@ -135,6 +137,7 @@ TEST_F(SaveFailureTest, FullDiskKeepsTheOldFile) {
         std::fclose(filler);
     }
     EXPECT_EQ(saveState(), 0);
+    EXPECT_STREQ(saveFailureReason(), "the disk is full");
     EXPECT_EQ(readFile(mountPoint / "Ti85stat.bin"), old);
     EXPECT_EQ(listing(mountPoint), (std::vector<std::string>{"Ti85stat.bin", "filler"}));
 
@@ -161,6 +164,8 @@ TEST_F(SaveFailureTest, UnwritableFolderKeepsTheOldFile) {
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     }
     EXPECT_EQ(saveState(), 0);
+    EXPECT_STREQ(saveFailureReason(),
+                 mounted ? "the disk is read-only" : "this user may not create files in its folder");
     EXPECT_EQ(readFile(dir / "Ti85stat.bin"), old);
     EXPECT_EQ(listing(dir), std::vector<std::string>{"Ti85stat.bin"});
     if (!mounted) fs::permissions(dir, fs::perms::owner_all);

@@ -1,6 +1,7 @@
 #pragma once
 // A machine as at program start (registers, RAM, ROM, latches, key and ON-key state all zero,
-// default file names) and a scratch folder of its own for the files a test writes.
+// default file names, the POSIX file calls) and a scratch folder of its own for the files a
+// test writes.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "frontend/posix/posix_files.h"
+#include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
@@ -33,6 +36,7 @@ protected:
         pressedKey = 0;
         coldStart = false;
         onPressCount = 0;
+        installFileHost(posixFileHost());
         std::strcpy(romFileName(), "Ti85rom.bin");
         std::strcpy(stateFileName(), "Ti85stat.bin");
         std::string pattern = (fs::temp_directory_path() / "abacore-hw-XXXXXX").string();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The rooms of the code base: core/ includes only itself, hardware/ the core and itself, the
-# portable front end no program folder; no platform header outside frontend/win32/.
+# portable front end no program folder; Windows headers only in frontend/win32/, POSIX headers
+# only in frontend/posix/ (shared by the POSIX programs) and the POSIX programs' folders, none
+# in the Windows program; <filesystem> nowhere in the product.
 set -u
 root=${1:?project root}
 cd "$root" || exit 2
@@ -20,12 +22,22 @@ check core 'core/' "core/ may include only core/"
 check hardware 'core/|hardware/' "hardware/ may include only core/ and hardware/"
 
 portable=$(find core hardware frontend -name '*.h' -o -name '*.cpp' | grep -v '^frontend/win32/')
-platform=$(grep -nE '#\s*include\s*<(windows|winbase|winuser|wingdi|unistd|pthread|sys/[a-z_]+)\.h>' $portable \
-           | grep -v '^frontend/headless/')
+platform=$(grep -nE '#\s*include\s*<(windows|winbase|winuser|wingdi|unistd|fcntl|pthread|dirent|sys/[a-z_]+)\.h>' $portable \
+           | grep -vE '^frontend/(headless|posix|gtk)/')
 if [ -n "$platform" ]; then
   echo "platform headers outside the programs:"; echo "$platform"; failures=$((failures + 1))
 fi
-frontendBad=$(grep -nE '#\s*include\s*"frontend/(win32|headless)/' $(find frontend -maxdepth 1 -name '*.h' -o -maxdepth 1 -name '*.cpp') 2>/dev/null)
+win32Posix=$(grep -rnE '#\s*include\s*(<(unistd|fcntl|pthread|dirent|sys/[a-z_]+)\.h>|"frontend/(posix|headless)/)' \
+             --include='*.h' --include='*.cpp' frontend/win32 2>/dev/null)
+if [ -n "$win32Posix" ]; then
+  echo "the Windows program includes POSIX headers:"; echo "$win32Posix"; failures=$((failures + 1))
+fi
+filesystem=$(grep -rnE '#\s*include\s*<filesystem>' --include='*.h' --include='*.cpp' core hardware frontend)
+if [ -n "$filesystem" ]; then
+  echo "<filesystem> in the product (the platform's file calls go through hardware/file_host.h):"
+  echo "$filesystem"; failures=$((failures + 1))
+fi
+frontendBad=$(grep -nE '#\s*include\s*"frontend/(win32|headless|posix)/' $(find frontend -maxdepth 1 -name '*.h' -o -maxdepth 1 -name '*.cpp') 2>/dev/null)
 if [ -n "$frontendBad" ]; then
   echo "the portable front end includes a program's header:"; echo "$frontendBad"; failures=$((failures + 1))
 fi

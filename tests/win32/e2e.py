@@ -557,6 +557,8 @@ def case_save_yes_no(session):
     check(session.wait_exit(program) == 0, "exit code after Yes")
     saved = session.read("state.bin")
     check(len(saved) == STATE_SIZE, f"saved state has {len(saved)} bytes")
+    left = sorted(n for n in os.listdir(session.folder) if n != "prefix")
+    check(left == ["fill.rom", "state.bin"], f"files in the case folder after the save: {left}")
     check(RESUME_ENTRY <= state_pc(saved) < RESUME_END,
           f"saved PC 0x{state_pc(saved):04x} is not in the resumed program's loop")
     lcd = saved[0x7C00:0x8000]
@@ -596,6 +598,31 @@ def case_failed_save(session):
     prompt = session.close_to_prompt()   # asks again
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_save_over_rom(session):
+    """The ROM image given as the state file: it loads (its first 32800 bytes), but Yes does not
+    replace it: the error names it, the calculator runs on, and the file stays byte for byte."""
+    rom = rom_image(FILL_ROM)
+    session.write("fill.rom", rom)
+    program, window = start_running(session, "/rom:fill.rom", "/ram:fill.rom")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    box = session.message_box("fill.rom is not a calculator state file; it was left as it is")
+    check(any("could not be saved to fill.rom: " in child for child in box["children"]),
+          f"error texts {box['children']}")
+    check(program.poll() is None, "the program ended after the refused save")
+    check(session.read("fill.rom") == rom, "the ROM image changed")
+    error_window = session.wait_window(CAPTION_RE, other_than=(window,))
+    session.screenshot(error_window, "error")
+    session.key(error_window, "Return")
+    wait_for("the error box to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    prompt = session.close_to_prompt()   # asks again
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check(session.read("fill.rom") == rom, "the ROM image changed")
+    left = sorted(n for n in os.listdir(session.folder) if n != "prefix")
+    check(left == ["fill.rom"], f"files in the case folder: {left}")
 
 
 def rom_failure(session, options, text):
@@ -963,6 +990,7 @@ CASES = {
     "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
     "failed_save": case_failed_save,
+    "save_over_rom": case_save_over_rom,
     "no_rom": case_no_rom,
     "wrong_version": case_wrong_version,
     "illegal_opcode": case_illegal_opcode,
