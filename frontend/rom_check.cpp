@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/state_image.h"
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 
@@ -15,7 +16,7 @@ std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
 std::string markText(const char (&mark)[4]) {
     bool printable = true;
     for (char c : mark) printable = printable && c >= 0x20 && c < 0x7F;
-    if (printable) return "\"" + std::string(mark, 4) + "\"";
+    if (printable) return std::string("\"").append(mark, 4).append("\"");
     char hex[16];
     std::snprintf(hex, sizeof hex, "%02X %02X %02X %02X", unsigned(uint8_t(mark[0])),
                   unsigned(uint8_t(mark[1])), unsigned(uint8_t(mark[2])),
@@ -105,6 +106,29 @@ std::string describeRomProblem(const char* name, const RomCheck& check) {
         return quoted(name) + " is not a ROM image of version 10.0: at offset 0x328A it reads " +
                markText(check.mark) + " instead of \"10.0\".";
     }
+    return "";
+}
+
+std::string describeUnusableStateFile(const char* name) {
+    std::string text = quoted(name);
+    PathFacts facts;
+    FileError error = fileHost.inspect(name, facts);
+    if (error != FileError::None) return text.append(" cannot be read: ")
+                                             .append(readingFailure(error, true))
+                                             .append(".");
+    if (facts.kind == PathKind::Missing) return "";
+    if (facts.kind != PathKind::Regular)
+        return text.append(" is not a calculator state file: it is a folder or a device.");
+    static StateFile state;
+    size_t got = 0;
+    if (!readStart(name, reinterpret_cast<uint8_t*>(&state), sizeof state, got, error))
+        return text.append(" cannot be read: ").append(readingFailure(error, false)).append(".");
+    if (got < sizeof state)
+        return text.append(" is not a calculator state file: it has ")
+            .append(std::to_string(got))
+            .append(" bytes, a state file ")
+            .append(std::to_string(sizeof state))
+            .append(".");
     return "";
 }
 

@@ -29,6 +29,12 @@ RomCheck checkRomFile(const char* name);
 // "FILE holds 1000 bytes; a ROM image has 131072.", ... Empty for None.
 std::string describeRomProblem(const char* name, const RomCheck& check);
 
+// Why the state file named for a start cannot be read, as one sentence that names it ("... is
+// not a calculator state file: it has 900 bytes, a state file 32800."), or empty when it can be
+// read or does not exist yet (a first start). The calculator then starts afresh, and the save
+// leaves such a file as it is.
+std::string describeUnusableStateFile(const char* name);
+
 // What a file dropped on the window is taken for: a calculator file (variables, programs,
 // backups: they start with "**TI85**") is for the link cable; anything else is offered as the
 // ROM image (and checked as one).

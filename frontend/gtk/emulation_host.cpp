@@ -107,6 +107,10 @@ void startWith(const RomChoice& choice, StartState state) {
     }
     std::string reason;
     int result = loadChosenRom(choice, reason);
+    const std::string stateProblem =
+        result == 1 && state == StartState::FromStateFile
+            ? describeUnusableStateFile(stateFileName())
+            : "";
     const char* message = nullptr;
     bool started = startLoadedMachine(result, state, message);
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
@@ -122,6 +126,9 @@ void startWith(const RomChoice& choice, StartState state) {
     }
     running = true;
     inhibitLogout();
+    if (!stateProblem.empty())
+        showMessage(GTK_MESSAGE_WARNING, "The calculator starts afresh",
+                    stateProblem + " A save leaves it as it is.");
 }
 
 // From the main loop, once the dialog whose answer ended the session has gone: a dialog

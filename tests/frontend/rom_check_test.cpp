@@ -92,6 +92,19 @@ TEST_F(RomCheckTest, APipeIsRefusedWithoutWaitingForAWriter) {
     EXPECT_EQ(classifyDroppedFile(path.c_str()), DroppedFile::RomCandidate);
 }
 
+TEST_F(RomCheckTest, AStateFileThatCannotBeReadIsNamedWithTheReason) {
+    EXPECT_EQ(describeUnusableStateFile((folder / "first start.bin").c_str()), "");
+    EXPECT_EQ(describeUnusableStateFile(write("state.bin", std::string(32800, 'x')).c_str()), "");
+    EXPECT_EQ(describeUnusableStateFile(write("longer.bin", std::string(32801, 'x')).c_str()), "");
+    std::string notes = write("notes.txt", std::string(900, 'n'));
+    EXPECT_EQ(describeUnusableStateFile(notes.c_str()),
+              std::string("\"").append(notes).append(
+                  "\" is not a calculator state file: it has 900 bytes, a state file 32800."));
+    EXPECT_EQ(describeUnusableStateFile(folder.c_str()),
+              std::string("\"").append(folder.string()).append(
+                  "\" is not a calculator state file: it is a folder or a device."));
+}
+
 TEST_F(RomCheckTest, ADroppedFileIsACalculatorFileByItsSignature) {
     EXPECT_EQ(classifyDroppedFile(write("prog.85p", "**TI85**\x1a\x0c\x00rest").c_str()),
               DroppedFile::CalculatorFile);

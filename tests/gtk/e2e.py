@@ -674,7 +674,7 @@ def start_firmware_with_state(session, state):
 def case_failed_save(session):
     """Yes with the state file in a folder that does not exist: an error names the file and
     why, the calculator runs on, and the next close asks again. A file that is no state file
-    is left as it is, with the reason."""
+    is left as it is: the start says so, and so does the refused save."""
     target = session.path("no such folder", "state.bin")
     program, window = start_firmware_with_state(session, target)
     answer(session, prompt_of(session, window), "yes")
@@ -697,7 +697,15 @@ def case_failed_save(session):
 
     # A file of the user's that is no state file is not replaced.
     session.write("notes.txt", b"my notes\n" * 100)
-    program, window = start_firmware_with_state(session, "notes.txt")
+    program, window = start_main(session, "--rom", session.args.firmware, "--ram", "notes.txt")
+    notice = dialog_of(session, window)
+    expect_output(session, program, '"notes.txt" is not a calculator state file: it has 900 '
+                                    'bytes, a state file 32800. A save leaves it as it is.')
+    session.key(notice, "Return")
+    session.wait_gone(notice)
+    wait_for("the firmware's first screen",
+             lambda: lit_count(view_of(session, window, "cold", 1).read_lcd(GREY_GREEN)), 20,
+             interval=0.3)
     answer(session, prompt_of(session, window), "yes")
     error = dialog_of(session, window)
     expect_output(session, program, "notes.txt is not a calculator state file; it was left as it "
