@@ -27,11 +27,11 @@ bool pcKeyReleased(PcKey key) {
     return true;
 }
 
-void releasePcKeys() {
-    bool any = false;
-    for (bool& down : keyDown) {
-        any = any || down;
-        down = false;
-    }
-    if (any || keyTracker.buttonHeld()) keyTracker.release();
+void forgetPcKeys() {
+    for (bool& down : keyDown) down = false;
+    letGoOfPcKeys();
+}
+
+void letGoOfPcKeys() {
+    if (keyTracker.buttonHeld()) keyTracker.release();
 }

@@ -12,6 +12,9 @@
 bool pcKeyPressed(PcKey key);
 // Its release: the calculator key is let go when it is still the one held.
 bool pcKeyReleased(PcKey key);
-// The window lost the keyboard or the pointer left it: every PC key counts as released, and
-// the held calculator key, if any, is let go.
-void releasePcKeys();
+// The window lost the keyboard: every PC key counts as released (their releases go to another
+// window now), and the held calculator key, if any, is let go.
+void forgetPcKeys();
+// The pointer left the window: the held calculator key, if any, is let go, but a PC key still
+// down stays down, so that its auto-repeat does not press it again; its release comes as usual.
+void letGoOfPcKeys();

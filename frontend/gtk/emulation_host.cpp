@@ -88,7 +88,7 @@ int loadChosenRom(const RomChoice& choice, std::string& reason) {
 }
 
 void startWith(const RomChoice& choice, StartState state) {
-    releasePcKeys();
+    letGoOfPcKeys();
     running = false;
     const std::string romName = choice.demo ? "the built-in test firmware" : choice.romName;
     if (!setFileName(romFileName(), romName)) {

@@ -127,5 +127,7 @@ void showAbout();
 
 // ---- keyboard.cpp ----
 
-// Wires the PC keyboard to the calculator on the main window.
+// Wires the PC keyboard to the calculator on the main window (after its area is made): the
+// keys, and the release of a held key when the pointer leaves the calculator or the window
+// stops being the active one.
 void attachKeyboard(GtkWindow* window);

@@ -114,16 +114,14 @@ void onKeyReleased(GtkEventControllerKey*, guint keyval, guint keycode, GdkModif
     pcKeyReleased(pcKey);
 }
 
-void releaseAll() {
-    for (bool& down : keycodeDown) down = false;
-    releasePcKeys();
-}
-
+// The releases of keys held now go to the window that has the keyboard.
 void onActiveChanged(GObject* window, GParamSpec*, gpointer) {
-    if (!gtk_window_is_active(GTK_WINDOW(window))) releaseAll();
+    if (gtk_window_is_active(GTK_WINDOW(window))) return;
+    for (bool& down : keycodeDown) down = false;
+    forgetPcKeys();
 }
 
-void onPointerLeft(GtkEventControllerMotion*, gpointer) { releaseAll(); }
+void onPointerLeft(GtkEventControllerMotion*, gpointer) { letGoOfPcKeys(); }
 
 }  // namespace
 
@@ -134,9 +132,10 @@ void attachKeyboard(GtkWindow* window) {
     g_signal_connect(keys, "key-released", G_CALLBACK(onKeyReleased), nullptr);
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
 
+    // The pointer's crossings reach the calculator's area, not the window itself.
     GtkEventController* motion = gtk_event_controller_motion_new();
     g_signal_connect(motion, "leave", G_CALLBACK(onPointerLeft), nullptr);
-    gtk_widget_add_controller(GTK_WIDGET(window), motion);
+    gtk_widget_add_controller(calculatorArea, motion);
 
     g_signal_connect(window, "notify::is-active", G_CALLBACK(onActiveChanged), nullptr);
 }

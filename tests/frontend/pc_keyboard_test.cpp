@@ -9,7 +9,7 @@ class PcKeyboardTest : public FrontEndTest {
 protected:
     void SetUp() override {
         FrontEndTest::SetUp();
-        releasePcKeys();  // no PC key left down by an earlier test
+        forgetPcKeys();  // no PC key left down by an earlier test
         fake = {};
     }
 
@@ -72,13 +72,28 @@ TEST_F(PcKeyboardTest, KeysOfNoCalculatorKeyAreLeftToTheHost) {
 
 TEST_F(PcKeyboardTest, LosingTheKeyboardReleasesAndTheNextPressCounts) {
     pcKeyPressed(PcKey::Left);
-    releasePcKeys();
+    forgetPcKeys();
     EXPECT_FALSE(keyTracker.buttonHeld());
     EXPECT_FALSE(keyTracker.isActive());  // a repeatable key not yet delivered is dropped
     EXPECT_EQ(fake.edges.back(), (Edge{2, KeyLook::Raised}));
     pcKeyPressed(PcKey::Left);  // not taken for a repeat of the press before
     EXPECT_TRUE(keyTracker.buttonHeld());
     pcKeyReleased(PcKey::Left);
+}
+
+// The key is still down on the PC: its auto-repeat must not press it again.
+TEST_F(PcKeyboardTest, ThePointerLeavingLetsGoUntilThePcReleasesTheKey) {
+    pcKeyPressed(PcKey::Up);
+    letGoOfPcKeys();
+    EXPECT_FALSE(keyTracker.buttonHeld());
+    EXPECT_EQ(fake.edges.back(), (Edge{4, KeyLook::Raised}));
+    pcKeyPressed(PcKey::Up);  // the PC's auto-repeat
+    EXPECT_FALSE(keyTracker.buttonHeld());
+    EXPECT_FALSE(keyTracker.isActive());
+    pcKeyReleased(PcKey::Up);
+    pcKeyPressed(PcKey::Up);  // a new press
+    EXPECT_TRUE(keyTracker.buttonHeld());
+    pcKeyReleased(PcKey::Up);
 }
 
 TEST_F(PcKeyboardTest, ALetterPressesItsAlphaKeyAndF12TheOnSequenceWithTheLcdOff) {

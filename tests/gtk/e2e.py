@@ -584,7 +584,8 @@ def case_scale_colours(session):
 def case_pc_keys(session):
     """PC keys reach the firmware: Return gives key code 9, once however long it is held (the
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
-    of nothing, then every tick); Escape is EXIT (LCD off, the empty panel), F12 is ON."""
+    of nothing, then every tick) and stops when the pointer leaves the window or another window
+    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -610,6 +611,36 @@ def case_pc_keys(session):
     check(found["ints"] - 1 - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
 
     program, window = start_firmware(session)
+
+    # The pointer leaving the window, and another window taking the focus, let go of the key:
+    # the firmware's counters stop.
+    session.xdotool("mousemove", "--window", str(window), "100", "300")
+    for leave in ("pointer", "focus"):
+        session.key_down(window, "Up")
+        time.sleep(0.8)
+        if leave == "pointer":
+            session.xdotool("mousemove", "900", "700")
+        else:
+            other = subprocess.Popen(["xmessage", "-geometry", "200x100+600+500", "other"],
+                                     env=session.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            session.helpers.append(other)
+            session.xdotool("windowfocus", "--sync", str(session.wait_window("^xmessage$")))
+        time.sleep(0.5)
+        left = view_of(session, window, "up-" + leave + "-left", 1)
+        left.expect_edge(KEY_UP, RAISED, f"Up held as the {leave} left")
+        time.sleep(1.0)
+        later = view_of(session, window, "up-" + leave + "-later", 1)
+        check(later.read_lcd(GREY_GREEN) == left.read_lcd(GREY_GREEN),
+              f"the arrow still repeats after the {leave} left the window")
+        session.key_up("Up")
+        if leave == "focus":
+            other.kill()
+        session.xdotool("mousemove", "--window", str(window), "100", "300")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    program, window = start_firmware(session)
     session.key(window, "Escape")
     time.sleep(0.6)
     off = view_of(session, window, "lcd-off", 1)
@@ -623,8 +654,9 @@ def case_pc_keys(session):
 
 
 def case_save(session):
-    """Ctrl+Q asks; Cancel (Escape) keeps the calculator running, No ends without writing,
-    Yes writes 32800 bytes that the next start resumes; the close button asks the same."""
+    """Ctrl+Q asks; Cancel (Escape) keeps the calculator running, No ends without writing (asked
+    by the header bar's close button), Yes writes 32800 bytes that the next start resumes (here
+    from the Windows program's /rom: and /ram:)."""
     program, window = start_firmware(session)
     prompt = prompt_of(session, window)
     session.screenshot(prompt, "prompt")
@@ -638,7 +670,10 @@ def case_save(session):
     time.sleep(0.6)
     check(view_of(session, window, "enter-after-cancel", 1).read_lcd(GREY_GREEN) != before,
           "the calculator does not run on after Cancel")
-    answer(session, prompt_of(session, window), "no")
+    # The header bar's close button, at the window's top right corner, asks the same.
+    width, _ = session.window_size(window)
+    session.click(window, width - 28, 27)
+    answer(session, session.wait_window(PROMPT_RE, timeout=10), "no")
     check(session.wait_exit(program) == 0, "exit code after No")
     check(not os.path.exists(session.path("state.bin")), "No wrote the state file")
 
@@ -649,8 +684,8 @@ def case_save(session):
     saved = save_and_read(session, program, window, view, GREY_GREEN, "before Yes")
     check(variables(saved)["ints"] == 1, f"saved variables: {variables(saved)}")
 
-    program, window = start_main(session, "--rom", session.args.firmware, "--ram",
-                                 session.path("state.bin"))
+    shutil.copy(session.args.firmware, session.path("test.rom"))
+    program, window = start_main(session, "/rom:test.rom", "/RAM:state.bin")
     time.sleep(0.5)
     resumed = view_of(session, window, "resumed", 1).read_lcd(GREY_GREEN)
     check(resumed == lcd_of_memory(saved[0x7C00:0x8000]),
@@ -794,13 +829,13 @@ def case_single_copy(session):
 
 
 def case_illegal_opcode(session):
-    """F5 runs the firmware's illegal opcode: the report, no prompt, the state file as it was,
-    then the program ends with 0."""
+    """F5 runs the firmware's illegal opcode (here the demo's, the same firmware carried by the
+    program): the report, no prompt, the state file as it was, then the program ends with 0."""
     program, window = start_firmware(session)
     view = view_of(session, window, "before", 1)
     before = save_and_read(session, program, window, view, GREY_GREEN, "first run")
-    program, window = start_main(session, "--rom", session.args.firmware, "--ram",
-                                 session.path("state.bin"))
+    program, window = start_main(session, "--demo", "--ram", session.path("state.bin"))
+    time.sleep(0.5)
     session.key(window, "F5")
     report = dialog_of(session, window)
     session.screenshot(report, "report")
@@ -899,6 +934,14 @@ def case_menu(session):
     menu_choice(session, window, "q")
     answer(session, session.wait_window(PROMPT_RE), "no")
     check(session.wait_exit(program) == 0, "exit code after Quit and No")
+
+    program, window = start_main(session)  # the ROM image last opened, not the missing default
+    wait_for("the remembered ROM image's screen",
+             lambda: lit_count(view_of(session, window, "remembered", 1).read_lcd(GREY_GREEN)),
+             20, interval=0.3)
+    check(session.search(TITLE_RE) == [window], "a dialog opened")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
 
 
 def case_command_line(session):
