@@ -190,11 +190,12 @@ void onChooserResponse(GtkNativeDialog* chooser, int response, gpointer) {
 }
 
 void onOfferResponse(GtkDialog* dialog, int response, gpointer data) {
-    auto* fileName = static_cast<std::string*>(data);
+    const std::string fileName = *static_cast<std::string*>(data);
     gtk_window_destroy(GTK_WINDOW(dialog));
-    if (response == ResponseStart) useRomFile(*fileName);
-    delete fileName;
+    if (response == ResponseStart) useRomFile(fileName);
 }
+
+void deleteFileName(gpointer data, GClosure*) { delete static_cast<std::string*>(data); }
 
 }  // namespace
 
@@ -268,7 +269,8 @@ void offerRomFile(const std::string& fileName) {
     GtkWidget* start = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Start", ResponseStart);
     gtk_window_set_default_widget(GTK_WINDOW(dialog), start);
     gtk_window_set_focus(GTK_WINDOW(dialog), start);
-    g_signal_connect(dialog, "response", G_CALLBACK(onOfferResponse), new std::string(fileName));
+    g_signal_connect_data(dialog, "response", G_CALLBACK(onOfferResponse),
+                          new std::string(fileName), deleteFileName, GConnectFlags(0));
     showDialog(dialog);
 }
 

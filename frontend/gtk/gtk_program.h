@@ -25,7 +25,8 @@ extern GtkWidget* calculatorArea;     // the drawing area of the skin and the LC
 enum class LcdColours { GreyGreen, Classic };
 
 struct ViewSettings {
-    uint32_t scale = 0;  // 1 to 3; 0 until chosen (then by the screen's height)
+    uint32_t scale = 0;        // the window's, 1 to 3 (0 until the window is made)
+    uint32_t chosenScale = 0;  // chosen in the menu (now or in an earlier run); 0 for none
     LcdColours colours = LcdColours::GreyGreen;
     std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
 };
@@ -55,6 +56,9 @@ void areaToPicture(double x, double y, int32_t& pictureX, int32_t& pictureY);
 // The menu's actions on the application, with their shortcuts (at its startup).
 void setupActions();
 void createMainWindow();
+// Shows the calculator at this scale (1 to 3); `remember` for a choice of the menu, which the
+// settings keep (--scale holds for the run only).
+void showAtScale(uint32_t scale, bool remember);
 // Shows the main window, and the dialog open over it, in front.
 void presentProgram();
 // The dialog that a second start brings to the front with the window (null when none).

@@ -51,16 +51,18 @@ void firstStart(const ProgramOptions& options) {
 void secondStart(ProgramOptions options, const char* folder) {
     options.romName = fileOption(options.romName, folder);
     options.stateName = fileOption(options.stateName, folder);
-    if (options.scale) {
-        gchar scale[2] = {char('0' + options.scale), 0};
-        g_action_group_change_action_state(G_ACTION_GROUP(application), "scale",
-                                           g_variant_new_string(scale));
-    }
+    if (options.scale) showAtScale(options.scale, false);
     presentProgram();
     if (closeInProgress()) return;  // the open prompt or box has come to the front
     const bool filesNamed = options.demo || !options.romName.empty() || !options.stateName.empty();
     if (!filesNamed) return;
     if (calculatorRunning()) {
+        // A ROM image alone is offered as a dropped one would be ("Open with" in a file
+        // manager); other files would replace the running calculator's.
+        if (!options.romName.empty() && options.stateName.empty() && !options.demo) {
+            offerRomFile(options.romName);
+            return;
+        }
         showMessage(GTK_MESSAGE_INFO, "Abacore is already running",
                     "The files named on the new command line are not used, so that the running "
                     "calculator is not replaced. Close it first, or choose Open ROM... in its "

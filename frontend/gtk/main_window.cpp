@@ -29,13 +29,10 @@ void activateQuit(GSimpleAction*, GVariant*, gpointer) {
     if (mainWindow) closeRequested();
 }
 
-void changeScale(GSimpleAction* action, GVariant* value, gpointer) {
+void changeScale(GSimpleAction*, GVariant* value, gpointer) {
     const gchar* text = g_variant_get_string(value, nullptr);
     if (!text || text[0] < '1' || text[0] > char('0' + maxWindowScale) || text[1]) return;
-    viewSettings.scale = uint32_t(text[0] - '0');
-    g_simple_action_set_state(action, value);
-    saveSettings();
-    applyScale();
+    showAtScale(uint32_t(text[0] - '0'), true);
 }
 
 void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
@@ -243,8 +240,6 @@ void setupActions() {
 
 void createMainWindow() {
     if (!viewSettings.scale) viewSettings.scale = scaleForScreen();
-    gchar scaleText[2] = {char('0' + viewSettings.scale), 0};
-    setActionState("scale", g_variant_new_string(scaleText));
     setActionState("lcd-colours", g_variant_new_string(lcdColoursName(viewSettings.colours)));
 
     GtkWidget* window = gtk_application_window_new(application);
@@ -271,12 +266,23 @@ void createMainWindow() {
     calculatorArea = buildArea(menu);
     g_object_unref(menu);
     gtk_window_set_child(mainWindow, calculatorArea);
-    applyScale();
+    showAtScale(viewSettings.scale, false);
 
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
     attachKeyboard(mainWindow);
     gtk_window_present(mainWindow);
+}
+
+void showAtScale(uint32_t scale, bool remember) {
+    viewSettings.scale = scale;
+    gchar text[2] = {char('0' + scale), 0};
+    setActionState("scale", g_variant_new_string(text));
+    if (remember) {
+        viewSettings.chosenScale = scale;
+        saveSettings();
+    }
+    applyScale();
 }
 
 void setOpenDialog(GtkWindow* dialog) { openDialog = dialog; }

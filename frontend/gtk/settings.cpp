@@ -1,6 +1,6 @@
 // The view settings (scale, LCD colours) and the ROM image last opened from the menu, kept in
 // a key file $XDG_CONFIG_HOME/abacore/settings.ini:
-//   [view]  scale=2  lcd-colours=grey-green|classic
+//   [view]  scale=2  lcd-colours=grey-green|classic   (a scale chosen in the menu)
 //   [files] last-rom=/home/me/Ti85rom.bin
 // A missing or unreadable file, and values out of range, give the defaults; keys of other
 // groups in the file are kept when it is written again.
@@ -53,7 +53,8 @@ void loadSettings() {
         return;
     }
     gint scale = g_key_file_get_integer(file, viewGroup, "scale", nullptr);
-    if (scale >= 1 && scale <= gint(maxWindowScale)) viewSettings.scale = uint32_t(scale);
+    if (scale >= 1 && scale <= gint(maxWindowScale))
+        viewSettings.scale = viewSettings.chosenScale = uint32_t(scale);
     if (gchar* colours = g_key_file_get_string(file, viewGroup, "lcd-colours", nullptr)) {
         if (g_strcmp0(colours, lcdColoursName(LcdColours::Classic)) == 0)
             viewSettings.colours = LcdColours::Classic;
@@ -70,7 +71,8 @@ void saveSettings() {
     GKeyFile* file = g_key_file_new();
     std::string name = settingsFileName();
     g_key_file_load_from_file(file, name.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
-    if (viewSettings.scale) g_key_file_set_integer(file, viewGroup, "scale", gint(viewSettings.scale));
+    if (viewSettings.chosenScale)
+        g_key_file_set_integer(file, viewGroup, "scale", gint(viewSettings.chosenScale));
     g_key_file_set_string(file, viewGroup, "lcd-colours", lcdColoursName(viewSettings.colours));
     if (!viewSettings.lastRom.empty())
         g_key_file_set_string(file, filesGroup, "last-rom", viewSettings.lastRom.c_str());

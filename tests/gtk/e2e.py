@@ -828,6 +828,49 @@ def case_single_copy(session):
     check(session.wait_exit(first) == 0, "exit code after No")
 
 
+def case_open_with(session):
+    """A file handed over by a second start while the calculator runs (as a file manager's
+    "Open with" does) is taken as a dropped file is: a file that is no ROM image is refused with
+    the reason, a calculator file is for the link cable, a ROM image is offered; accepted, the
+    running calculator is asked about first, and the new one starts afresh."""
+    check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
+    firmware = open(session.args.firmware, "rb").read()
+    session.write("short.rom", firmware[:1000])
+    session.write("prog.85p", b"**TI85**\x1a\x0c\x00" + bytes(60))
+    session.write("other.rom", firmware)
+    program, window = start_firmware(session)
+    session.key(window, "Return")
+    time.sleep(0.6)
+
+    for name, text in [("short.rom", "holds 1000 bytes; a TI-85 ROM image holds 131072."),
+                       ("prog.85p", "through its link cable, which Abacore does not have yet")]:
+        second = session.start("--rom", name)
+        check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
+        message = dialog_of(session, window)
+        expect_output(session, program, f'"{session.path(name)}"')
+        expect_output(session, program, text)
+        session.screenshot(message, "message-" + name)
+        session.key(message, "Return")
+        session.wait_gone(message)
+        check(program.poll() is None, "the calculator ended")
+
+    second = session.start("--rom", "other.rom")
+    check(session.wait_exit(second) == 0, "the second copy's exit code (other.rom)")
+    offer = dialog_of(session, window)
+    session.screenshot(offer, "offer")
+    session.key(offer, "Return")  # Start, the default
+    answer(session, session.wait_window(PROMPT_RE), "yes")
+    check(variables(session.read("state.bin"))["ints"] == 1, "the running calculator not saved")
+    wait_for("the new calculator's first screen",
+             lambda: lit_count(view_of(session, window, "started", 1).read_lcd(GREY_GREEN)), 20,
+             interval=0.3)
+    view = view_of(session, window, "afresh", 1)
+    found = variables(save_and_read(session, program, window, view, GREY_GREEN, "afresh"))
+    check(found["ints"] == 0 and found["last"] == 0, f"not started afresh: {found}")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"last-rom={session.path('other.rom')}" in settings, f"settings: {settings!r}")
+
+
 def case_illegal_opcode(session):
     """F5 runs the firmware's illegal opcode (here the demo's, the same firmware carried by the
     program): the report, no prompt, the state file as it was, then the program ends with 0."""
@@ -977,6 +1020,7 @@ CASES = {
     "single_copy": case_single_copy,
     "illegal_opcode": case_illegal_opcode,
     "menu": case_menu,
+    "open_with": case_open_with,
     "command_line": case_command_line,
 }
 
