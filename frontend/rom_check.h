@@ -36,8 +36,8 @@ std::string describeRomProblem(const char* name, const RomCheck& check);
 std::string describeUnusableStateFile(const char* name);
 
 // What a file dropped on the window is taken for: a calculator file (variables, programs,
-// backups: they start with "**TI85**") is for the link cable; anything else is offered as the
-// ROM image (and checked as one).
+// backups: they start with "**TI85**", link/calculator_files.h) is for the link cable; anything
+// else is offered as the ROM image (and checked as one).
 enum class DroppedFile { CalculatorFile, RomCandidate };
 
 DroppedFile classifyDroppedFile(const char* name);

@@ -4,6 +4,12 @@ std::atomic<int32_t> pressedKey{0};
 bool coldStart = false;
 int32_t onPressCount = 0;
 
+static std::atomic<const LinkCableEnd*> linkCable{nullptr};
+
+void attachLinkCable(const LinkCableEnd* end) { linkCable.store(end, std::memory_order_release); }
+void detachLinkCable() { linkCable.store(nullptr, std::memory_order_release); }
+bool linkCableAttached() { return linkCable.load(std::memory_order_acquire) != nullptr; }
+
 // Every row's codes lie inside the block of eight codes 8r+1 to 8r+8, so the row a key could
 // belong to is (k - 1) >> 3 and one range test settles whether it does.
 static constexpr bool rowsFitTheirBlocks() {
@@ -44,12 +50,17 @@ uint8_t portIn(uint8_t port) {
     case 3: return readOnKey();
     case 5: return latches.romPage;
     case 6: return latches.port6Latch;
-    case 7: return latches.port7Latch;
+    case 7: {
+        const LinkCableEnd* end = linkCable.load(std::memory_order_acquire);
+        if (!end) return latches.port7Latch;
+        return linkPortValue(latches.port7Latch, end->portRead(calculatorPulls(latches.port7Latch)));
+    }
     default: return 0xFF;  // 0, 4 and 8-255: nothing answers
     }
 }
 
-// OUT 5 changes the page the memory map reads but leaves the fetch position where it is.
+// OUT 5 changes the page the memory map reads but leaves the fetch position where it is. OUT 7
+// tells an attached cable's far end what the calculator now pulls.
 // The port-3 latch is read by the window thread (lcdEnabled), hence the atomic store.
 void portOut(uint8_t port, uint8_t value) {
     PortLatches& latches = portLatches();
@@ -59,7 +70,12 @@ void portOut(uint8_t port, uint8_t value) {
     case 3: std::atomic_ref<uint8_t>(latches.port3Latch).store(value, std::memory_order_relaxed); break;
     case 5: latches.romPage = value & 0x07; break;
     case 6: latches.port6Latch = value; break;
-    case 7: latches.port7Latch = uint8_t((latches.port7Latch & 0xF3) | (value & 0x0C)); break;
+    case 7: {
+        latches.port7Latch = uint8_t((latches.port7Latch & 0xF3) | (value & 0x0C));
+        const LinkCableEnd* end = linkCable.load(std::memory_order_acquire);
+        if (end) end->portWritten(calculatorPulls(latches.port7Latch));
+        break;
+    }
     default: break;  // 0, 4 and 8-255 ignore writes
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The calculator's I/O ports: six latches (kept inside stateImage), the keypad matrix and the
-// ON key. portIn and portOut (core/io_bus.h) run on the emulation thread only.
+// ON key, and the link port. portIn and portOut (core/io_bus.h) run on the emulation thread
+// only.
 
 #include <array>
 #include <atomic>
@@ -32,3 +33,37 @@ inline constexpr std::array<KeyRowRange, 7> keyRowRanges{{
 inline constexpr std::array<uint8_t, 8> keyColumnMasks{0x7F, 0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF};
 
 inline PortLatches& portLatches() { return stateImage.latches; }
+
+// ---- the link port (port 7) and the cable's far end
+//
+// Two open-collector lines, red (tip) and white (ring): a line is high unless an end pulls it
+// low. The calculator pulls red with bit 2 and white with bit 3 of its writes; its reads show
+// red in bit 0 and white in bit 1 (1 = high) and read back bits 2 and 3 as written. In the
+// calls below a set of lines is bit 0 red, bit 1 white, a set bit meaning "pulled low".
+//
+// Without an attached cable port 7 is the latch alone: reads give the stored byte, writes
+// change its bits 2 and 3. With one attached, both calls run the far end synchronously on the
+// emulation thread, inside the IN or OUT, so it answers each change in the calculator's own
+// instruction time. Its functions must not block: they run on the emulation thread.
+struct LinkCableEnd {
+    // The calculator has just written port 7 and now pulls `calculatorPulls`.
+    void (*portWritten)(uint8_t calculatorPulls);
+    // The calculator reads port 7 while pulling `calculatorPulls`: returns the lines the far
+    // end pulls at that moment, which the value read shows.
+    uint8_t (*portRead)(uint8_t calculatorPulls);
+};
+
+// Any thread: plugs the far end in or takes it out (one atomic store; `end` must outlive its
+// attachment). A call of the emulation thread that had already found the end may still run
+// once after the detachment: the far end answers that one as it sees fit.
+void attachLinkCable(const LinkCableEnd* end);
+void detachLinkCable();
+bool linkCableAttached();
+
+// The lines the calculator pulls with a latch value: bit 2 -> red, bit 3 -> white.
+inline constexpr uint8_t calculatorPulls(uint8_t port7Latch) { return uint8_t(port7Latch >> 2 & 3); }
+// Port 7 as the calculator reads it with a cable attached: bits 0 and 1 high only where
+// neither end pulls, the other bits from the latch.
+inline constexpr uint8_t linkPortValue(uint8_t port7Latch, uint8_t farPulls) {
+    return uint8_t((port7Latch & 0xFC) | (~(calculatorPulls(port7Latch) | farPulls) & 3));
+}

@@ -248,9 +248,9 @@ void offerRomFile(const std::string& fileName) {
     if (classifyDroppedFile(fileName.c_str()) == DroppedFile::CalculatorFile) {
         showMessage(GTK_MESSAGE_INFO, "A calculator file",
                     "\"" + fileName +
-                        "\" holds variables or programs of a TI-85. They reach a calculator "
-                        "through its link cable, which Abacore does not have yet, so the file "
-                        "cannot be sent to it.");
+                        "\" holds variables or programs of a TI-85. They reach the calculator "
+                        "through its link cable, which this window cannot drive yet, so the file "
+                        "is not sent (abacore-headless can send it).");
         return;
     }
     RomCheck check = checkRomFile(fileName.c_str());

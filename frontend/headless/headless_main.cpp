@@ -25,6 +25,7 @@
 #include "frontend/command_line.h"
 #include "frontend/emulation_control.h"
 #include "frontend/headless/key_script.h"
+#include "frontend/headless/link_script.h"
 #include "frontend/headless/picture_files.h"
 #include "frontend/thread_host.h"
 #include "frontend/illegal_opcode_report.h"
@@ -44,6 +45,7 @@ enum ExitCode {
     ExitNotSaved = 3,
     ExitPictureNotWritten = 4,
     ExitNoThread = 5,
+    ExitLinkFailed = 6,
     ExitUsage = 64,
 };
 
@@ -103,6 +105,7 @@ struct Options {
     std::string windowCommandLine;   // the "/" arguments, for parseCommandLine
     std::string romName, stateName;  // --rom, --ram
     std::vector<ScriptEvent> events;
+    LinkOptions link;
 };
 
 struct UsageError {
@@ -111,6 +114,10 @@ struct UsageError {
 
 void addScriptLine(Options& options, const std::string& line, const std::string& where) {
     std::string error;
+    if (parseLinkScriptLine(line, options.link, error)) {
+        if (!error.empty()) throw UsageError{where + ": " + error};
+        return;
+    }
     if (!parseScriptLine(line, options.events, error)) throw UsageError{where + ": " + error};
 }
 
@@ -169,6 +176,12 @@ bool parseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return false;
+        std::string linkError;
+        if (int taken = parseLinkOption(argc, argv, i, options.link, linkError)) {
+            if (!linkError.empty()) throw UsageError{linkError};
+            i += taken - 1;
+            continue;
+        }
         if (arg[0] == '/') {
             checkWindowOptions(arg);
             options.windowCommandLine += arg + " ";
@@ -209,6 +222,10 @@ bool parseArguments(int argc, char** argv, Options& options) {
     for (const ScriptEvent& event : options.events)
         if (event.tick > options.ticks)
             throw UsageError{"an event at tick " + std::to_string(event.tick) +
+                             " lies after the last tick (" + std::to_string(options.ticks) + ")"};
+    for (const SendEvent& send : options.link.sends)
+        if (send.tick > options.ticks)
+            throw UsageError{"a send at tick " + std::to_string(send.tick) +
                              " lies after the last tick (" + std::to_string(options.ticks) + ")"};
     std::stable_sort(options.events.begin(), options.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
@@ -277,6 +294,7 @@ void run() {
     auto next = Clock::now();
     if (!options.realtime) settle(0);
     applyEvents(0, false);
+    linkBeforeTick(0);
     applyEvents(0, true);
     for (uint32_t tick = 1; tick <= options.ticks && !illegalOpcodeSeen(); ++tick) {
         if (options.realtime) {
@@ -284,10 +302,12 @@ void run() {
             std::this_thread::sleep_until(next);
         }
         applyEvents(tick, false);
+        linkBeforeTick(tick);
         // The ON key's last interrupt is handled before the tick, as 50 ms would allow.
         if (!options.realtime) settle(tick);
         onTimer();
         if (!options.realtime) settle(tick);
+        linkAfterTick(tick);
         applyEvents(tick, true);
     }
 }
@@ -314,6 +334,7 @@ int main(int argc, char** argv) {
     try {
         if (!parseArguments(argc, argv, options)) {
             std::fputs(usage, stdout);
+            std::fputs(linkUsage, stdout);
             return ExitRan;
         }
         setFileNames();
@@ -338,7 +359,9 @@ int main(int argc, char** argv) {
         return ExitRomUnusable;
     }
 
+    startLink(options.link, !options.realtime);
     run();
+    finishLink();
     if (!options.screenshot.empty()) {
         if (!options.realtime && !illegalOpcodeSeen()) settle(options.ticks);
         writePicture(options.screenshot);
@@ -361,6 +384,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int exitCode = pictureFailed ? ExitPictureNotWritten : ExitRan;
+    if (exitCode == ExitRan && options.link.strict && linkFailed()) exitCode = ExitLinkFailed;
     if (options.save && !stoppedCleanly) {
         std::fputs(
             "abacore-headless: the state is not saved, as the processor could not be stopped\n",

@@ -8,7 +8,8 @@
 ;     to the timeline (a tall bar when a key was down, a short stub when none was) and
 ;     shows KEY (last key code), INT (interrupts) and RPT (interrupts with an arrow held);
 ;   - EXIT switches the LCD off, ON switches it on again;
-;   - F5 runs ED 00 at 2000h, which is no Z80 instruction.
+;   - F5 runs ED 00 at 2000h, which is no Z80 instruction;
+;   - F1-F4 are the link partner's commands (link_partner.asm).
 ;
 ; The loader overwrites the bytes at 0141h, 0149h and 0158h, so 0100h-01FFh holds nothing.
 
@@ -33,11 +34,13 @@ nmiVector:
         org 0070h
 ; The idle loop: sleep until a key event. The instruction after HALT runs before a waiting
 ; interrupt is taken, and before a stop request ends the run, so it is a NOP: interrupts stay
-; enabled, and a state saved after the stop resumes at IDLE_RESUME.
+; enabled, and a state saved after the stop resumes at IDLE_RESUME. A link key's command runs
+; here, outside the interrupt.
 idle:
         ei
         halt
         nop
+        call runLinkCommand
         call redrawIfDirty
         jr idle
 
@@ -168,6 +171,7 @@ _noOnKey:
         ld (ix + V_LAST_KEY), a
         cp KEY_F5
         jp z, TRAP_ADDRESS
+        call linkKey
         cp KEY_EXIT
         call z, lcdSwitchOff
         ld a, (ix + V_DELIVERY)
@@ -270,6 +274,8 @@ columnKey:
         db 00h, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 7Eh, 0FFh
 columnNoKey:
         db 00h, 00h, 00h, 00h, 00h, 00h, 00h, 00h, 00h, 00h, 18h, 18h, 18h, 0FFh
+
+        include "link_partner.asm"
 
         if $ > TRAP_ADDRESS
         .error page 0 code runs into the trap

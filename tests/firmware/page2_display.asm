@@ -3,6 +3,10 @@
 ;   KEY n   the last key code (decimal)
 ;   INT n   interrupts taken
 ;   RPT n   interrupts that found an arrow key held: a held arrow shows its repeats here
+; or, while a link command's result is shown (F_LINK_PAGE), the link page:
+;   NAME    the last variable received or sent (BACKUP for a backup, NONE before any)
+;   Tt Ln   its type and data length (decimal)
+;   Mm WORD c   the partner mode, how the command ended, the variables the last receive stored
 ; Page 0 calls DISPLAY_REDRAW with this page selected at 4000h-7FFFh.
 
         include "abacore_test.inc"
@@ -20,6 +24,9 @@ G_N             equ 14
 G_T             equ 15
 G_R             equ 16
 G_P             equ 17
+G_A             equ 18                  ; A-Z follow in order
+G_QUESTION      equ G_A + 26            ; any character the font lacks
+GL              equ G_A - 'A'           ; GL + 'X' is the glyph of letter X
 END_OF_TEXT     equ 0FFh
 
         org PAGE_NUMBER
@@ -36,6 +43,8 @@ redraw:
         ld bc, TEXT_BYTES - 1
         lddr
         ld ix, VARS
+        bit F_LINK_PAGE, (ix + V_FLAGS)
+        jp nz, drawLinkPage
         ld hl, labelKey
         ld d, TEXT_TOP
         ld e, (ix + V_LAST_KEY)
@@ -237,6 +246,150 @@ _pixel:
         add hl, hl
         ret
 
+; ---- the link page
+
+drawLinkPage:
+        ld d, TEXT_TOP
+        ld e, TEXT_LEFT
+        ld a, (ix + V_LINK_SHOWN)
+        ld hl, textNone
+        or a
+        jr z, _lpName
+        ld hl, textBackup
+        cp 2
+        jr z, _lpName
+        ld hl, VARS + V_LINK_NAME       ; the name, in glyphs
+        ld de, VARS + V_LINK_TEXT
+        ld b, (ix + V_LINK_NAMELEN)
+        ld a, b
+        or a
+        jr z, _lpNameEnd
+_lpChar:
+        ld a, (hl)
+        call glyphOf
+        ld (de), a
+        inc hl
+        inc de
+        djnz _lpChar
+_lpNameEnd:
+        ld a, END_OF_TEXT
+        ld (de), a
+        ld hl, VARS + V_LINK_TEXT
+        ld d, TEXT_TOP
+        ld e, TEXT_LEFT
+_lpName:
+        call drawText
+        ld a, (ix + V_LINK_SHOWN)       ; type and length
+        or a
+        jr z, _lpMode
+        ld d, TEXT_TOP + LINE_HEIGHT
+        ld e, TEXT_LEFT
+        ld hl, textT
+        call drawText
+        ld l, (ix + V_LINK_TYPE)
+        ld h, 0
+        call drawNumber
+        call space
+        ld hl, textL
+        call drawText
+        ld hl, (VARS + V_LINK_SHOWLEN)
+        call drawNumber
+_lpMode:
+        ld d, TEXT_TOP + 2 * LINE_HEIGHT
+        ld e, TEXT_LEFT
+        ld hl, textM
+        call drawText
+        ld l, (ix + V_LINK_MODE)
+        ld h, 0
+        call drawNumber
+        call space
+        ld a, (ix + V_LINK_STATUS)
+        cp STATUS_QUIET + 1
+        jr c, _lpStatus
+        xor a
+_lpStatus:
+        add a, a
+        ld c, a
+        ld b, 0
+        ld hl, statusTexts
+        add hl, bc
+        ld a, (hl)
+        inc hl
+        ld h, (hl)
+        ld l, a
+        call drawText
+        call space
+        ld a, (ix + V_LINK_COUNT)
+        cp 100
+        jr c, _lpCount
+        ld a, 99                        ; two digits fit the line
+_lpCount:
+        ld l, a
+        ld h, 0
+        jp drawNumber
+
+space:
+        ld a, e
+        add a, CELL_WIDTH
+        ld e, a
+        ret
+
+; The glyph of character A: digits, letters of either case, G_QUESTION for the rest.
+glyphOf:
+        cp '0'
+        jr c, _goOther
+        cp '9' + 1
+        jr c, _goDigit
+        cp 'a'
+        jr c, _goUpper
+        cp 'z' + 1
+        jr nc, _goOther
+        sub 'a' - 'A'
+_goUpper:
+        cp 'A'
+        jr c, _goOther
+        cp 'Z' + 1
+        jr nc, _goOther
+        add a, GL
+        ret
+_goDigit:
+        sub '0'
+        ret
+_goOther:
+        ld a, G_QUESTION
+        ret
+
+textNone:
+        db GL + 'N', GL + 'O', GL + 'N', GL + 'E', END_OF_TEXT
+textBackup:
+        db GL + 'B', GL + 'A', GL + 'C', GL + 'K', GL + 'U', GL + 'P', END_OF_TEXT
+textT:
+        db GL + 'T', END_OF_TEXT
+textL:
+        db GL + 'L', END_OF_TEXT
+textM:
+        db GL + 'M', END_OF_TEXT
+statusTexts:
+        dw textEmpty, textOk, textSent, textSkip, textExit, textMem, textTime, textErr, textMute
+textEmpty:
+        db END_OF_TEXT
+textOk:
+        db GL + 'O', GL + 'K', END_OF_TEXT
+textSent:
+        db GL + 'S', GL + 'E', GL + 'N', GL + 'T', END_OF_TEXT
+textSkip:
+        db GL + 'S', GL + 'K', GL + 'I', GL + 'P', END_OF_TEXT
+textExit:
+        db GL + 'E', GL + 'X', GL + 'I', GL + 'T', END_OF_TEXT
+textMem:
+        db GL + 'M', GL + 'E', GL + 'M', END_OF_TEXT
+textTime:
+        db GL + 'T', GL + 'I', GL + 'M', GL + 'E', END_OF_TEXT
+textErr:
+        db GL + 'E', GL + 'R', GL + 'R', END_OF_TEXT
+textMute:
+        db GL + 'M', GL + 'U', GL + 'T', GL + 'E', END_OF_TEXT
+
 labelKey:
         db G_K, G_E, G_Y, END_OF_TEXT
 labelInt:
@@ -264,6 +417,33 @@ font:
         db %11111, %00100, %00100, %00100, %00100, %00100, %00100   ; T
         db %11110, %10001, %10001, %11110, %10100, %10010, %10001   ; R
         db %11110, %10001, %10001, %11110, %10000, %10000, %10000   ; P
+        db %01110, %10001, %10001, %11111, %10001, %10001, %10001   ; A
+        db %11110, %10001, %10001, %11110, %10001, %10001, %11110   ; B
+        db %01110, %10001, %10000, %10000, %10000, %10001, %01110   ; C
+        db %11100, %10010, %10001, %10001, %10001, %10010, %11100   ; D
+        db %11111, %10000, %10000, %11110, %10000, %10000, %11111   ; E
+        db %11111, %10000, %10000, %11110, %10000, %10000, %10000   ; F
+        db %01110, %10001, %10000, %10111, %10001, %10001, %01111   ; G
+        db %10001, %10001, %10001, %11111, %10001, %10001, %10001   ; H
+        db %01110, %00100, %00100, %00100, %00100, %00100, %01110   ; I
+        db %00111, %00010, %00010, %00010, %00010, %10010, %01100   ; J
+        db %10001, %10010, %10100, %11000, %10100, %10010, %10001   ; K
+        db %10000, %10000, %10000, %10000, %10000, %10000, %11111   ; L
+        db %10001, %11011, %10101, %10101, %10001, %10001, %10001   ; M
+        db %10001, %11001, %10101, %10011, %10001, %10001, %10001   ; N
+        db %01110, %10001, %10001, %10001, %10001, %10001, %01110   ; O
+        db %11110, %10001, %10001, %11110, %10000, %10000, %10000   ; P
+        db %01110, %10001, %10001, %10001, %10101, %10010, %01101   ; Q
+        db %11110, %10001, %10001, %11110, %10100, %10010, %10001   ; R
+        db %01111, %10000, %10000, %01110, %00001, %00001, %11110   ; S
+        db %11111, %00100, %00100, %00100, %00100, %00100, %00100   ; T
+        db %10001, %10001, %10001, %10001, %10001, %10001, %01110   ; U
+        db %10001, %10001, %10001, %10001, %10001, %01010, %00100   ; V
+        db %10001, %10001, %10001, %10101, %10101, %10101, %01010   ; W
+        db %10001, %10001, %01010, %00100, %01010, %10001, %10001   ; X
+        db %10001, %10001, %01010, %00100, %00100, %00100, %00100   ; Y
+        db %11111, %00001, %00010, %00100, %01000, %10000, %11111   ; Z
+        db %01110, %10001, %00001, %00010, %00100, %00000, %00100   ; ?
 
         org 7FFFh
         db 0FFh                         ; the page is 16 KB long

@@ -843,7 +843,7 @@ def case_open_with(session):
     time.sleep(0.6)
 
     for name, text in [("short.rom", "holds 1000 bytes; a TI-85 ROM image holds 131072."),
-                       ("prog.85p", "through its link cable, which Abacore does not have yet")]:
+                       ("prog.85p", "through its link cable, which this window cannot drive yet")]:
         second = session.start("--rom", name)
         check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
         message = dialog_of(session, window)

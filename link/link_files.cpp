@@ -1,0 +1,179 @@
+#include "link/link_files.h"
+
+#include "hardware/file_host.h"
+
+#include "link/link_transfer.h"
+
+namespace {
+
+std::string fileErrorText(FileError error) {
+    switch (error) {
+    case FileError::None: return "no error";
+    case FileError::Missing: return "no such file or folder";
+    case FileError::Exists: return "the name is taken";
+    case FileError::NotRegular: return "not a plain file";
+    case FileError::AccessDenied: return "access denied";
+    case FileError::ReadOnlyDisk: return "the disk is read-only";
+    case FileError::DiskFull: return "the disk is full";
+    case FileError::NameTooLong: return "the name is too long";
+    case FileError::InUse: return "another program holds it";
+    case FileError::DiskError: return "a disk error";
+    case FileError::Other: break;
+    }
+    return "it cannot be used";
+}
+
+FileError readAll(const char* name, std::vector<uint8_t>& bytes) {
+    PathFacts facts;
+    FileError error = fileHost.inspect(name, facts);
+    if (error != FileError::None) return error;
+    if (facts.kind == PathKind::Missing) return FileError::Missing;
+    if (facts.kind != PathKind::Regular) return FileError::NotRegular;
+    HostFile file;
+    error = fileHost.openForReading(name, file);
+    if (error != FileError::None) return error;
+    bytes.clear();
+    uint8_t chunk[4096];
+    for (;;) {
+        size_t got = 0;
+        error = fileHost.read(file, chunk, sizeof chunk, got);
+        if (error != FileError::None || got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    fileHost.close(file);
+    return error;
+}
+
+bool nameTaken(const std::string& name) {
+    PathFacts facts;
+    // A name that cannot be looked at counts as taken: it is not written over.
+    return fileHost.inspect(name.c_str(), facts) != FileError::None || facts.kind != PathKind::Missing ||
+           facts.isLink;
+}
+
+// Writes the bytes into a new file of this name (none may exist): whole and synced, or none.
+FileError writeNew(const std::string& name, const std::vector<uint8_t>& bytes) {
+    HostFile file;
+    FileError error = fileHost.createExclusive(name.c_str(), defaultPermissions, file);
+    if (error != FileError::None) return error;
+    size_t done = 0;
+    while (error == FileError::None && done < bytes.size()) {
+        size_t put = 0;
+        error = fileHost.write(file, bytes.data() + done, bytes.size() - done, put);
+        if (error == FileError::None && put == 0) error = FileError::DiskFull;
+        done += put;
+    }
+    if (error == FileError::None) error = fileHost.sync(file);
+    const FileError closed = fileHost.close(file);
+    if (error == FileError::None) error = closed;
+    if (error != FileError::None) fileHost.remove(name.c_str());
+    return error;
+}
+
+std::string receiveFolder;
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return folder + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+// Letters, digits and a few safe marks stay; the rest (the calculator's own characters,
+// separators, anything a file system refuses) become "_".
+std::string fileBase(const LinkVariable& v) {
+    if (isBackup(v)) return "backup";
+    std::string base;
+    for (char c : v.name) {
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_';
+        base += safe ? c : '_';
+    }
+    return base.empty() ? "variable" : base;
+}
+
+LinkReport receivedHandler(const LinkVariable& variable) {
+    std::string written, reason;
+    if (writeReceivedVariable(receiveFolder, variable, written, reason))
+        return {true, "Received " + printableName(variable) + " as " + written + "."};
+    return {false, "Received " + printableName(variable) + " but could not write it: " + reason + "."};
+}
+
+}  // namespace
+
+bool readCalculatorFile(const std::string& name, CalculatorFile& file, std::string& reason) {
+    std::vector<uint8_t> bytes;
+    const FileError error = readAll(name.c_str(), bytes);
+    if (error != FileError::None) {
+        reason = name + ": cannot be read (" + fileErrorText(error) + ")";
+        return false;
+    }
+    std::string why;
+    if (!parseCalculatorFile(bytes, file, why)) {
+        reason = name + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool armSendFiles(const std::vector<std::string>& names) {
+    if (!linkIdle()) {
+        for (const std::string& name : names)
+            pushLinkReport({false, name + ": not sent, another transfer is under way"});
+        return false;
+    }
+    std::vector<OutgoingVariable> outgoing;
+    for (const std::string& name : names) {
+        CalculatorFile file;
+        std::string reason;
+        if (!readCalculatorFile(name, file, reason)) {
+            pushLinkReport({false, reason + "; nothing of it is sent."});
+            continue;
+        }
+        for (LinkVariable& v : file.variables) outgoing.push_back({std::move(v), name});
+    }
+    return !outgoing.empty() && armSend(std::move(outgoing));
+}
+
+bool armReceiveInto(const std::string& folder) {
+    if (!linkIdle()) return false;
+    receiveFolder = folder;
+    return armReceive(receivedHandler);
+}
+
+std::string receivedFileName(const std::string& folder, const LinkVariable& variable) {
+    const std::string base = fileBase(variable);
+    const std::string extension = isBackup(variable) ? ".85b" : extensionForType(variable.type);
+    std::string name = joinPath(folder, base + extension);
+    for (unsigned n = 2; nameTaken(name) && n < 10000; ++n)
+        name = joinPath(folder, base + "-" + std::to_string(n) + extension);
+    return name;
+}
+
+bool writeReceivedVariable(const std::string& folder, const LinkVariable& variable,
+                           std::string& written, std::string& reason) {
+    CalculatorFile file{receivedFileComment, {variable}};
+    std::vector<uint8_t> bytes;
+    if (!calculatorFileBytes(file, bytes, reason)) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        written = receivedFileName(folder, variable);
+        if (nameTaken(written)) break;
+        std::string pending = written + ".receiving";
+        FileError error = writeNew(pending, bytes);
+        if (error == FileError::Exists) {  // a stale one: a name of its own
+            pending = written + "." + std::to_string(fileHost.randomNumber()) + ".receiving";
+            error = writeNew(pending, bytes);
+        }
+        if (error != FileError::None) {
+            reason = "cannot write " + pending + " (" + fileErrorText(error) + ")";
+            return false;
+        }
+        // The name may have been taken meanwhile: then the next free one.
+        if (!nameTaken(written) && fileHost.replace(pending.c_str(), written.c_str()) == FileError::None) {
+            fileHost.syncFolder(folder.empty() ? "." : folder.c_str());
+            return true;
+        }
+        fileHost.remove(pending.c_str());
+    }
+    reason = "cannot create a file for it in " + (folder.empty() ? std::string(".") : folder);
+    return false;
+}
