@@ -442,14 +442,30 @@ def view_of(session, window, label, scale):
     return View(session.screenshot(window, label), session.skin, scale)
 
 
+def settled(session, window, label, scale=1, colours=GREY_GREEN, unlike=None, lit=False,
+            timeout=20):
+    """A view of the window once its LCD shows what is awaited (a picture unlike `unlike`, or
+    any lit pixel) and has stopped changing: two reads 0.3 s apart agree."""
+    deadline = time.monotonic() + timeout
+    previous = None
+    while True:
+        view = view_of(session, window, label, scale)
+        lcd = view.read_lcd(colours)
+        ready = (unlike is None or lcd != unlike) and (not lit or lit_count(lcd) > 0)
+        if ready and lcd == previous:
+            return view
+        previous = lcd if ready else None
+        check(time.monotonic() < deadline,
+              f"the LCD did not settle on {label} within {timeout} s (see {view.picture.path})")
+        time.sleep(0.3)
+
+
 def start_firmware(session, *options, scale=1, colours=GREY_GREEN):
     """The test firmware from its file, with the state file state.bin of the case folder;
     waits for its first screen."""
     program, window = start_main(session, "--rom", session.args.firmware, "--ram",
                                  session.path("state.bin"), *options)
-    wait_for("the firmware's first screen",
-             lambda: lit_count(view_of(session, window, "power-on", scale).read_lcd(colours)), 20,
-             interval=0.3)
+    settled(session, window, "power-on", scale, colours, lit=True)
     return program, window
 
 
@@ -481,9 +497,8 @@ def save_and_read(session, program, window, view, colours, what):
     return state
 
 
-def click_key(session, window, view, rect, settle=0.6):
+def click_key(session, window, view, rect):
     session.click(window, *view.point(rect))
-    time.sleep(settle)
 
 
 def expect_output(session, program, text):
@@ -535,8 +550,7 @@ def case_window(session):
 
     before = view_of(session, window, "before-enter", 1).read_lcd(GREY_GREEN)
     click_key(session, window, view, KEY_ENTER)
-    after = view_of(session, window, "enter", 1)
-    check(after.read_lcd(GREY_GREEN) != before, "a click on ENTER did not change the LCD")
+    after = settled(session, window, "enter", unlike=before)
     found = variables(save_and_read(session, program, window, after, GREY_GREEN, "1x grey-green"))
     check(found["last"] == 9, f"last key: {found}")
 
@@ -590,8 +604,7 @@ def case_pc_keys(session):
     session.key_down(window, "Return")
     time.sleep(1.5)
     session.key_up("Return")
-    time.sleep(0.5)
-    view = view_of(session, window, "return", 1)
+    view = settled(session, window, "return", lit=True)
     found = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Return"))
     check(found["last"] == 9 and found["ints"] == 1 and found["arrows"] == 0,
           f"Return held for 1.5 s: {found}")
@@ -604,7 +617,7 @@ def case_pc_keys(session):
     session.key_up("Up")
     time.sleep(0.5)
     view_of(session, window, "up-released", 1).expect_edge(KEY_UP, RAISED, "Up released")
-    view = view_of(session, window, "after-up", 1)
+    view = settled(session, window, "after-up")
     found = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Up"))
     check(found["last"] == 4, f"last key: {found}")
     check(found["arrows"] >= 20, f"too few repeats in 3 s: {found}")
@@ -641,14 +654,12 @@ def case_pc_keys(session):
     check(session.wait_exit(program) == 0, "exit code after No")
 
     program, window = start_firmware(session)
+    before = view_of(session, window, "before-escape", 1).read_lcd(GREY_GREEN)
     session.key(window, "Escape")
-    time.sleep(0.6)
-    off = view_of(session, window, "lcd-off", 1)
+    off = settled(session, window, "lcd-off", unlike=before)
     check(lit_count(off.read_lcd(GREY_GREEN)) == 0, "Escape (EXIT) did not switch the LCD off")
     session.key(window, "F12")
-    time.sleep(0.8)
-    on = view_of(session, window, "lcd-on-again", 1)
-    check(lit_count(on.read_lcd(GREY_GREEN)) > 0, "F12 (ON) did not switch the LCD on again")
+    on = settled(session, window, "lcd-on-again", lit=True)
     found = variables(save_and_read(session, program, window, on, GREY_GREEN, "after ON"))
     check(found["on"] >= 1, f"the ON key was not seen: {found}")
 
@@ -667,9 +678,7 @@ def case_save(session):
     view = view_of(session, window, "after-cancel", 1)
     before = view.read_lcd(GREY_GREEN)
     session.key(window, "Return")
-    time.sleep(0.6)
-    check(view_of(session, window, "enter-after-cancel", 1).read_lcd(GREY_GREEN) != before,
-          "the calculator does not run on after Cancel")
+    settled(session, window, "enter-after-cancel", unlike=before)
     # The header bar's close button, at the window's top right corner, asks the same.
     width, _ = session.window_size(window)
     session.click(window, width - 28, 27)
@@ -678,9 +687,9 @@ def case_save(session):
     check(not os.path.exists(session.path("state.bin")), "No wrote the state file")
 
     program, window = start_firmware(session)
+    before = view_of(session, window, "before-return", 1).read_lcd(GREY_GREEN)
     session.key(window, "Return")
-    time.sleep(0.6)
-    view = view_of(session, window, "before-yes", 1)
+    view = settled(session, window, "before-yes", unlike=before)
     saved = save_and_read(session, program, window, view, GREY_GREEN, "before Yes")
     check(variables(saved)["ints"] == 1, f"saved variables: {variables(saved)}")
 
@@ -691,8 +700,7 @@ def case_save(session):
     check(resumed == lcd_of_memory(saved[0x7C00:0x8000]),
           "the next start does not show the saved screen")
     session.key(window, "Return")
-    time.sleep(0.6)
-    view = view_of(session, window, "resumed-enter", 1)
+    view = settled(session, window, "resumed-enter", unlike=resumed)
     again = save_and_read(session, program, window, view, GREY_GREEN, "resumed")
     check(variables(again)["ints"] == 2, f"the count did not go on from the saved state: "
                                          f"{variables(again)}")
@@ -700,9 +708,7 @@ def case_save(session):
 
 def start_firmware_with_state(session, state):
     program, window = start_main(session, "--rom", session.args.firmware, "--ram", state)
-    wait_for("the firmware's first screen",
-             lambda: lit_count(view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)), 20,
-             interval=0.3)
+    settled(session, window, "power-on", lit=True)
     return program, window
 
 
@@ -723,9 +729,7 @@ def case_failed_save(session):
     time.sleep(0.5)
     before = view_of(session, window, "after-error", 1).read_lcd(GREY_GREEN)
     session.key(window, "Return")
-    time.sleep(0.6)
-    check(view_of(session, window, "enter-after-error", 1).read_lcd(GREY_GREEN) != before,
-          "the calculator does not run after the failed save")
+    settled(session, window, "enter-after-error", unlike=before)
     answer(session, prompt_of(session, window), "no")
     check(session.wait_exit(program) == 0, "exit code after No")
     check(not os.path.exists(target), "a state file appeared")
@@ -738,9 +742,7 @@ def case_failed_save(session):
                                     'bytes, a state file 32800. A save leaves it as it is.')
     session.key(notice, "Return")
     session.wait_gone(notice)
-    wait_for("the firmware's first screen",
-             lambda: lit_count(view_of(session, window, "cold", 1).read_lcd(GREY_GREEN)), 20,
-             interval=0.3)
+    settled(session, window, "cold", lit=True)
     answer(session, prompt_of(session, window), "yes")
     error = dialog_of(session, window)
     expect_output(session, program, "notes.txt is not a calculator state file; it was left as it "
@@ -766,9 +768,7 @@ def case_no_rom(session):
     view.expect_skin(with_display=True)
     session.key(dialog, "alt+d")  # Run the demo
     session.wait_gone(dialog)
-    wait_for("the demo's first screen",
-             lambda: lit_count(view_of(session, window, "demo", 1).read_lcd(GREY_GREEN)), 20,
-             interval=0.3)
+    settled(session, window, "demo", lit=True)
     answer(session, prompt_of(session, window), "no")
     check(session.wait_exit(program) == 0, "exit code after No")
     check(not os.path.exists(session.path("data", "abacore", "Demo-stat.bin")),
@@ -839,8 +839,9 @@ def case_open_with(session):
     session.write("prog.85p", b"**TI85**\x1a\x0c\x00" + bytes(60))
     session.write("other.rom", firmware)
     program, window = start_firmware(session)
+    before = view_of(session, window, "before-return", 1).read_lcd(GREY_GREEN)
     session.key(window, "Return")
-    time.sleep(0.6)
+    settled(session, window, "return", unlike=before)
 
     for name, text in [("short.rom", "holds 1000 bytes; a TI-85 ROM image holds 131072."),
                        ("prog.85p", "through its link cable, which this window cannot drive yet")]:
@@ -861,10 +862,7 @@ def case_open_with(session):
     session.key(offer, "Return")  # Start, the default
     answer(session, session.wait_window(PROMPT_RE), "yes")
     check(variables(session.read("state.bin"))["ints"] == 1, "the running calculator not saved")
-    wait_for("the new calculator's first screen",
-             lambda: lit_count(view_of(session, window, "started", 1).read_lcd(GREY_GREEN)), 20,
-             interval=0.3)
-    view = view_of(session, window, "afresh", 1)
+    view = settled(session, window, "afresh", lit=True)
     found = variables(save_and_read(session, program, window, view, GREY_GREEN, "afresh"))
     check(found["ints"] == 0 and found["last"] == 0, f"not started afresh: {found}")
     settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
@@ -924,8 +922,7 @@ def case_menu(session):
     program, window = start_firmware(session)
     view = view_of(session, window, "running", 1)
     menu_choice(session, window, "l", right_click=view.point(KEY_STAT))
-    check(lit_count(view_of(session, window, "classic", 1).read_lcd(CLASSIC)) > 0,
-          "the LCD is not in the classic colours")
+    settled(session, window, "classic", colours=CLASSIC, lit=True, timeout=10)
     menu_choice(session, window, "g")
     view_of(session, window, "grey-green", 1).read_lcd(GREY_GREEN)
 
@@ -946,15 +943,11 @@ def case_menu(session):
     check(program.poll() is None and session.search(TITLE_RE) == [window], "Cancel did not stay")
     before = view_of(session, window, "after-cancel", 1).read_lcd(GREY_GREEN)
     session.key(window, "Return")
-    time.sleep(0.6)
-    check(view_of(session, window, "enter", 1).read_lcd(GREY_GREEN) != before,
-          "the calculator does not run on after Cancel")
+    settled(session, window, "enter", unlike=before)
     menu_choice(session, window, "d")
     answer(session, session.wait_window(PROMPT_RE), "yes")
     check(len(session.read("state.bin")) == STATE_SIZE, "Yes did not save the firmware's state")
-    wait_for("the demo's first screen",
-             lambda: lit_count(view_of(session, window, "demo", 1).read_lcd(GREY_GREEN)), 20,
-             interval=0.3)
+    settled(session, window, "demo", lit=True)
     demo_state = session.path("data", "abacore", "Demo-stat.bin")
     check(not os.path.exists(os.path.dirname(demo_state)), "the data folder was made too early")
 
@@ -968,9 +961,7 @@ def case_menu(session):
     prompt = session.wait_window(PROMPT_RE)  # the demo is asked about first
     answer(session, prompt, "yes")
     check(len(open(demo_state, "rb").read()) == STATE_SIZE, "the demo's state was not saved")
-    wait_for("the firmware from the chooser",
-             lambda: lit_count(view_of(session, window, "opened", 1).read_lcd(GREY_GREEN)), 20,
-             interval=0.3)
+    settled(session, window, "opened", lit=True)
     settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
     check(f"last-rom={session.args.firmware}" in settings, f"settings: {settings!r}")
 
@@ -979,9 +970,7 @@ def case_menu(session):
     check(session.wait_exit(program) == 0, "exit code after Quit and No")
 
     program, window = start_main(session)  # the ROM image last opened, not the missing default
-    wait_for("the remembered ROM image's screen",
-             lambda: lit_count(view_of(session, window, "remembered", 1).read_lcd(GREY_GREEN)),
-             20, interval=0.3)
+    settled(session, window, "remembered", lit=True)
     check(session.search(TITLE_RE) == [window], "a dialog opened")
     answer(session, prompt_of(session, window), "no")
     check(session.wait_exit(program) == 0, "exit code after No")
