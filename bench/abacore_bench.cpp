@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bench/workload_image.h"
-#include "bench/z80ex_runner.h"
+#include "bench/z80ex_machine.h"
 #include "core/control_word.h"
 #include "core/memory.h"
 #include "core/run_loop.h"
@@ -27,7 +27,7 @@ constexpr uint8_t benchRomPage = 1;
 constexpr uint64_t defaultInstructions = 20'000'000;
 
 uint8_t initialRam[ramSize];
-uint8_t referenceRam[ramSize];
+Z80exMachine reference;  // its RAM is left as its last run leaves it
 
 struct Options {
     bool runCore = true;
@@ -144,11 +144,32 @@ double timeCore() {
     return seconds(stop - start);
 }
 
+// z80ex reads 0xFF from every port; an OUT to workloadDonePort ends its run.
+void markDone(void* done, uint8_t port, uint8_t) {
+    if (port == workloadDonePort) *static_cast<bool*>(done) = true;
+}
+
+// Runs z80ex from the workload's start until the final OUT, and returns the number of whole
+// instructions executed (each pass of a repeating block instruction counts as one, as on the
+// chip).
+uint64_t runZ80ex() {
+    reference.romPage = benchRomPage;
+    bool done = false;
+    reference.portOut = markDone;
+    reference.portUser = &done;
+    if (!createZ80exMachine(reference)) return 0;
+    z80ex_set_reg(reference.cpu, regPC, workloadOrigin);
+    uint64_t instructions = 0;
+    for (; !done; ++instructions) stepZ80exInstruction(reference);
+    destroyZ80exMachine(reference);
+    return instructions;
+}
+
 // One timed run of z80ex, which must execute exactly the expected instructions.
 double timeReference(uint64_t expected) {
-    std::memcpy(referenceRam, initialRam, sizeof initialRam);
+    std::memcpy(reference.ram, initialRam, sizeof initialRam);
     auto start = std::chrono::steady_clock::now();
-    uint64_t executed = runZ80ex(referenceRam, benchRomPage);
+    uint64_t executed = runZ80ex();
     auto stop = std::chrono::steady_clock::now();
     if (executed != expected) {
         std::fprintf(stderr, "abacore-bench: z80ex executed %llu instructions, the core %llu\n",
@@ -198,14 +219,14 @@ int main(int argc, char** argv) {
     if (options.runReference)
         std::printf("z80ex:   best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
                     referenceSeconds, double(instructions) / referenceSeconds / 1e6);
-    const uint8_t* results = options.runCore ? ram : referenceRam;
+    const uint8_t* results = options.runCore ? ram : reference.ram;
     std::printf("results: %u primes below 1024, CRC %04X, sum of squares %u (mod 65536)\n",
                 wordAt(results, workloadPrimes), wordAt(results, workloadCrc),
                 wordAt(results, workloadSumOfSquares));
     if (options.runCore && options.runReference) {
         std::printf("ratio:   abacore runs %.2f times as fast as z80ex\n",
                     referenceSeconds / coreSeconds);
-        if (std::memcmp(ram, referenceRam, sizeof referenceRam) != 0) {
+        if (std::memcmp(ram, reference.ram, sizeof reference.ram) != 0) {
             std::printf("RAM after the run differs between the two processors\n");
             return 1;
         }

@@ -20,10 +20,10 @@ extern const HandlerTable fdTable;    // byte after FD (IY)
 // In the order main, CB, DD, ED, FD.
 extern const std::array<const HandlerTable*, 5> dispatchTables;
 
-// Handlers shared by every table.
+// Handlers shared by the tables.
 void illegalOpcode();  // stores ControlIllegalOpcode; the run loop then ends with 5
-void noOperation();
 void restartPrefix();  // DD or FD after DD or FD: drop the first prefix, refetch the second
+inline void noOperation() {}
 
 // The main table's prefix entries: fetch the next byte and dispatch it in that prefix's table.
 void prefixCb();
@@ -38,37 +38,27 @@ void disableInterrupts();
 template <unsigned Mode>
 void setInterruptMode();
 
-// How a table's handlers are entered. The run loop reads an opcode byte in place, and every
-// main-table handler steps over its own opcode byte: the step then merges with the handler's
-// operand fetches, and a jump, which replaces the fetch position anyway, never stores it twice.
-// The same holds for the ED table, whose dispatcher steps over the ED byte. CB, DD and FD
-// handlers are entered past both bytes: their dispatchers step over the two together.
+// How a table's handlers are entered. The run loop reads an opcode byte in place and calls the
+// main table's entry with fetchPointer on that byte. The entry steps over it and runs the
+// handler (stepOverOpcode, into which the compiler inlines the handler, so that the step merges
+// with its operand fetches), unless the picker returned the handler as selfStepping(&handler):
+// one that moves the fetch position itself. Those are the jumps, calls, returns and restarts,
+// which replace the fetch position anyway (the step would be a wasted store), the prefixes,
+// which read the byte after their own, and HALT, EI and DI.
 //
-// The shared handlers stand in the tables as they are. Those of the main and ED tables step
-// over their opcode byte themselves, except illegalOpcode, which is also called from within
-// handlers and moves nothing (prefixEd takes its step); restartPrefix lives in the DD and FD
-// tables. A picker may also name opcodes whose handlers step themselves, with
-// Picker::stepsOverItsOpcode<Op>(). Every other handler of the main and ED tables is entered
-// through stepOverOpcode, into which the compiler inlines it.
-//
-// The shared handlers are recognised as template arguments rather than by comparing addresses:
-// GCC does not take a comparison of two functions' addresses as a constant expression when it
-// builds with the sanitizers.
-template <Handler H>
-inline constexpr bool isSharedHandler = false;
-template <> inline constexpr bool isSharedHandler<&illegalOpcode> = true;
-template <> inline constexpr bool isSharedHandler<&noOperation> = true;
-template <> inline constexpr bool isSharedHandler<&restartPrefix> = true;
-template <> inline constexpr bool isSharedHandler<&prefixCb> = true;
-template <> inline constexpr bool isSharedHandler<&prefixDd> = true;
-template <> inline constexpr bool isSharedHandler<&prefixEd> = true;
-template <> inline constexpr bool isSharedHandler<&prefixFd> = true;
-template <> inline constexpr bool isSharedHandler<&halt> = true;
-template <> inline constexpr bool isSharedHandler<&enableInterrupts> = true;
-template <> inline constexpr bool isSharedHandler<&disableInterrupts> = true;
-template <> inline constexpr bool isSharedHandler<&setInterruptMode<0>> = true;
-template <> inline constexpr bool isSharedHandler<&setInterruptMode<1>> = true;
-template <> inline constexpr bool isSharedHandler<&setInterruptMode<2>> = true;
+// Handlers of the CB, DD, ED and FD tables are entered past both bytes: the prefix handlers step
+// over the two together. Their pickers return plain handlers.
+struct PickedHandler {
+    Handler handler;
+    bool selfStepping = false;
+    constexpr PickedHandler(Handler h) : handler(h) {}  // the table steps over the opcode
+};
+
+constexpr PickedHandler selfStepping(Handler handler) {
+    PickedHandler picked(handler);
+    picked.selfStepping = true;
+    return picked;
+}
 
 template <Handler H>
 void stepOverOpcode() {
@@ -78,20 +68,13 @@ void stepOverOpcode() {
 
 enum class TableEntry { AtOpcode, PastOpcode };
 
-template <typename Picker, std::size_t Op>
-constexpr bool pickedHandlerSteps() {
-    if constexpr (requires { Picker::template stepsOverItsOpcode<Op>(); })
-        return Picker::template stepsOverItsOpcode<Op>();
-    else return false;
-}
-
 template <typename Picker, TableEntry Entry, std::size_t Op>
 constexpr Handler tableEntry() {
-    constexpr Handler handler = Picker::template pick<Op>();
-    if constexpr (Entry == TableEntry::PastOpcode || isSharedHandler<handler> ||
-                  pickedHandlerSteps<Picker, Op>())
-        return handler;
-    else return &stepOverOpcode<handler>;
+    constexpr PickedHandler picked = Picker::template pick<Op>();
+    static_assert(Entry == TableEntry::AtOpcode || !picked.selfStepping,
+                  "a handler entered past its opcode has no step of its own to take");
+    if constexpr (Entry == TableEntry::PastOpcode || picked.selfStepping) return picked.handler;
+    else return &stepOverOpcode<picked.handler>;
 }
 
 // Builds a table from Picker::pick<Op>(), a constexpr choice of handler per opcode.

@@ -7,6 +7,7 @@
 #include "core/alu.h"
 #include "core/dispatch.h"
 #include "core/memory.h"
+#include "core/memory_bit_operations.h"
 #include "core/operands.h"
 
 namespace {
@@ -19,22 +20,12 @@ namespace {
 template <unsigned Y, unsigned Z>
 void shiftRegister() { reg8<Z>() = shiftOperation<Y>(reg8<Z>()); }
 
-template <unsigned Y>
-void shiftMemory() {
-    uint16_t address = hl();
-    writeByte(address, shiftOperation<Y>(readByte(address)));
-}
-
 // ---- BIT b ----------------------------------------------------------------------------------
 // 01 bbb zzz. Z := bit b is 0, H := 1, N := 0; S, bits 5 and 3, P/V and C kept (the Z80 sets
 // S and P/V from the tested bit and bits 5 and 3 from the operand or an internal register).
-// BIT (HL) only reads.
 
 template <unsigned B, unsigned Z>
 void testBitRegister() { bit8(B, reg8<Z>()); }
-
-template <unsigned B>
-void testBitMemory() { bit8(B, readByte(hl())); }
 
 // ---- RES b and SET b ------------------------------------------------------------------------
 // RES: 10 bbb zzz; SET: 11 bbb zzz. Only bit b of the operand changes; flags unchanged.
@@ -42,20 +33,14 @@ void testBitMemory() { bit8(B, readByte(hl())); }
 template <unsigned B, unsigned Z>
 void resetBitRegister() { reg8<Z>() &= uint8_t(~(1u << B)); }
 
-template <unsigned B>
-void resetBitMemory() {
-    uint16_t address = hl();
-    writeByte(address, uint8_t(readByte(address) & ~(1u << B)));
-}
-
 template <unsigned B, unsigned Z>
 void setBitRegister() { reg8<Z>() |= uint8_t(1u << B); }
 
-template <unsigned B>
-void setBitMemory() {
-    uint16_t address = hl();
-    writeByte(address, uint8_t(readByte(address) | 1u << B));
-}
+// ---- the (HL) forms: z = 6 --------------------------------------------------------------------
+// The operations of core/memory_bit_operations.h, which the indexed bit group shares, at HL.
+
+template <MemoryBitOperation Operation>
+void operateAtHl() { Operation(hl()); }
 
 // ---- the table, by the x/y/z chart ----------------------------------------------------------
 
@@ -64,13 +49,10 @@ struct CbPicker {
     static constexpr Handler pick() {
         constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
         if constexpr (x == 0 && y == 6) return &illegalOpcode;  // CB 30-37
-        else if constexpr (x == 0 && z == memoryAtHl) return &shiftMemory<y>;
+        else if constexpr (z == memoryAtHl) return &operateAtHl<pickMemoryBitOperation<Op>()>;
         else if constexpr (x == 0) return &shiftRegister<y, z>;
-        else if constexpr (x == 1 && z == memoryAtHl) return &testBitMemory<y>;
         else if constexpr (x == 1) return &testBitRegister<y, z>;
-        else if constexpr (x == 2 && z == memoryAtHl) return &resetBitMemory<y>;
         else if constexpr (x == 2) return &resetBitRegister<y, z>;
-        else if constexpr (z == memoryAtHl) return &setBitMemory<y>;
         else return &setBitRegister<y, z>;
     }
 };

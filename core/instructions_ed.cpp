@@ -244,4 +244,4 @@ struct EdPicker {
 
 }  // namespace
 
-constinit const HandlerTable edTable = buildTable<EdPicker, TableEntry::AtOpcode>();
+constinit const HandlerTable edTable = buildTable<EdPicker, TableEntry::PastOpcode>();

@@ -170,8 +170,9 @@ void inputImmediate() { regs.a = portIn(fetchByte()); }
 // across a region boundary continues where the memory map says. No flag changes.
 //
 // The jumps, calls, returns and restarts are entered at their opcode byte and do not step over
-// it (MainPicker::stepsOverItsOpcode): they replace the fetch position, so the step would be a
-// wasted store. They read their operands in place and count their addresses from the opcode.
+// it (the picker returns them as selfStepping): they replace the fetch position, so the step
+// would be a wasted store. They read their operands in place and count their addresses from the
+// opcode.
 
 // The address length bytes after the opcode's, and the operand word after the opcode.
 inline uint16_t addressAfter(unsigned length) { return uint16_t(programCounter() + length); }
@@ -237,26 +238,16 @@ void restart() {
 // ---- the table, by the x/y/z chart ----------------------------------------------------------
 
 struct MainPicker {
-    // The jumps, calls, returns and restarts: JR/DJNZ (00 yyy 000, y >= 2), RET cc, JP cc,
-    // CALL cc, RST (11 yyy 000/010/100/111), JP nn, RET, JP (HL), CALL nn.
     template <unsigned Op>
-    static constexpr bool stepsOverItsOpcode() {
-        constexpr unsigned x = Op >> 6, z = Op & 7;
-        return (x == 0 && z == 0 && Op >= 0x10) ||
-               (x == 3 && (z == 0 || z == 2 || z == 4 || z == 7)) || Op == 0xC3 || Op == 0xC9 ||
-               Op == 0xE9 || Op == 0xCD;
-    }
-
-    template <unsigned Op>
-    static constexpr Handler pick() {
+    static constexpr PickedHandler pick() {
         constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
         constexpr unsigned p = y >> 1, q = y & 1;
         // x = 0
         if constexpr (Op == 0x00) return &noOperation;
         else if constexpr (Op == 0x08) return &exchangeAfAlternate;
-        else if constexpr (Op == 0x10) return &decrementJumpNonZero;
-        else if constexpr (Op == 0x18) return &jumpRelative;
-        else if constexpr (x == 0 && z == 0) return &jumpRelativeIf<y - 4>;
+        else if constexpr (Op == 0x10) return selfStepping(&decrementJumpNonZero);
+        else if constexpr (Op == 0x18) return selfStepping(&jumpRelative);
+        else if constexpr (x == 0 && z == 0) return selfStepping(&jumpRelativeIf<y - 4>);
         else if constexpr (x == 0 && z == 1 && q == 0) return &loadPairImmediate<p>;
         else if constexpr (x == 0 && z == 1) return &addHlPair<p>;
         else if constexpr (Op == 0x22) return &storeHlAbsolute;
@@ -275,7 +266,7 @@ struct MainPicker {
         else if constexpr (x == 0 && z == 6) return &loadRegisterImmediate<y>;
         else if constexpr (x == 0 && z == 7) return accumulatorOperation<y>();
         // x = 1
-        else if constexpr (Op == 0x76) return &halt;
+        else if constexpr (Op == 0x76) return selfStepping(&halt);
         else if constexpr (x == 1 && y == z) return &noOperation;
         else if constexpr (x == 1 && z == 6) return &loadRegisterMemory<y>;
         else if constexpr (x == 1 && y == 6) return &storeMemoryRegister<z>;
@@ -284,31 +275,31 @@ struct MainPicker {
         else if constexpr (x == 2 && z == 6) return &aluMemory<y>;
         else if constexpr (x == 2) return &aluRegister<y, z>;
         // x = 3
-        else if constexpr (z == 0) return &returnIf<y>;
+        else if constexpr (z == 0) return selfStepping(&returnIf<y>);
         else if constexpr (z == 1 && q == 0) return &popPair<p>;
-        else if constexpr (Op == 0xC9) return &returnFromCall;
+        else if constexpr (Op == 0xC9) return selfStepping(&returnFromCall);
         else if constexpr (Op == 0xD9) return &exchangeAlternateSet;
-        else if constexpr (Op == 0xE9) return &jumpHl;
+        else if constexpr (Op == 0xE9) return selfStepping(&jumpHl);
         else if constexpr (Op == 0xF9) return &loadSpHl;
-        else if constexpr (z == 2) return &jumpAbsoluteIf<y>;
-        else if constexpr (Op == 0xC3) return &jumpAbsolute;
-        else if constexpr (Op == 0xCB) return &prefixCb;
+        else if constexpr (z == 2) return selfStepping(&jumpAbsoluteIf<y>);
+        else if constexpr (Op == 0xC3) return selfStepping(&jumpAbsolute);
+        else if constexpr (Op == 0xCB) return selfStepping(&prefixCb);
         else if constexpr (Op == 0xD3) return &outputImmediate;
         else if constexpr (Op == 0xDB) return &inputImmediate;
         else if constexpr (Op == 0xE3) return &exchangeStackHl;
         else if constexpr (Op == 0xEB) return &exchangeDeHl;
-        else if constexpr (Op == 0xF3) return &disableInterrupts;
-        else if constexpr (Op == 0xFB) return &enableInterrupts;
-        else if constexpr (z == 4) return &callAbsoluteIf<y>;
+        else if constexpr (Op == 0xF3) return selfStepping(&disableInterrupts);
+        else if constexpr (Op == 0xFB) return selfStepping(&enableInterrupts);
+        else if constexpr (z == 4) return selfStepping(&callAbsoluteIf<y>);
         else if constexpr (z == 5 && q == 0) return &pushPair<p>;
-        else if constexpr (Op == 0xCD) return &callAbsolute;
-        else if constexpr (Op == 0xDD) return &prefixDd;
-        else if constexpr (Op == 0xED) return &prefixEd;
-        else if constexpr (Op == 0xFD) return &prefixFd;
+        else if constexpr (Op == 0xCD) return selfStepping(&callAbsolute);
+        else if constexpr (Op == 0xDD) return selfStepping(&prefixDd);
+        else if constexpr (Op == 0xED) return selfStepping(&prefixEd);
+        else if constexpr (Op == 0xFD) return selfStepping(&prefixFd);
         else if constexpr (z == 6) return &aluImmediate<y>;
         else {
             static_assert(z == 7, "every main-table opcode has a handler");
-            return &restart<uint16_t(y * 8)>;
+            return selfStepping(&restart<uint16_t(y * 8)>);
         }
     }
 };

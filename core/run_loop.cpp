@@ -105,10 +105,21 @@ static void executeAtArrayEnd() {
 
 // The poll: one relaxed load of the control word. The compiler keeps an atomic load apart
 // from its comparison (a load, a test and a branch); on x86, where an aligned 32-bit load is
-// atomic, the load and the comparison with ControlNone are one instruction.
+// atomic, the load and the comparison with ControlNone are one instruction. ThreadSanitizer
+// sees no access inside inline assembly, so its builds take the plain atomic load: the poll is
+// the read through which the window thread's requests reach the processor.
+#if defined(__SANITIZE_THREAD__)
+#define ABACORE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ABACORE_THREAD_SANITIZER 1
+#endif
+#endif
+
 static inline bool noRequest() {
     static_assert(ControlNone == 0);
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
+    !defined(ABACORE_THREAD_SANITIZER)
     bool none;
     asm volatile("cmpl $0, %1" : "=@ccz"(none) : "m"(controlWord));
     return none;
@@ -152,20 +163,16 @@ void stepCpu() {
 }
 
 // ---- handlers shared by the tables --------------------------------------------------------
-// Those of the main and ED tables step over their opcode byte (see TableEntry in
-// core/dispatch.h); illegalOpcode moves nothing.
+// How each is entered: see PickedHandler in core/dispatch.h. illegalOpcode moves nothing.
 
 void illegalOpcode() {
     illegalOpcodeSeen = true;
     controlWord.exchange(ControlIllegalOpcode);
 }
 
-void noOperation() { ++fetchPointer; }
-
 void restartPrefix() { jumpTo(uint16_t(programCounter() - 1)); }
 
-// CB, DD and FD handlers are entered past both bytes; ED handlers at their own byte, which
-// they step over, except illegalOpcode, whose step is taken here.
+// CB, DD, ED and FD handlers are entered past both bytes.
 static inline void dispatchPastOpcode(const HandlerTable& table) {
     const uint8_t* opcode = fetchPointer + 1;
     fetchPointer = opcode + 1;
@@ -173,12 +180,8 @@ static inline void dispatchPastOpcode(const HandlerTable& table) {
 }
 void prefixCb() { dispatchPastOpcode(cbTable); }
 void prefixDd() { dispatchPastOpcode(ddTable); }
+void prefixEd() { dispatchPastOpcode(edTable); }
 void prefixFd() { dispatchPastOpcode(fdTable); }
-void prefixEd() {
-    Handler handler = edTable[*++fetchPointer];
-    if (handler == &illegalOpcode) [[unlikely]] ++fetchPointer;
-    handler();
-}
 
 // ---- interrupts and halting ---------------------------------------------------------------
 
@@ -203,7 +206,6 @@ void disableInterrupts() {
 // The mode is stored and saved only; acceptance always pushes PC and continues at 0x0038.
 template <unsigned Mode>
 void setInterruptMode() {
-    ++fetchPointer;
     regs.interruptByte = uint8_t((regs.interruptByte & ~interruptModeMask) | Mode << 1);
 }
 template void setInterruptMode<0>();

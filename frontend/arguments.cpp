@@ -2,21 +2,10 @@
 
 #include <string>
 
-namespace {
-
-bool startsWithFolded(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix) {
-        char c = *text;
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != *prefix) return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include "frontend/text_case.h"
 
 bool isFileOption(const char* argument) {
-    return argument && (startsWithFolded(argument, "/rom:") || startsWithFolded(argument, "/ram:"));
+    return startsWithIgnoringCase(argument, "/rom:") || startsWithIgnoringCase(argument, "/ram:");
 }
 
 CommandLineResult applyFileOptions(int count, const char* const* arguments) {

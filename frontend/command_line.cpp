@@ -3,18 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/text_case.h"
 #include "hardware/machine_files.h"
 
 namespace {
-
-bool startsWithOption(const char* text, const char* option) {
-    for (; *option; ++text, ++option) {
-        char c = *text;
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != *option) return false;
-    }
-    return true;
-}
 
 // Takes the value at text into name when it fits (else sets tooLong and leaves name as it is);
 // returns the position behind the value.
@@ -37,9 +29,9 @@ CommandLineResult parseCommandLineInto(const char* text, char* romName, char* st
     if (!text) return result;
     while ((text = std::strchr(text, '/')) != nullptr) {
         ++text;
-        if (startsWithOption(text, "rom:"))
+        if (startsWithIgnoringCase(text, "rom:"))
             text = takeValue(text + 4, romName, result.romNameTooLong, result.romNameTaken);
-        else if (startsWithOption(text, "ram:"))
+        else if (startsWithIgnoringCase(text, "ram:"))
             text = takeValue(text + 4, stateName, result.stateNameTooLong, result.stateNameTaken);
     }
     return result;

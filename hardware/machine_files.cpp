@@ -42,7 +42,15 @@ constexpr int temporaryAttempts = 100;
 
 char failureReason[1024] = "";
 
-[[gnu::format(gnu_printf, 1, 2)]] bool fail(const char* format, ...) {
+// MinGW's g++ checks "printf" against the Microsoft runtime's formats and "gnu_printf" against
+// the C99 ones that vsnprintf takes there; clang knows only "printf".
+#if defined(__MINGW32__) && !defined(__clang__)
+#define ABACORE_PRINTF_FORMAT gnu_printf
+#else
+#define ABACORE_PRINTF_FORMAT printf
+#endif
+
+[[gnu::format(ABACORE_PRINTF_FORMAT, 1, 2)]] bool fail(const char* format, ...) {
     va_list values;
     va_start(values, format);
     std::vsnprintf(failureReason, sizeof failureReason, format, values);

@@ -3,8 +3,10 @@
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
 #   2. the native build with all unit, reference, firmware and end-to-end tests,
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   4. the thread-protocol tests built with ThreadSanitizer.
-# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/.
+#   4. the thread-protocol tests built with ThreadSanitizer,
+#   5. the fuzz targets under libFuzzer, each for a bounded time (FUZZ_SECONDS, default 20).
+# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/,
+# build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,3 +38,6 @@ configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread
 cmake --build build-tsan -j "$jobs"
 # ThreadSanitizer cannot map its shadow memory with the kernel's full address randomisation.
 setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -L thread-protocol
+
+echo "== Fuzzing (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)"
+bash tools/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -75,6 +75,10 @@ bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events,
     std::istringstream stream(line);
     for (std::string word; stream >> word;) words.push_back(word);
     if (words.empty() || words[0][0] == '#') return true;
+    if (line.find('\0') != std::string::npos) {  // no key or file name holds one
+        error = "the line holds a NUL byte";
+        return false;
+    }
 
     const std::string keyword = lower(words[0]);
     const size_t n = words.size();

@@ -1,39 +1,15 @@
-// A walk over all five dispatch tables and the indexed bit group: exactly the documented entries
+// A walk over all five dispatch tables and the indexed bit group: exactly the undocumented entries
 // are illegal, and every illegal one ends the run loop with 5, PC just past the instruction and
-// nothing else changed. The expected sets are written out as the opcode chart lists them.
+// nothing else changed. The documented sets are those of tests/core/documented_opcodes.h.
 #include "tests/core/cpu_fixture.h"
 
-#include <bitset>
 #include <cstring>
 #include <initializer_list>
 
 #include "core/dispatch.h"
+#include "tests/core/documented_opcodes.h"
 
 namespace {
-
-using Opcodes = std::bitset<256>;
-
-struct Range {
-    unsigned first, last;
-};
-
-Opcodes fromRanges(std::initializer_list<Range> ranges) {
-    Opcodes set;
-    for (Range r : ranges)
-        for (unsigned op = r.first; op <= r.last; ++op) set.set(op);
-    return set;
-}
-
-// Second bytes after DD or FD that carry an instruction (CB leads to the indexed bit group),
-// plus DD and FD themselves, which restart the instruction.
-Opcodes indexImplemented() {
-    Opcodes set = fromRanges({{0x70, 0x75}});
-    for (unsigned op : {0x09, 0x19, 0x21, 0x22, 0x23, 0x29, 0x2A, 0x2B, 0x34, 0x35, 0x36, 0x39,
-                        0x46, 0x4E, 0x56, 0x5E, 0x66, 0x6E, 0x7E, 0x77, 0x86, 0x8E, 0x96, 0x9E,
-                        0xA6, 0xAE, 0xB6, 0xBE, 0xCB, 0xE1, 0xE3, 0xE5, 0xE9, 0xF9})
-        set.set(op);
-    return set;
-}
 
 struct ExpectedTable {
     const char* name;
@@ -43,33 +19,13 @@ struct ExpectedTable {
 };
 
 std::array<ExpectedTable, 5> expectedTables() {
-    Opcodes index = indexImplemented();
-    index.set(0xDD);
-    index.set(0xFD);
     return {{
-        {"main", 0x00, Opcodes{}, 0},
-        {"CB", 0xCB, fromRanges({{0x30, 0x37}}), 8},
-        {"DD", 0xDD, ~index, 214},
-        {"ED", 0xED,
-         fromRanges({{0x00, 0x3F}, {0x4C, 0x4C}, {0x4E, 0x4E}, {0x54, 0x55}, {0x5C, 0x5D},
-                     {0x63, 0x66}, {0x6B, 0x6E}, {0x70, 0x71}, {0x74, 0x77}, {0x7C, 0x9F},
-                     {0xA4, 0xA7}, {0xAC, 0xAF}, {0xB4, 0xB7}, {0xBC, 0xFF}}),
-         200},
-        {"FD", 0xFD, ~index, 214},
+        {"main", 0x00, ~documentedMain(), 0},
+        {"CB", 0xCB, ~documentedCb(), 8},
+        {"DD", 0xDD, ~documentedIndex(), 214},
+        {"ED", 0xED, ~documentedEd(), 200},
+        {"FD", 0xFD, ~documentedIndex(), 214},
     }};
-}
-
-// Sub-opcodes of DD CB d xx that carry an instruction: the rotates and shifts but SLL, BIT, RES
-// and SET, all on (IX+d).
-Opcodes indexedBitImplemented() {
-    Opcodes set;
-    for (unsigned op : {0x06, 0x0E, 0x16, 0x1E, 0x26, 0x2E, 0x3E}) set.set(op);
-    for (unsigned b = 0; b < 8; ++b) {
-        set.set(0x46 + 8 * b);
-        set.set(0x86 + 8 * b);
-        set.set(0xC6 + 8 * b);
-    }
-    return set;
 }
 
 TEST(DispatchTables, ExactlyTheDocumentedEntriesAreIllegal) {
@@ -86,7 +42,7 @@ TEST(DispatchTables, ExactlyTheDocumentedEntriesAreIllegal) {
                 << expected.name << " " << std::hex << op;
         }
     }
-    EXPECT_EQ(indexedBitImplemented().count(), 31u);
+    EXPECT_EQ(documentedIndexedBit().count(), 31u);
 }
 
 TEST(DispatchTables, SpecialEntries) {
@@ -98,7 +54,7 @@ TEST(DispatchTables, SpecialEntries) {
     EXPECT_EQ(mainTable[0xF3], &disableInterrupts);
     EXPECT_EQ(mainTable[0xFB], &enableInterrupts);
     for (unsigned op : {0x00, 0x40, 0x49, 0x52, 0x5B, 0x64, 0x6D, 0x7F})
-        EXPECT_EQ(mainTable[op], &noOperation) << std::hex << op;
+        EXPECT_EQ(mainTable[op], &stepOverOpcode<&noOperation>) << std::hex << op;
     for (const HandlerTable* table : {&ddTable, &fdTable}) {
         EXPECT_EQ((*table)[0xDD], &restartPrefix);
         EXPECT_EQ((*table)[0xFD], &restartPrefix);
@@ -167,7 +123,7 @@ TEST_F(IllegalOpcodeTest, EveryIllegalEntryEndsTheRunPastBothBytes) {
 // DD CB 00 xx with the illegal ED 00 behind it: an illegal sub-opcode stops four bytes past the
 // prefix with nothing changed; an implemented one executes and the run stops at ED 00.
 TEST_F(IllegalOpcodeTest, IndexedBitGroupSubOpcodes) {
-    const Opcodes implemented = indexedBitImplemented();
+    const Opcodes implemented = documentedIndexedBit();
     for (uint8_t prefix : {0xDD, 0xFD})
         for (unsigned sub = 0; sub < 256; ++sub) {
             SCOPED_TRACE(testing::Message() << std::hex << int(prefix) << " CB 00 " << sub);

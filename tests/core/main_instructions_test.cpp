@@ -56,7 +56,7 @@ TEST(MainTable, EveryEntryHasAnInstruction) {
     }
     EXPECT_EQ(dispatchTables[0], &mainTable);
     for (unsigned op : {0x00, 0x40, 0x49, 0x52, 0x5B, 0x64, 0x6D, 0x7F})
-        EXPECT_EQ(mainTable[op], &noOperation) << std::hex << op;
+        EXPECT_EQ(mainTable[op], &stepOverOpcode<&noOperation>) << std::hex << op;
     EXPECT_EQ(mainTable[0x76], &halt);
     EXPECT_EQ(mainTable[0xF3], &disableInterrupts);
     EXPECT_EQ(mainTable[0xFB], &enableInterrupts);

@@ -1,22 +1,19 @@
 #pragma once
-// libz80ex driven through the calculator's memory map: reads translate with the same ROM page
-// into the same 128 KB romImage (which neither processor writes), every write goes to its own
-// copy of RAM at address & 0x7FFF, and port accesses are recorded like the core's.
-
-#include <z80ex/z80ex.h>
+// The reference processor: libz80ex on the calculator's memory map (bench/z80ex_machine.h),
+// its port accesses recorded like the core's.
 
 #include <cstdint>
 
+#include "bench/z80ex_machine.h"
 #include "tests/core_reference/port_traffic.h"
 
 struct ReferenceCpu {
-    Z80EX_CONTEXT* cpu = nullptr;
-    uint8_t ram[0x8000] = {};
-    uint8_t romPage = 0;
+    Z80exMachine machine;
     PortTraffic ports;
 };
 
-// Creates the z80ex context with the callbacks above; returns false when it cannot.
+// Creates the z80ex context with its ports recording into reference.ports; returns false when it
+// cannot.
 bool createReferenceCpu(ReferenceCpu& reference);
 void destroyReferenceCpu(ReferenceCpu& reference);
 

@@ -26,7 +26,7 @@ TEST(ReferenceProgram, WorkloadEndsAlikeOnBothProcessors) {
     ram[workloadPasses & 0x7FFF] = 2;
     ReferenceCpu reference;
     ASSERT_TRUE(createReferenceCpu(reference));
-    std::memcpy(reference.ram, ram, sizeof reference.ram);
+    std::memcpy(reference.machine.ram, ram, sizeof reference.machine.ram);
 
     regs = {};
     regs.pc = workloadOrigin;
@@ -35,12 +35,12 @@ TEST(ReferenceProgram, WorkloadEndsAlikeOnBothProcessors) {
     corePorts.reset(1);
     ASSERT_EQ(runCpu(), ControlIllegalOpcode) << "PC " << std::hex << regs.pc;
 
-    z80ex_reset(reference.cpu);
+    z80ex_reset(reference.machine.cpu);
     for (Z80_REG_T r : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY,
                         regSP, regI, regR, regIM, regIFF1, regIFF2})
-        z80ex_set_reg(reference.cpu, r, 0);  // as the core's cleared register block
-    z80ex_set_reg(reference.cpu, regPC, workloadOrigin);
-    reference.romPage = 1;
+        z80ex_set_reg(reference.machine.cpu, r, 0);  // as the core's cleared register block
+    z80ex_set_reg(reference.machine.cpu, regPC, workloadOrigin);
+    reference.machine.romPage = 1;
     reference.ports.reset(1);
     for (unsigned steps = 0; reference.ports.count == 0 && steps < 10'000'000; ++steps)
         stepReference(reference, false);
@@ -48,7 +48,7 @@ TEST(ReferenceProgram, WorkloadEndsAlikeOnBothProcessors) {
 
     EXPECT_TRUE(corePorts == reference.ports)
         << "core " << corePorts.describe() << "; z80ex " << reference.ports.describe();
-    auto get = [&](Z80_REG_T r) { return unsigned(z80ex_get_reg(reference.cpu, r)); };
+    auto get = [&](Z80_REG_T r) { return unsigned(z80ex_get_reg(reference.machine.cpu, r)); };
     EXPECT_EQ(regs.pc, uint16_t(get(regPC) + 2));  // the core also fetched the final ED 00
     EXPECT_EQ(af() & 0xFFD7, get(regAF) & 0xFFD7);
     EXPECT_EQ(bc(), get(regBC));
@@ -62,7 +62,7 @@ TEST(ReferenceProgram, WorkloadEndsAlikeOnBothProcessors) {
     EXPECT_EQ(makeWord(regs.hAlt, regs.lAlt), get(regHL_));
     unsigned differing = 0, first = 0;
     for (unsigned a = ramSize; a-- > 0;)
-        if (ram[a] != reference.ram[a]) ++differing, first = a;
+        if (ram[a] != reference.machine.ram[a]) ++differing, first = a;
     EXPECT_EQ(differing, 0u) << "first at ram[" << std::hex << first << "]";
     EXPECT_EQ(ram[workloadPrimes & 0x7FFF], 172);  // primes below 1024
     destroyReferenceCpu(reference);

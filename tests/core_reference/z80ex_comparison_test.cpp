@@ -39,6 +39,7 @@
 #include "core/dispatch.h"
 #include "core/memory.h"
 #include "core/run_loop.h"
+#include "tests/core/documented_opcodes.h"
 #include "tests/core_reference/port_traffic.h"
 #include "tests/core_reference/reference_cpu.h"
 
@@ -104,33 +105,16 @@ const HandlerTable& tableOf(Group group) {
 
 bool isIndexedBitGroup(Group group) { return group == Group::DdCb || group == Group::FdCb; }
 
-// The Z80 manual's instructions, as this core implements them.
+// The Z80 manual's instructions, as this core implements them (tests/core/documented_opcodes.h).
 bool isDocumented(Group group, uint8_t op) {
     switch (group) {
-    case Group::Main: return op != 0xCB && op != 0xDD && op != 0xED && op != 0xFD;
-    case Group::Cb: return op < 0x30 || op > 0x37;
-    case Group::Ed: {
-        static constexpr uint8_t ops[] = {
-            0x40, 0x48, 0x50, 0x58, 0x60, 0x68, 0x78, 0x41, 0x49, 0x51, 0x59, 0x61, 0x69, 0x79,
-            0x42, 0x52, 0x62, 0x72, 0x4A, 0x5A, 0x6A, 0x7A, 0x43, 0x53, 0x73, 0x4B, 0x5B, 0x7B,
-            0x44, 0x45, 0x4D, 0x46, 0x56, 0x5E, 0x47, 0x57, 0x4F, 0x5F, 0x67, 0x6F, 0xA0, 0xA1,
-            0xA2, 0xA3, 0xA8, 0xA9, 0xAA, 0xAB, 0xB0, 0xB1, 0xB2, 0xB3, 0xB8, 0xB9, 0xBA, 0xBB};
-        for (uint8_t o : ops)
-            if (o == op) return true;
-        return false;
-    }
+    case Group::Main: return documentedMain()[op];
+    case Group::Cb: return documentedCb()[op];
+    case Group::Ed: return documentedEd()[op];
     case Group::Dd:
-    case Group::Fd: {
-        static constexpr uint8_t ops[] = {
-            0x09, 0x19, 0x21, 0x22, 0x23, 0x29, 0x2A, 0x2B, 0x34, 0x35, 0x36, 0x39, 0x46, 0x4E,
-            0x56, 0x5E, 0x66, 0x6E, 0x7E, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x77, 0x86, 0x8E,
-            0x96, 0x9E, 0xA6, 0xAE, 0xB6, 0xBE, 0xCB, 0xE1, 0xE3, 0xE5, 0xE9, 0xF9};
-        for (uint8_t o : ops)
-            if (o == op) return true;
-        return false;
-    }
+    case Group::Fd: return documentedIndex()[op];
     case Group::DdCb:
-    case Group::FdCb: return (op & 7) == 6 && op != 0x36;
+    case Group::FdCb: return documentedIndexedBit()[op];
     }
     return false;
 }
@@ -231,7 +215,7 @@ void loadCore(const CpuState& s, uint8_t otherInterruptBits) {
 }
 
 CpuState referenceState(const ReferenceCpu& reference) {
-    auto get = [&](Z80_REG_T r) { return z80ex_get_reg(reference.cpu, r); };
+    auto get = [&](Z80_REG_T r) { return z80ex_get_reg(reference.machine.cpu, r); };
     return {get(regAF),         get(regBC),
             get(regDE),         get(regHL),
             get(regAF_),        get(regBC_),
@@ -243,7 +227,7 @@ CpuState referenceState(const ReferenceCpu& reference) {
 }
 
 void loadReference(ReferenceCpu& reference, const CpuState& s) {
-    Z80EX_CONTEXT* cpu = reference.cpu;
+    Z80EX_CONTEXT* cpu = reference.machine.cpu;
     z80ex_reset(cpu);  // also clears the halt state and the internal address register
     const std::pair<Z80_REG_T, uint16_t> values[] = {
         {regAF, s.af},     {regBC, s.bc},     {regDE, s.de},     {regHL, s.hl}, {regAF_, s.afAlt},
@@ -291,7 +275,7 @@ protected:
         pageStartByte = romImage[0];
         for (unsigned page = 0; page < 8; ++page) romImage[page * romPageSize] = pageStartByte;
         ASSERT_TRUE(createReferenceCpu(reference));
-        std::memcpy(reference.ram, ram, sizeof reference.ram);
+        std::memcpy(reference.machine.ram, ram, sizeof reference.machine.ram);
     }
 
     void TearDown() override { destroyReferenceCpu(reference); }
@@ -299,7 +283,7 @@ protected:
     // Writes the same byte into both copies of RAM.
     void setRam(uint16_t address, uint8_t value) {
         ram[address & 0x7FFF] = value;
-        reference.ram[address & 0x7FFF] = value;
+        reference.machine.ram[address & 0x7FFF] = value;
     }
 
     enum class Outcome { Compared, Illegal };
@@ -391,7 +375,7 @@ protected:
         stepCpu();
         if (controlWord.load() == ControlIllegalOpcode) {
             controlWord = ControlNone;
-            std::memcpy(ram, reference.ram, sizeof reference.ram);  // undo anything it wrote
+            std::memcpy(ram, reference.machine.ram, sizeof ram);  // undo anything it wrote
             return Outcome::Illegal;
         }
         CpuState ours = coreState();
@@ -404,7 +388,7 @@ protected:
 
         // z80ex.
         loadReference(reference, start);
-        reference.romPage = page;
+        reference.machine.romPage = page;
         reference.ports.reset(seed);
         stepReference(reference, isRepeatingBlock(group, op));
         CpuState theirs = referenceState(reference);
@@ -437,17 +421,17 @@ protected:
         compare("interrupt byte bits 3-7 (kept)", oursOtherBits, otherInterruptBits);
         if (!nextFetchAgrees)
             differences += "  the core's next fetch is not where the map puts PC\n";
-        if (std::memcmp(ram, reference.ram, sizeof reference.ram) != 0) {
+        if (std::memcmp(ram, reference.machine.ram, sizeof reference.machine.ram) != 0) {
             unsigned listed = 0;
             for (unsigned a = 0; a < ramSize; ++a) {
-                if (ram[a] == reference.ram[a]) continue;
+                if (ram[a] == reference.machine.ram[a]) continue;
                 if (listed++ == 8) {
                     differences += "  ... more RAM bytes differ\n";
                     break;
                 }
                 char item[80];
                 std::snprintf(item, sizeof item, "  ram[%04X] (Z80 %04X): core %02X, z80ex %02X\n",
-                              a, a | 0x8000, ram[a], reference.ram[a]);
+                              a, a | 0x8000, ram[a], reference.machine.ram[a]);
                 differences += item;
             }
         }
@@ -471,7 +455,7 @@ protected:
                           << "\n"
                           << differences;
         }
-        std::memcpy(reference.ram, ram, sizeof reference.ram);  // go on from the core's memory
+        std::memcpy(reference.machine.ram, ram, sizeof ram);  // go on from the core's memory
         return Outcome::Compared;
     }
 
@@ -523,10 +507,9 @@ protected:
             "here, "
             "%u left to case tests\n",
             groupName(group), compared, casesPerOpcode, failing, illegal, skipped);
-        if (!missing.empty())
-            std::printf("[ coverage ] %s: documented but not implemented yet:%s\n",
-                        groupName(group), missing.c_str());
         std::fflush(stdout);
+        EXPECT_TRUE(missing.empty())
+            << groupName(group) << ": documented but illegal in the core:" << missing;
     }
 };
 

@@ -1,6 +1,7 @@
 // The close sequence with a recording host, answered both inside the host's calls (as the
 // Windows program's modal boxes do) and later (as a host with non-modal dialogs does).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -41,13 +42,12 @@ struct ClosingBase : FrontEndTest {
         shown.modal = modal;
         installCloseHost(recordingHost());
         installFileHost(posixFileHost());
-        // One folder per test: ctest runs the tests in parallel processes.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/') c = '-';
-        folder = std::filesystem::temp_directory_path() / ("abacore-closing-" + name);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        // A folder of this test's own: ctest runs the tests side by side, in processes of their
+        // own, and other builds on the machine may run them at the same time.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "abacore-closing-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "state.bin").c_str());
         emulationThread = &fakeThreadToken;
     }

@@ -1,6 +1,7 @@
 // The window thread's side of the control protocol with a host that only records: the timer's
 // decisions, the stop, the machine start and the close decisions.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,12 +79,11 @@ protected:
     void SetUp() override {
         FrontEndTest::SetUp();
         installFileHost(posixFileHost());
-        folder = std::filesystem::temp_directory_path() /
-                 ("abacore-frontend-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        // Of this test's own, also when another build on the machine runs the same test.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "abacore-frontend-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         std::snprintf(romFileName(), fileNameCapacity, "%s", (folder / "rom.bin").c_str());
         std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "state.bin").c_str());
     }
