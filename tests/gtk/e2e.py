@@ -497,6 +497,19 @@ def save_and_read(session, program, window, view, colours, what):
     return state
 
 
+def saved_state(path, what):
+    """A state file that Yes writes while the program runs on (before a switch): the answer
+    comes back at once, the save a moment later (renamed into place whole)."""
+    def whole():
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return None
+        return data if len(data) == STATE_SIZE else None
+    return wait_for(what, whole, 10)
+
+
 def click_key(session, window, view, rect):
     session.click(window, *view.point(rect))
 
@@ -861,7 +874,8 @@ def case_open_with(session):
     session.screenshot(offer, "offer")
     session.key(offer, "Return")  # Start, the default
     answer(session, session.wait_window(PROMPT_RE), "yes")
-    check(variables(session.read("state.bin"))["ints"] == 1, "the running calculator not saved")
+    saved = saved_state(session.path("state.bin"), "the running calculator's state")
+    check(variables(saved)["ints"] == 1, f"the running calculator's state: {variables(saved)}")
     view = settled(session, window, "afresh", lit=True)
     found = variables(save_and_read(session, program, window, view, GREY_GREEN, "afresh"))
     check(found["ints"] == 0 and found["last"] == 0, f"not started afresh: {found}")
@@ -946,7 +960,7 @@ def case_menu(session):
     settled(session, window, "enter", unlike=before)
     menu_choice(session, window, "d")
     answer(session, session.wait_window(PROMPT_RE), "yes")
-    check(len(session.read("state.bin")) == STATE_SIZE, "Yes did not save the firmware's state")
+    saved_state(session.path("state.bin"), "the firmware's state saved by Yes")
     settled(session, window, "demo", lit=True)
     demo_state = session.path("data", "abacore", "Demo-stat.bin")
     check(not os.path.exists(os.path.dirname(demo_state)), "the data folder was made too early")
@@ -960,7 +974,7 @@ def case_menu(session):
     session.key(chooser, "Return")
     prompt = session.wait_window(PROMPT_RE)  # the demo is asked about first
     answer(session, prompt, "yes")
-    check(len(open(demo_state, "rb").read()) == STATE_SIZE, "the demo's state was not saved")
+    saved_state(demo_state, "the demo's state saved by Yes")
     settled(session, window, "opened", lit=True)
     settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
     check(f"last-rom={session.args.firmware}" in settings, f"settings: {settings!r}")
@@ -1032,10 +1046,12 @@ def main():
     try:
         session.skin = Skin(args.skin)
         CASES[args.name](session)
-    except Failure as failure:
-        log("FAILED:", failure)
+    except Exception as failure:  # a Failure, or a fault of the driver: the logs help either way
+        log("FAILED:", failure if isinstance(failure, Failure) else repr(failure))
         for program in session.programs:
             log(f"--- {program.log_name}:\n{session.output(program)}")
+        if not isinstance(failure, Failure):
+            raise
         return 1
     finally:
         session.close()
