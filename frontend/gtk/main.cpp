@@ -17,10 +17,6 @@ namespace {
 
 constexpr int exitUsage = 64;
 
-std::string fileOption(const std::string& name, const char* folder) {
-    return absoluteName(name, folder);
-}
-
 RomChoice choiceOf(const ProgramOptions& options) {
     if (options.demo) return demoChoice();
     if (!options.romName.empty()) return romFileChoice(options.romName);
@@ -47,18 +43,18 @@ void firstStart(const ProgramOptions& options) {
 }
 
 // The running copy's answer to another start: its scale, and its files when no calculator
-// runs here yet (a running one is not replaced behind the user's back).
+// runs here yet; a running one is not replaced behind the user's back (a ROM image alone is
+// offered, as a dropped one is).
 void secondStart(ProgramOptions options, const char* folder) {
-    options.romName = fileOption(options.romName, folder);
-    options.stateName = fileOption(options.stateName, folder);
+    options.romName = absoluteName(options.romName, folder);  // named in the other's folder
+    options.stateName = absoluteName(options.stateName, folder);
     if (options.scale) showAtScale(options.scale, false);
     presentProgram();
     if (closeInProgress()) return;  // the open prompt or box has come to the front
     const bool filesNamed = options.demo || !options.romName.empty() || !options.stateName.empty();
     if (!filesNamed) return;
     if (calculatorRunning()) {
-        // A ROM image alone is offered as a dropped one would be ("Open with" in a file
-        // manager); other files would replace the running calculator's.
+        // "Open with" in a file manager hands over a ROM image alone.
         if (!options.romName.empty() && options.stateName.empty() && !options.demo) {
             offerRomFile(options.romName);
             return;
