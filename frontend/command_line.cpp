@@ -10,12 +10,13 @@ namespace {
 
 // Takes the value at text into name when it fits (else sets tooLong and leaves name as it is);
 // returns the position behind the value.
-const char* takeValue(const char* text, char* name, bool& tooLong) {
+const char* takeValue(const char* text, char* name, bool& tooLong, bool& taken) {
     size_t length = std::strcspn(text, "/ \t\n\r");
     tooLong = length >= fileNameCapacity;
     if (!tooLong) {
         std::memcpy(name, text, length);
         name[length] = '\0';
+        taken = true;
     }
     return text + length;
 }
@@ -23,17 +24,21 @@ const char* takeValue(const char* text, char* name, bool& tooLong) {
 }  // namespace
 
 // A later option wins, so a too-long value counts only when no later one was taken.
-CommandLineResult parseCommandLine(const char* text) {
+CommandLineResult parseCommandLineInto(const char* text, char* romName, char* stateName) {
     CommandLineResult result;
     if (!text) return result;
     while ((text = std::strchr(text, '/')) != nullptr) {
         ++text;
         if (startsWithIgnoringCase(text, "rom:"))
-            text = takeValue(text + 4, romFileName(), result.romNameTooLong);
+            text = takeValue(text + 4, romName, result.romNameTooLong, result.romNameTaken);
         else if (startsWithIgnoringCase(text, "ram:"))
-            text = takeValue(text + 4, stateFileName(), result.stateNameTooLong);
+            text = takeValue(text + 4, stateName, result.stateNameTooLong, result.stateNameTaken);
     }
     return result;
+}
+
+CommandLineResult parseCommandLine(const char* text) {
+    return parseCommandLineInto(text, romFileName(), stateFileName());
 }
 
 // Each name has fewer than fileNameCapacity characters, so both paragraphs fit.

@@ -32,10 +32,17 @@ bool startEmulationThread() {
 }
 
 bool startMachine(const char*& message) {
+    return startLoadedMachine(loadRom(), StartState::FromStateFile, message);
+}
+
+bool startLoadedMachine(int result, StartState state, const char*& message) {
     message = nullptr;
-    int result = loadRom();
+    romFailed = false;
     if (result >= 1) {
-        loadState();
+        if (state == StartState::Cold)
+            coldResetMachine();
+        else
+            loadState();
         return startEmulationThread();
     }
     romFailed = true;

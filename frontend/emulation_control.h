@@ -50,6 +50,15 @@ uint32_t threadMain();
 // same. `message` is nullptr whenever nothing is to be shown.
 bool startMachine(const char*& message);
 
+// Where a machine start takes the calculator's state from: the state file (the program's
+// start), or nowhere (a start afresh: coldResetMachine, hardware/machine_files.h).
+enum class StartState { FromStateFile, Cold };
+
+// startMachine for a ROM image the caller has loaded (romResult as loadRom or loadRomImage
+// gave it), as a program that changes its ROM while it runs needs: romFailed is cleared first,
+// so that a good image after a failed one starts the thread. No thread may run.
+bool startLoadedMachine(int romResult, StartState state, const char*& message);
+
 // Starts an emulation thread on the machine as it stands (runCpu re-derives the fetch position
 // from PC): used by startMachine, and to keep the calculator running after a stop (a failed
 // save). False when there already is a thread or none could be created.

@@ -225,10 +225,21 @@ int writeWholeFile(const char* name, const void* buffer, size_t n) {
 
 const char* saveFailureReason() { return failureReason; }
 
-int loadRom() {
-    if (!readWholeFile(romFileName(), romImage, romSize)) return -1;
+// The patches and the version test of an image in romImage.
+static int acceptRomImage() {
     for (const RomPatch& patch : romPatches) romImage[patch.offset] = patch.value;
     return std::memcmp(romImage + versionMarkOffset, versionMark, sizeof versionMark) == 0 ? 1 : -2;
+}
+
+int loadRom() {
+    if (!readWholeFile(romFileName(), romImage, romSize)) return -1;
+    return acceptRomImage();
+}
+
+int loadRomImage(const uint8_t* image, size_t size) {
+    if (!image || size < romSize) return -1;
+    std::memcpy(romImage, image, romSize);
+    return acceptRomImage();
 }
 
 // The file goes into a buffer of its own first, so that a file that cannot be read whole
@@ -251,6 +262,14 @@ void resetMachine() {
     regs.pc = 0x0000;
     regs.sp = 0xF000;
     portLatches() = {0x00, 0x00, 0x0F, 0x01, 0x00, 0x0B};
+}
+
+void coldResetMachine() {
+    std::memset(&stateImage, 0, sizeof stateImage);
+    regs = RegisterBlock{};
+    resetMachine();
+    coldStart = true;
+    onPressCount = 0;
 }
 
 int saveState() {

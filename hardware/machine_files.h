@@ -34,12 +34,19 @@ inline constexpr char versionMark[4] = {'1', '0', '.', '0'};
 // 1 ready; -1 the file was not read in full (missing, short, or not a regular file); -2 the
 // version mark is not "10.0".
 int loadRom();
+// The same for an image the program carries (the built-in test firmware): -1 when it holds
+// fewer than romSize bytes (it is not read), else its first romSize bytes as loadRom takes them.
+int loadRomImage(const uint8_t* image, size_t size);
 // Always 1: the machine is ready, from the state file or from a cold reset. A file that cannot
 // be read whole (a pipe or a device included) changes nothing but what the cold reset sets (and
 // coldStart).
 int loadState();
 // The cold reset values: PC 0, SP 0xF000, latches 00 00 0F 01 00 0B.
 void resetMachine();
+// The machine as a first start without a state file finds it, for a start afresh while the
+// program runs: RAM and the registers cleared, the cold reset values, coldStart set and the ON
+// key's cold-start reads counted from 0.
+void coldResetMachine();
 // 1 when the state file was written whole, else 0; the previous file survives a failure. As
 // writeWholeFile, and an existing file that is not exactly 32800 bytes long is not a state file:
 // it is left as it is and the save fails.

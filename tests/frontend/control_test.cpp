@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/memory.h"
 #include "frontend/close_decision.h"
 #include "frontend/posix/posix_files.h"
 #include "hardware/file_host.h"
@@ -142,6 +143,57 @@ TEST_F(FileTest, AGoodRomLoadsTheStateAndStartsTheThread) {
     EXPECT_EQ(emulationThread, &fakeThreadToken);
     EXPECT_EQ(regs.sp, 0xF000);  // no state file: cold reset
     EXPECT_EQ(closeStep(), CloseStep::AskToSave);
+}
+
+// A start afresh while the program runs: the state file is not read, and what the previous
+// machine left in RAM, the registers and the ON key's count is gone.
+TEST_F(FileTest, AColdStartIgnoresTheStateFileAndClearsTheMachine) {
+    writeRom("10.0");
+    StateFile saved{};
+    saved.ram[0] = 0x5A;
+    saved.registerSlot.pc = 0x1234;
+    saved.latches.port3Latch = 0x0B;
+    std::ofstream(stateFileName(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&saved), sizeof saved);
+    ram[1] = 0x77;
+    regs.a = 0x42;
+    onPressCount = 99;
+    coldStart = false;
+    romFailed = true;  // an earlier start found no usable ROM
+    const char* message = "unset";
+    EXPECT_TRUE(startLoadedMachine(loadRom(), StartState::Cold, message));
+    EXPECT_EQ(message, nullptr);
+    EXPECT_FALSE(romFailed);
+    EXPECT_EQ(fake.started, 1);
+    EXPECT_EQ(ram[0], 0);
+    EXPECT_EQ(ram[1], 0);
+    EXPECT_EQ(regs.pc, 0);
+    EXPECT_EQ(regs.a, 0);
+    EXPECT_EQ(regs.sp, 0xF000);
+    EXPECT_TRUE(coldStart);
+    EXPECT_EQ(onPressCount, 0);
+    EXPECT_EQ(portLatches().romPage, 1);
+
+    stopEmulation();
+    EXPECT_TRUE(startLoadedMachine(loadRom(), StartState::FromStateFile, message));
+    EXPECT_EQ(ram[0], 0x5A);
+    EXPECT_EQ(regs.pc, 0x1234);
+}
+
+TEST_F(FileTest, ACarriedImageLoadsAsAFileWouldAndAShortOneIsRefused) {
+    std::string image(0x20000, '\0');
+    image.replace(0x328A, 4, "10.0");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+    EXPECT_EQ(loadRomImage(bytes, image.size() - 1), -1);
+    EXPECT_EQ(loadRomImage(bytes, image.size()), 1);
+    EXPECT_EQ(romImage[0x0141], 0x39);  // patched as loadRom patches
+    image.replace(0x328A, 4, "9.00");
+    EXPECT_EQ(loadRomImage(bytes, image.size()), -2);
+    const char* message = nullptr;
+    EXPECT_TRUE(startLoadedMachine(-2, StartState::Cold, message));
+    EXPECT_STREQ(message, "Wrong ROM version. Version 10.0 needed.");
+    EXPECT_TRUE(romFailed);
+    EXPECT_EQ(fake.started, 0);
 }
 
 TEST_F(FileTest, AThreadThatCannotBeCreatedFailsTheStart) {
