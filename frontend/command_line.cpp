@@ -8,15 +8,11 @@
 
 namespace {
 
-// Takes the value at text into name when it fits (else sets tooLong and leaves name as it is);
-// returns the position behind the value.
-const char* takeValue(const char* text, char* name, bool& tooLong) {
+// Offers the value at text to the setter (which keeps the name as it is when the value is too
+// long, and then tooLong is set); returns the position behind the value.
+const char* takeValue(const char* text, bool (*setName)(std::string_view), bool& tooLong) {
     size_t length = std::strcspn(text, "/ \t\n\r");
-    tooLong = length >= fileNameCapacity;
-    if (!tooLong) {
-        std::memcpy(name, text, length);
-        name[length] = '\0';
-    }
+    tooLong = !setName(std::string_view(text, length));
     return text + length;
 }
 
@@ -29,9 +25,9 @@ CommandLineResult parseCommandLine(const char* text) {
     while ((text = std::strchr(text, '/')) != nullptr) {
         ++text;
         if (startsWithIgnoringCase(text, "rom:"))
-            text = takeValue(text + 4, romFileName(), result.romNameTooLong);
+            text = takeValue(text + 4, setRomFileName, result.romNameTooLong);
         else if (startsWithIgnoringCase(text, "ram:"))
-            text = takeValue(text + 4, stateFileName(), result.stateNameTooLong);
+            text = takeValue(text + 4, setStateFileName, result.stateNameTooLong);
     }
     return result;
 }
