@@ -150,6 +150,9 @@ usageCases = [
     (["/ram:" + tooLong], "/ram: needs a file name of 1 to 259 characters"),
     (["/ROM:" + tooLong, "/ram:none.bin"], "/rom: needs a file name of 1 to 259 characters"),
     (["/ram:"], "/ram: needs a file name of 1 to 259 characters"),
+    (["--rom", tooLong], "--rom needs a file name of 1 to 259 characters"),
+    (["--ram", ""], "--ram needs a file name of 1 to 259 characters"),
+    (["/rom:" + tooLong, "--rom", "short.rom"], "/rom: needs a file name of 1 to 259 characters"),
 ]
 for args, message in usageCases:
     rc, stdout, stderr = run(*args)
