@@ -60,17 +60,6 @@ const std::vector<ScriptFile>& scriptFiles() {
     return files;
 }
 
-bool isCount(const std::string& text, uint64_t& value) {
-    if (text.empty()) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + uint64_t(c - '0');
-        if (value > UINT32_MAX) return false;
-    }
-    return true;
-}
-
 bool startsWithFolded(const std::string& text, size_t at, const char* prefix) {
     for (size_t i = 0; prefix[i]; ++i) {
         if (at + i >= text.size()) return false;
@@ -162,13 +151,13 @@ Expected expectedOf(std::vector<std::string>& args) {
             (arg == "--rom" ? e.romGiven : e.ramGiven) = true;
             (arg == "--rom" ? e.rom : e.ram) = name;
         } else if (arg == "--ticks") {
-            e.wellFormed = isCount(args[++i], count) && count <= 1000000000;
+            e.wellFormed = readNumber(args[++i], UINT32_MAX, count) && count <= 1000000000;
             e.ticks = uint32_t(count);
         } else if (arg == "--busy-limit") {
-            e.wellFormed = isCount(args[++i], count);
+            e.wellFormed = readNumber(args[++i], UINT32_MAX, count);
             e.busyLimit = uint32_t(count);
         } else if (arg == "--scale") {
-            e.wellFormed = isCount(args[++i], count) && count >= 1 && count <= 8;
+            e.wellFormed = readNumber(args[++i], UINT32_MAX, count) && count >= 1 && count <= 8;
             e.scale = uint32_t(count);
         } else if (arg == "--screenshot") {
             e.screenshot = args[++i];
