@@ -1,6 +1,7 @@
 #include "frontend/emulation_control.h"
 
 #include "core/run_loop.h"
+#include "frontend/closing.h"
 #include "frontend/key_tracker.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
@@ -58,12 +59,16 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
 // a stop or an illegal-opcode report.
 void onTimer() {
     if (keyTracker.isActive()) {
-        pressedKey.exchange(keyTracker.nextKeyCode());
-        postRequest(ControlInterrupt);
+        deliverKey(keyTracker.nextKeyCode());
         return;
     }
     int32_t expected = ControlNone;
     if (controlWord.compare_exchange_strong(expected, ControlRepaint)) frontEndHost.wakeEmulation();
+}
+
+void deliverKey(uint8_t code) {
+    pressedKey.exchange(code);
+    postRequest(ControlInterrupt);
 }
 
 bool stopEmulation() {
@@ -74,4 +79,12 @@ bool stopEmulation() {
     frontEndHost.releaseThread(emulationThread);
     emulationThread = nullptr;
     return ended;
+}
+
+void resetFrontEnd() {
+    emulationThread = nullptr;
+    runResult.store(0);
+    romFailed = false;
+    keyTracker = KeyTracker();
+    resetCloseSequence();
 }

@@ -6,11 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 inline constexpr size_t fileNameCapacity = 260;  // a name of at most 259 characters and a NUL
+inline constexpr char defaultRomFileName[] = "Ti85rom.bin";
+inline constexpr char defaultStateFileName[] = "Ti85stat.bin";
 
-char* romFileName();    // "Ti85rom.bin" until the command line changes it
-char* stateFileName();  // "Ti85stat.bin" until the command line changes it
+const char* romFileName();    // defaultRomFileName until a setter changes it
+const char* stateFileName();  // defaultStateFileName until a setter changes it
+
+// The one place that takes a file name: a name of fewer than fileNameCapacity characters
+// without a NUL byte (an empty one too) becomes the ROM image's or the state file's name, and
+// the call returns true; any other leaves the name as it was and returns false.
+bool setRomFileName(std::string_view name);
+bool setStateFileName(std::string_view name);
 
 // 1 when exactly n bytes were read (a longer file gives its first n), else 0. Only a regular
 // file is read: a folder, a pipe or a device gives 0 at once, without waiting for a writer.

@@ -41,7 +41,7 @@ void requestClose() { g_idle_add_full(G_PRIORITY_DEFAULT, closeNow, nullptr, nul
 
 void showKey(uint8_t index, KeyLook look) { setKeyLook(index, look); }
 
-void sleepMilliseconds(uint32_t milliseconds) { g_usleep(gulong(milliseconds) * 1000); }
+void pauseOnSequence(uint32_t milliseconds) { g_usleep(gulong(milliseconds) * 1000); }
 
 guint timerSource = 0;
 
@@ -67,12 +67,6 @@ void allowLogout() {
     inhibitCookie = 0;
 }
 
-bool setFileName(char* target, const std::string& name) {
-    if (name.size() >= fileNameCapacity) return false;
-    std::snprintf(target, fileNameCapacity, "%s", name.c_str());
-    return true;
-}
-
 // A ROM file is looked at before it is read, so that a folder or a pipe is never opened.
 int loadChosenRom(const RomChoice& choice, std::string& reason) {
     if (choice.demo) return loadRomImage(testFirmwareImage, testFirmwareImageSize);
@@ -91,13 +85,13 @@ void startWith(const RomChoice& choice, StartState state) {
     letGoOfPcKeys();
     running = false;
     const std::string romName = choice.demo ? "the built-in test firmware" : choice.romName;
-    if (!setFileName(romFileName(), romName)) {
+    if (!setRomFileName(romName)) {
         romFailed = true;
         showNoRomDialog(romName, "Its name is longer than " +
                                      std::to_string(fileNameCapacity - 1) + " characters.");
         return;
     }
-    if (!setFileName(stateFileName(), choice.stateName)) {
+    if (!setStateFileName(choice.stateName)) {
         romFailed = true;
         showMessage(GTK_MESSAGE_ERROR, "The state file's name is too long",
                     "\"" + choice.stateName + "\" is longer than " +
@@ -146,7 +140,7 @@ void installGtkHost() {
     host.requestRepaint = requestRepaint;
     host.requestClose = requestClose;
     host.showKey = showKey;
-    host.sleepMilliseconds = sleepMilliseconds;
+    host.pauseOnSequence = pauseOnSequence;
     installFrontEndHost(host);
     installGtkClosing();
 }

@@ -102,7 +102,7 @@ TEST_F(PcKeyboardTest, ALetterPressesItsAlphaKeyAndF12TheOnSequenceWithTheLcdOff
     pcKeyReleased(PcKey::A);
     setLcd(false);
     pcKeyPressed(PcKey::F12);
-    EXPECT_EQ(fake.sleeps.size(), KeyTracker::onSequenceInterrupts - 1);
+    EXPECT_EQ(fake.pauses.size(), KeyTracker::onSequenceInterrupts - 1);
     pcKeyReleased(PcKey::F12);
 }
 

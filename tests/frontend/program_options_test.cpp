@@ -33,8 +33,8 @@ TEST_P(ProgramOptionsTest, ReadsTheArguments) {
     const OptionsCase& c = GetParam();
     std::vector<const char*> arguments;
     for (const std::string& argument : c.arguments) arguments.push_back(argument.c_str());
-    std::strcpy(romFileName(), "in use.rom");
-    std::strcpy(stateFileName(), "in use.bin");
+    setRomFileName("in use.rom");
+    setStateFileName("in use.bin");
     ProgramOptions options;
     std::string error;
     bool valid = parseProgramOptions(int(arguments.size()), arguments.data(), options, error);
@@ -97,7 +97,7 @@ TEST(ProgramOptions, VersionAndHelp) {
 }
 
 TEST(CommandLineInto, FillsTheGivenBuffersAndSaysWhatWasTaken) {
-    std::strcpy(romFileName(), "in use.rom");
+    setRomFileName("in use.rom");
     char rom[fileNameCapacity] = "kept";
     char ram[fileNameCapacity] = "kept too";
     CommandLineResult result = parseCommandLineInto("/ram:s.bin", rom, ram);
