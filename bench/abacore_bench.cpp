@@ -94,18 +94,20 @@ void prepareRam(uint64_t passes) {
     initialRam[(workloadPasses + 1) & 0x7FFF] = uint8_t(passes >> 8);
 }
 
-void resetCore() {
+// The core as at program start (resetCore), then the workload's ROM, RAM and start; z80ex
+// reads the same ROM image.
+void prepareCore() {
+    resetCore();
+    fillRom();
     std::memcpy(ram, initialRam, sizeof initialRam);
-    regs = {};
     regs.pc = workloadOrigin;
     romPage = benchRomPage;
-    controlWord = ControlNone;
 }
 
 // Steps the core over the whole run and counts its instructions as the chip would.
 uint64_t countInstructions(uint64_t passes) {
     prepareRam(passes);
-    resetCore();
+    prepareCore();
     jumpTo(regs.pc);
     uint64_t count = 0;
     for (;;) {
@@ -132,7 +134,7 @@ double seconds(std::chrono::steady_clock::duration d) {
 
 // One timed run of the core through runCpu.
 double timeCore() {
-    resetCore();
+    prepareCore();
     auto start = std::chrono::steady_clock::now();
     int32_t result = runCpu();
     auto stop = std::chrono::steady_clock::now();
@@ -188,7 +190,6 @@ uint16_t wordAt(const uint8_t* image, uint16_t address) {
 
 int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
-    fillRom();
 
     // Every pass runs the same instructions: count(passes) = setup + passes * perPass.
     uint64_t one = countInstructions(1), two = countInstructions(2);

@@ -1,7 +1,5 @@
 #include "core/memory.h"
 
-RegisterBlock regs;
-StateFile stateImage;
 uint8_t romImage[romSize];
 const uint8_t* fetchPointer = romImage;
 const uint8_t* fetchLimit = romImage + romSize - (maxInstructionLength - 1);

@@ -1,5 +1,7 @@
 #include "core/run_loop.h"
 
+#include <cstring>
+
 #include "core/control_word.h"
 #include "core/dispatch.h"
 #include "core/host_hooks.h"
@@ -160,6 +162,16 @@ int32_t runCpu() {
 void stepCpu() {
     executeInstruction();
     syncProgramCounter();
+}
+
+void resetCore() {
+    regs = {};
+    std::memset(stateImage.ram, 0, sizeof stateImage.ram);
+    stateImage.registerSlot = {};
+    std::memset(romImage, 0, sizeof romImage);
+    controlWord.store(ControlNone);
+    illegalOpcodeSeen = false;
+    jumpTo(0x0000);
 }
 
 // ---- handlers shared by the tables --------------------------------------------------------

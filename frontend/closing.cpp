@@ -10,7 +10,8 @@ void noPrompt() { savePromptAnswered(PromptAnswer::Cancel); }
 void noError(CloseError, const char*) { errorBoxClosed(); }
 void noClose() {}
 
-CloseHost closeHost{noPrompt, noError, noClose};
+constexpr CloseHost noCloseHost{noPrompt, noError, noClose};
+CloseHost closeHost = noCloseHost;
 
 // What is open while a close is being handled.
 // Closed: the window has been asked to close, and nothing more is done.
@@ -47,6 +48,8 @@ void installCloseHost(const CloseHost& host) {
     closeHost = host;
     state = CloseState::Idle;
 }
+
+void resetCloseSequence() { installCloseHost(noCloseHost); }
 
 bool closeInProgress() {
     return state != CloseState::Idle && state != CloseState::Closed;

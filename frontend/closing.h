@@ -53,3 +53,7 @@ void errorBoxClosed();
 
 // True while a prompt or box of the sequence is open.
 bool closeInProgress();
+
+// The sequence as at program start: nothing open, no host's boxes. Part of resetFrontEnd
+// (frontend/emulation_control.h), which the tests call.
+void resetCloseSequence();

@@ -2,38 +2,60 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "frontend/text_case.h"
 #include "hardware/machine_files.h"
 
 namespace {
 
-// Takes the value at text into name when it fits (else sets tooLong and leaves name as it is);
-// returns the position behind the value.
-const char* takeValue(const char* text, char* name, bool& tooLong) {
+// Where a value goes: through the program's own setter (which keeps the 260-character rule
+// and leaves the name as it is when it refuses), or into a caller's buffer of fileNameCapacity
+// bytes by the same rule.
+struct NameTarget {
+    bool (*setName)(std::string_view);
+    char* buffer;
+};
+
+bool storeName(const NameTarget& target, std::string_view value) {
+    if (target.setName) return target.setName(value);
+    if (value.size() >= fileNameCapacity) return false;
+    std::memcpy(target.buffer, value.data(), value.size());
+    target.buffer[value.size()] = '\0';
+    return true;
+}
+
+// Offers the value at text to the target; tooLong when it was refused, taken when stored.
+// Returns the position behind the value.
+const char* takeValue(const char* text, const NameTarget& target, bool& tooLong, bool& taken) {
     size_t length = std::strcspn(text, "/ \t\n\r");
-    tooLong = length >= fileNameCapacity;
-    if (!tooLong) {
-        std::memcpy(name, text, length);
-        name[length] = '\0';
-    }
+    tooLong = !storeName(target, std::string_view(text, length));
+    if (!tooLong) taken = true;
     return text + length;
 }
 
 }  // namespace
 
 // A later option wins, so a too-long value counts only when no later one was taken.
-CommandLineResult parseCommandLine(const char* text) {
+static CommandLineResult parseNames(const char* text, const NameTarget& rom, const NameTarget& state) {
     CommandLineResult result;
     if (!text) return result;
     while ((text = std::strchr(text, '/')) != nullptr) {
         ++text;
         if (startsWithIgnoringCase(text, "rom:"))
-            text = takeValue(text + 4, romFileName(), result.romNameTooLong);
+            text = takeValue(text + 4, rom, result.romNameTooLong, result.romNameTaken);
         else if (startsWithIgnoringCase(text, "ram:"))
-            text = takeValue(text + 4, stateFileName(), result.stateNameTooLong);
+            text = takeValue(text + 4, state, result.stateNameTooLong, result.stateNameTaken);
     }
     return result;
+}
+
+CommandLineResult parseCommandLineInto(const char* text, char* romName, char* stateName) {
+    return parseNames(text, {nullptr, romName}, {nullptr, stateName});
+}
+
+CommandLineResult parseCommandLine(const char* text) {
+    return parseNames(text, {setRomFileName, nullptr}, {setStateFileName, nullptr});
 }
 
 // Each name has fewer than fileNameCapacity characters, so both paragraphs fit.

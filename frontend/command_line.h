@@ -12,9 +12,16 @@
 struct CommandLineResult {
     bool romNameTooLong = false;
     bool stateNameTooLong = false;
+    bool romNameTaken = false;  // a /rom: value was taken (the last one taken is the name)
+    bool stateNameTaken = false;
 };
 
 CommandLineResult parseCommandLine(const char* text);
+
+// The same into the caller's buffers of fileNameCapacity bytes (a buffer keeps what it held
+// when no value is taken for it), for a program that reads a command line without changing the
+// names in use: the native program's second start hands its arguments to the running copy.
+CommandLineResult parseCommandLineInto(const char* text, char* romName, char* stateName);
 
 // The notice a program shows when parseCommandLine skipped a value as too long, so that the
 // user knows which file is used instead (the name that stayed): a paragraph for each skipped

@@ -1,6 +1,7 @@
 #include "frontend/emulation_control.h"
 
 #include "core/run_loop.h"
+#include "frontend/closing.h"
 #include "frontend/key_tracker.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
@@ -32,10 +33,17 @@ bool startEmulationThread() {
 }
 
 bool startMachine(const char*& message) {
+    return startLoadedMachine(loadRom(), StartState::FromStateFile, message);
+}
+
+bool startLoadedMachine(int result, StartState state, const char*& message) {
     message = nullptr;
-    int result = loadRom();
+    romFailed = false;
     if (result >= 1) {
-        loadState();
+        if (state == StartState::Cold)
+            coldResetMachine();
+        else
+            loadState();
         return startEmulationThread();
     }
     romFailed = true;
@@ -51,12 +59,16 @@ bool startMachine(const char*& message) {
 // a stop or an illegal-opcode report.
 void onTimer() {
     if (keyTracker.isActive()) {
-        pressedKey.exchange(keyTracker.nextKeyCode());
-        postRequest(ControlInterrupt);
+        deliverKey(keyTracker.nextKeyCode());
         return;
     }
     int32_t expected = ControlNone;
     if (controlWord.compare_exchange_strong(expected, ControlRepaint)) frontEndHost.wakeEmulation();
+}
+
+void deliverKey(uint8_t code) {
+    pressedKey.exchange(code);
+    postRequest(ControlInterrupt);
 }
 
 bool stopEmulation() {
@@ -67,4 +79,12 @@ bool stopEmulation() {
     frontEndHost.releaseThread(emulationThread);
     emulationThread = nullptr;
     return ended;
+}
+
+void resetFrontEnd() {
+    emulationThread = nullptr;
+    runResult.store(0);
+    romFailed = false;
+    keyTracker = KeyTracker();
+    resetCloseSequence();
 }

@@ -50,19 +50,38 @@ uint32_t threadMain();
 // same. `message` is nullptr whenever nothing is to be shown.
 bool startMachine(const char*& message);
 
+// Where a machine start takes the calculator's state from: the state file (the program's
+// start), or nowhere (a start afresh: coldResetMachine, hardware/machine_files.h).
+enum class StartState { FromStateFile, Cold };
+
+// startMachine for a ROM image the caller has loaded (romResult as loadRom or loadRomImage
+// gave it), as a program that changes its ROM while it runs needs: romFailed is cleared first,
+// so that a good image after a failed one starts the thread. No thread may run.
+bool startLoadedMachine(int romResult, StartState state, const char*& message);
+
 // Starts an emulation thread on the machine as it stands (runCpu re-derives the fetch position
 // from PC): used by startMachine, and to keep the calculator running after a stop (a failed
 // save). False when there already is a thread or none could be created.
 bool startEmulationThread();
 
-// The timer tick: while the key tracker is active, deliver its next key code into pressedKey
-// (low 8 bits, atomic exchange) and post ControlInterrupt; otherwise store ControlRepaint only
-// into an empty controlWord (compare-exchange) and then wake the emulation thread. A halt (the
-// sleeping processor is left asleep), an interrupt request not yet taken (taking it repaints),
-// a stop or an illegal-opcode report is left as it is.
+// The timer tick: while the key tracker is active, deliver its next key code (deliverKey);
+// otherwise store ControlRepaint only into an empty controlWord (compare-exchange) and then
+// wake the emulation thread. A halt (the sleeping processor is left asleep), an interrupt
+// request not yet taken (taking it repaints), a stop or an illegal-opcode report is left as it
+// is.
 void onTimer();
+
+// The one writer of pressedKey: stores `code` (0 for none) with an atomic exchange, then posts
+// ControlInterrupt, so that the firmware's interrupt handler scans the keypad with it held.
+void deliverKey(uint8_t code);
 
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it
 // when it did not. Releases the handle and clears emulationThread. True when the thread ended
 // by itself; false when there was no thread or it had to be terminated.
 bool stopEmulation();
+
+// The front end as at program start: no emulation thread, no run result, the ROM not failed,
+// an idle key tracker and a close sequence with nothing open and no host's boxes
+// (frontend/closing.h). The installed host services stay. For tests, never while an emulation
+// thread runs; the other rooms have resetCore, resetHardware and resetLink.
+void resetFrontEnd();

@@ -10,12 +10,12 @@ bool noWait(HostThread, uint32_t) { return false; }
 void noThreadAction(HostThread) {}
 void nothing() {}
 void noKey(uint8_t, KeyLook) {}
-void noSleep(uint32_t) {}
+void noPause(uint32_t) {}
 
 }  // namespace
 
 FrontEndHost frontEndHost{noThread, noWait,  noThreadAction, noThreadAction, nothing,
-                          nothing,  nothing, nothing,        noKey,          noSleep};
+                          nothing,  nothing, nothing,        noKey,          noPause};
 
 void installFrontEndHost(const FrontEndHost& host) {
     frontEndHost = host;

@@ -53,8 +53,10 @@ struct FrontEndHost {
     // Key `index` of keyRects (frontend/key_table.h) now looks pressed or raised: the host
     // redraws its edge at once.
     void (*showKey)(uint8_t index, KeyLook look);
-    // Sleeps for the given time on the window thread (Sleep).
-    void (*sleepMilliseconds)(uint32_t milliseconds);
+    // The ON-key sequence's pause between its interrupts, on the window thread: the firmware
+    // handles the interrupt just posted meanwhile. A window program sleeps the given time
+    // (Sleep); the headless runner waits for the processor to halt instead.
+    void (*pauseOnSequence)(uint32_t milliseconds);
 };
 
 extern FrontEndHost frontEndHost;

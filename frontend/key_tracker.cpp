@@ -113,11 +113,9 @@ void KeyTracker::track(int32_t x, int32_t y) {
 // With the LCD off the firmware waits for ON through interrupts: one with ON down, then seven
 // with no key, 15 ms apart. The window thread does nothing else meanwhile.
 void KeyTracker::runOnSequence() {
-    pressedKey.exchange(onKeyCode);
-    postRequest(ControlInterrupt);
+    deliverKey(onKeyCode);
     for (uint32_t i = 1; i < onSequenceInterrupts; ++i) {
-        frontEndHost.sleepMilliseconds(onSequenceWaitMilliseconds);
-        pressedKey.exchange(0);
-        postRequest(ControlInterrupt);
+        frontEndHost.pauseOnSequence(onSequenceWaitMilliseconds);
+        deliverKey(0);
     }
 }

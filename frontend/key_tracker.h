@@ -14,9 +14,9 @@
 // and released before its turn is dropped when no other press waited ahead of it (a click
 // between two ticks), and delivered once when it was pressed behind another press.
 //
-// With the LCD off a press delivers nothing, except on ON: the ON-key sequence stores 41 into
-// pressedKey and posts an interrupt, then seven times waits 15 ms (host sleepMilliseconds),
-// stores 0 and posts an interrupt.
+// With the LCD off a press delivers nothing, except on ON: the ON-key sequence delivers 41
+// (deliverKey: pressedKey and an interrupt), then seven times pauses 15 ms (host
+// pauseOnSequence) and delivers 0.
 
 #include <cstdint>
 

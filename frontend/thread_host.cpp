@@ -94,7 +94,7 @@ void requestClose() {
 
 void noKey(uint8_t, KeyLook) {}
 
-void sleepMilliseconds(uint32_t milliseconds) {
+void pauseOnSequence(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -102,7 +102,7 @@ void sleepMilliseconds(uint32_t milliseconds) {
 
 FrontEndHost threadHost() {
     return {startThread,    waitForThread,  terminateThread, releaseThread, wakeEmulation,
-            sleepEmulation, requestRepaint, requestClose,    noKey,         sleepMilliseconds};
+            sleepEmulation, requestRepaint, requestClose,    noKey,         pauseOnSequence};
 }
 
 bool waitUntilQuiet(uint32_t milliseconds) {

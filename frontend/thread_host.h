@@ -3,8 +3,9 @@
 // the emulation thread is a std::thread, the halt sleeps on a condition variable with a
 // remembered wake-up flag (so that a wake-up given just before the sleep is not lost, and
 // repeated wake-ups are harmless), repaint requests are counted and the close request is
-// recorded. Keys are not drawn. A window program replaces requestRepaint, requestClose, showKey
-// and sleepMilliseconds with its own, keeping the thread and sleep entries.
+// recorded. Keys are not drawn; the ON-key sequence's pause sleeps. A window program replaces
+// requestRepaint, requestClose, showKey and pauseOnSequence with its own, keeping the thread
+// and sleep entries.
 // A std::thread cannot be terminated: a thread that does not end within the stop's wait is
 // detached and left to the end of the process, and no new one starts meanwhile.
 

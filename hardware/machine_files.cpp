@@ -1,5 +1,6 @@
 #include "hardware/machine_files.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,11 +9,35 @@
 #include "hardware/file_host.h"
 #include "hardware/ports.h"
 
-static char romName[fileNameCapacity] = "Ti85rom.bin";
-static char stateName[fileNameCapacity] = "Ti85stat.bin";
+namespace {
 
-char* romFileName() { return romName; }
-char* stateFileName() { return stateName; }
+using FileName = std::array<char, fileNameCapacity>;
+
+template <size_t N>
+constexpr FileName initialName(const char (&name)[N]) {
+    static_assert(N <= fileNameCapacity);
+    FileName stored{};
+    for (size_t i = 0; i < N; ++i) stored[i] = name[i];
+    return stored;
+}
+
+FileName romName = initialName(defaultRomFileName);
+FileName stateName = initialName(defaultStateFileName);
+
+bool setFileName(FileName& stored, std::string_view name) {
+    if (name.size() >= fileNameCapacity || name.find('\0') != std::string_view::npos) return false;
+    std::memmove(stored.data(), name.data(), name.size());  // the name may be the stored one
+    stored[name.size()] = '\0';
+    return true;
+}
+
+}  // namespace
+
+const char* romFileName() { return romName.data(); }
+const char* stateFileName() { return stateName.data(); }
+
+bool setRomFileName(std::string_view name) { return setFileName(romName, name); }
+bool setStateFileName(std::string_view name) { return setFileName(stateName, name); }
 
 int readWholeFile(const char* name, void* buffer, size_t n) {
     if (!name || !buffer || !*name) return 0;
@@ -255,10 +280,21 @@ int writeWholeFile(const char* name, const void* buffer, size_t n) {
 
 const char* saveFailureReason() { return failureReason; }
 
-int loadRom() {
-    if (!readWholeFile(romFileName(), romImage, romSize)) return -1;
+// The patches and the version test of an image in romImage.
+static int acceptRomImage() {
     for (const RomPatch& patch : romPatches) romImage[patch.offset] = patch.value;
     return std::memcmp(romImage + versionMarkOffset, versionMark, sizeof versionMark) == 0 ? 1 : -2;
+}
+
+int loadRom() {
+    if (!readWholeFile(romFileName(), romImage, romSize)) return -1;
+    return acceptRomImage();
+}
+
+int loadRomImage(const uint8_t* image, size_t size) {
+    if (!image || size < romSize) return -1;
+    std::memcpy(romImage, image, romSize);
+    return acceptRomImage();
 }
 
 // The file goes into a buffer of its own first, so that a file that cannot be read whole
@@ -281,6 +317,14 @@ void resetMachine() {
     regs.pc = 0x0000;
     regs.sp = 0xF000;
     portLatches() = {0x00, 0x00, 0x0F, 0x01, 0x00, 0x0B};
+}
+
+void coldResetMachine() {
+    std::memset(&stateImage, 0, sizeof stateImage);
+    regs = RegisterBlock{};
+    resetMachine();
+    coldStart = true;
+    onPressCount = 0;
 }
 
 int saveState() {

@@ -6,13 +6,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "hardware/file_host.h"
 
 inline constexpr size_t fileNameCapacity = 260;  // a name of at most 259 characters and a NUL
+inline constexpr char defaultRomFileName[] = "Ti85rom.bin";
+inline constexpr char defaultStateFileName[] = "Ti85stat.bin";
 
-char* romFileName();    // "Ti85rom.bin" until the command line changes it
-char* stateFileName();  // "Ti85stat.bin" until the command line changes it
+const char* romFileName();    // defaultRomFileName until a setter changes it
+const char* stateFileName();  // defaultStateFileName until a setter changes it
+
+// The one place that takes a file name: a name of fewer than fileNameCapacity characters
+// without a NUL byte (an empty one too) becomes the ROM image's or the state file's name, and
+// the call returns true; any other leaves the name as it was and returns false.
+bool setRomFileName(std::string_view name);
+bool setStateFileName(std::string_view name);
 
 // 1 when exactly n bytes were read (a longer file gives its first n), else 0. Only a regular
 // file is read: a folder, a pipe or a device gives 0 at once, without waiting for a writer.
@@ -56,12 +65,19 @@ inline constexpr char versionMark[4] = {'1', '0', '.', '0'};
 // 1 ready; -1 the file was not read in full (missing, short, or not a regular file); -2 the
 // version mark is not "10.0".
 int loadRom();
+// The same for an image the program carries (the built-in test firmware): -1 when it holds
+// fewer than romSize bytes (it is not read), else its first romSize bytes as loadRom takes them.
+int loadRomImage(const uint8_t* image, size_t size);
 // Always 1: the machine is ready, from the state file or from a cold reset. A file that cannot
 // be read whole (a pipe or a device included) changes nothing but what the cold reset sets (and
 // coldStart).
 int loadState();
 // The cold reset values: PC 0, SP 0xF000, latches 00 00 0F 01 00 0B.
 void resetMachine();
+// The machine as a first start without a state file finds it, for a start afresh while the
+// program runs: RAM and the registers cleared, the cold reset values, coldStart set and the ON
+// key's cold-start reads counted from 0.
+void coldResetMachine();
 // 1 when the state file was written whole, else 0; the previous file survives a failure. As
 // writeWholeFile, and an existing file that is not exactly 32800 bytes long is not a state file:
 // it is left as it is and the save fails.

@@ -1,5 +1,7 @@
 #include "hardware/ports.h"
 
+#include "hardware/machine_files.h"
+
 std::atomic<int32_t> pressedKey{0};
 bool coldStart = false;
 int32_t onPressCount = 0;
@@ -9,6 +11,16 @@ static std::atomic<const LinkCableEnd*> linkCable{nullptr};
 void attachLinkCable(const LinkCableEnd* end) { linkCable.store(end, std::memory_order_release); }
 void detachLinkCable() { linkCable.store(nullptr, std::memory_order_release); }
 bool linkCableAttached() { return linkCable.load(std::memory_order_acquire) != nullptr; }
+
+void resetHardware() {
+    portLatches() = {};
+    pressedKey.store(0);
+    coldStart = false;
+    onPressCount = 0;
+    detachLinkCable();
+    setRomFileName(defaultRomFileName);
+    setStateFileName(defaultStateFileName);
+}
 
 // Every row's codes lie inside the block of eight codes 8r+1 to 8r+8, so the row a key could
 // belong to is (k - 1) >> 3 and one range test settles whether it does.

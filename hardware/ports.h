@@ -17,7 +17,7 @@ extern std::atomic<int32_t> pressedKey;
 inline constexpr int32_t onKeyCode = 41;
 inline constexpr int32_t coldStartOnReads = 2432;
 
-// Set by a load that fell back to the cold reset; never cleared.
+// Set by a load that fell back to the cold reset; only resetHardware clears it.
 extern bool coldStart;
 // Port-3 reads answered with the ON key held during a cold start, up to coldStartOnReads.
 extern int32_t onPressCount;
@@ -33,6 +33,12 @@ inline constexpr std::array<KeyRowRange, 7> keyRowRanges{{
 inline constexpr std::array<uint8_t, 8> keyColumnMasks{0x7F, 0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF};
 
 inline PortLatches& portLatches() { return stateImage.latches; }
+
+// The hardware as at program start: the six latches zero, no key held, no cold start and no
+// ON-key read counted, no cable attached, the default file names (hardware/machine_files.h).
+// For tests and tools, never while an emulation thread runs; the core has resetCore
+// (core/run_loop.h).
+void resetHardware();
 
 // ---- the link port (port 7) and the cable's far end
 //

@@ -39,7 +39,10 @@ struct CalculatorFile {
 bool parseCalculatorFile(const std::vector<uint8_t>& bytes, CalculatorFile& file, std::string& reason);
 
 // The file's bytes. False (and the reason) when the variables do not fit one file: a name over
-// 8 bytes, a data section over 65535 bytes, a backup with others.
+// 8 bytes, a data section over 65535 bytes, a backup with others. What parseCalculatorFile read
+// is written back as the same bytes, normalised in three places: the comment is its text
+// followed by zeros (trailing blanks and whatever followed a terminator are dropped), each
+// entry's first word is 4 + its name's length, and the checksum matches the data section.
 bool calculatorFileBytes(const CalculatorFile& file, std::vector<uint8_t>& bytes, std::string& reason);
 
 // The extension of a single-variable file of this type (".85p"), ".85b" for a backup, ".85g"

@@ -304,3 +304,21 @@ std::vector<LinkVariable> takeReceivedVariables() {
     kept.clear();
     return v;
 }
+
+void resetLink() {
+    if (kind != Kind::None) detachLinkCable();
+    kind = Kind::None;
+    outgoing.clear();
+    headers.clear();
+    sendItems.clear();
+    receivedHandler = nullptr;
+    kept.clear();
+    reports.clear();
+    armedActivity = lastActivity = 0;
+    lastChange = 0;
+    answered = false;
+    host = {steadyMilliseconds};
+    linkPhase.store(LinkIdle);
+    linkActivity.store(0);
+    linkProgressWord.store(0);
+}

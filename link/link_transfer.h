@@ -81,3 +81,9 @@ void pushLinkReport(LinkReport report);
 
 // The variables the last receive kept (with no handler), emptied by the call.
 std::vector<LinkVariable> takeReceivedVariables();
+
+// The link as at program start: no transfer armed (an armed one is dropped without a report,
+// its cable detached), no reports, no variables kept, the engine idle with its counters at
+// zero, the standard library's clock. For tests and tools, never while an emulation thread
+// runs.
+void resetLink();

@@ -1,8 +1,43 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds the Windows program and starts it under Wine in the
-# current directory. Arguments go on to the program's command line:
-#   bash tools/run.sh /rom:Ti85rom.bin /ram:Ti85stat.bin
+# Sets up a Debian 12 machine, builds the native program (build/ in the project) and starts it.
+# The arguments go on to the program:
+#   bash tools/run.sh [--rom FILE] [--ram FILE] [--scale N] [--demo]
+# When no ROM image is named and none is found in the default place ($XDG_DATA_HOME/abacore/
+# Ti85rom.bin, or the one last opened from the menu), it starts the demo, Abacore's own test
+# firmware, and says so. The Windows program under Wine: tools/run-windows.sh.
 set -euo pipefail
-tools=$(cd "$(dirname "$0")" && pwd)
-bash "$tools/install-packages.sh"
-exec bash "$tools/run-windows.sh" "$@"
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$root/build
+
+bash "$root/tools/install-packages.sh"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { [ -f "$dir/CMakeCache.txt" ] || cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release; } >"$log" 2>&1 ||
+   ! cmake --build "$dir" --target abacore >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run: the build failed" >&2
+  exit 1
+fi
+
+named=no
+for argument in "$@"; do
+  case "$argument" in
+    --rom | --rom=* | --demo | --help | -h | --version | [/][rR][oO][mM]:*) named=yes ;;
+  esac
+done
+if [ "$named" = no ]; then
+  data=${XDG_DATA_HOME:-$HOME/.local/share}/abacore
+  settings=${XDG_CONFIG_HOME:-$HOME/.config}/abacore/settings.ini
+  last=""
+  if [ -f "$settings" ]; then last=$(sed -n 's/^last-rom=//p' "$settings" | tail -n 1); fi
+  if [ ! -f "$data/Ti85rom.bin" ] && { [ -z "$last" ] || [ ! -f "$last" ]; }; then
+    echo "run: no ROM image found at $data/Ti85rom.bin: starting the demo (Abacore's own test firmware)." >&2
+    echo "run: put your TI-85 ROM image of version 10.0 there, name it with --rom FILE, or choose it with Open ROM... in the menu." >&2
+    set -- --demo "$@"
+  fi
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); without one, use build/frontend/headless/abacore-headless" >&2
+  exit 1
+fi
+exec "$dir/frontend/gtk/abacore" "$@"

@@ -9,25 +9,20 @@
 // state files on every run. A processor that does not halt within the busy limit gets its ticks
 // on the clock from then on (50 ms each), with a note on stderr, so that every run ends.
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "core/registers.h"
 #include "frontend/capture.h"
 #include "frontend/close_decision.h"
-#include "frontend/command_line.h"
 #include "frontend/emulation_control.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/headless/picture_files.h"
+#include "frontend/headless/runner_options.h"
 #include "frontend/thread_host.h"
 #include "frontend/illegal_opcode_report.h"
 #include "frontend/key_table.h"
@@ -51,248 +46,20 @@ enum ExitCode {
     ExitUsage = 64,
 };
 
-constexpr char usage[] = R"(Usage: abacore-headless [/rom:FILE] [/ram:FILE] [options]
-Runs the emulated TI-85 without a window, through the same timer, key tracker and files as the
-window program, and prints one line when the run ends.
-
-  /rom:FILE /ram:FILE   the ROM image and the state file, read as the window program reads its
-                        command line (defaults "Ti85rom.bin" and "Ti85stat.bin"; option names
-                        in any case; FILE of 1 to 259 characters, without "/" or blanks)
-  --rom FILE --ram FILE the same, for names that hold "/" or blanks (a path on Linux); these
-                        win over /rom: and /ram:
-  --ticks N             run N timer ticks of 50 ms (default 100, at most 1000000000)
-  --realtime            a real 50 ms timer (default: deterministic, the ticks follow the
-                        processor: a tick fires when it sleeps on a halt)
-  --busy-limit MS       deterministic mode: how long to wait for a halt before the ticks follow
-                        the clock instead (default 1000)
-  --script FILE         key script, one event a line (see below); may be repeated
-  --event "TEXT"        one event in the script syntax; may be repeated
-  --screenshot FILE     write the LCD picture at the end: FILE.png or FILE.pbm
-  --gif FILE            record the whole run as an animated GIF, FILE.gif: one frame for each
-                        change of the LCD picture, shown for the ticks it lasted (5/100 s each)
-  --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1), in
-                        the pictures and the recording
-  --save                save the state file at the end (to the /ram: name)
-  --version             print the version line ("Abacore 1.0") and end
-  --help                this text
-An option that takes a value takes it as the next argument or after "=": --ticks=30,
---event="press ENTER at 2", --rom=/path/to/rom.bin.
-
-Script lines (blank lines and lines starting with # are ignored; keywords in any case):
-  press KEY at T        press the key on the middle of its rectangle before tick T; KEY is its
-                        name or label in the key table (ENTER, F1, up, down, left, right, 2nd,
-                        ALPHA, EXIT, MORE, x-VAR, DEL, CLEAR, ON, 0-9, +, -, *, /, ., (-), STO>,
-                        x^2, ...) or code:N
-  release at T          release the mouse button before tick T
-  screenshot FILE at T  write the LCD picture after tick T (FILE as written, blanks kept)
-  stop at T             stop the emulation before tick T, as closing the window does
-Numbers (N, MS, T) are plain decimal digits. Tick 0 is the start (after the processor first
-settles), ticks 1 to N follow. Events of one tick happen in the order given. In pictures a lit
-LCD pixel is white and a dark one black, as in the window.
-
-Report (stdout): "running" (still running after the last tick), "stopped" (by a stop event),
-"Illegal Z80 opcode at PC 0x<hex>", "Loading romfile failed." or
-"Wrong ROM version. Version 10.0 needed.".
-Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
-could not be used, 3 the state file could not be saved, 4 a picture or the recording could not
-be written, 5 the emulation thread could not be started, 64 bad usage (message on stderr).
-)";
-
-// Ten thousand times the default run, about 19 months of real time; the tick counter cannot
-// wrap below it.
-constexpr uint32_t maxTicks = 1000000000;
-static_assert(maxTicks < UINT32_MAX);
-
-struct Options {
-    uint32_t ticks = 100;
-    bool realtime = false;
-    uint32_t busyLimit = 1000;
-    std::string screenshot;
-    std::string gif;
-    unsigned scale = 1;
-    bool save = false;
-    std::string windowCommandLine;   // the "/" arguments, for parseCommandLine
-    std::string romName, stateName;  // --rom, --ram
-    std::vector<ScriptEvent> events;
-    LinkOptions link;
-    bool showVersion = false;
-};
-
-struct UsageError {
-    std::string message;
-};
-
-// The options written --name=value, and those that take no value.
-constexpr const char* valueOptions[] = {"--rom",    "--ram",        "--ticks", "--busy-limit",
-                                        "--script", "--event",      "--scale", "--screenshot",
-                                        "--receive"};
-constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
-                                       "--version"};
-
-// The arguments with every --name=value split in two, "--name" and "value" (the value may be
-// empty or hold "=" itself), so that the parser sees each option as it sees "--name value".
-// A value given to an option that takes none is a usage error; any other argument, an unknown
-// --name=value among them, stays as it is.
-std::vector<std::string> splitOptionValues(int argc, char** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            const std::string name = arg.substr(0, equals);
-            if (std::find(std::begin(valueOptions), std::end(valueOptions), name) !=
-                std::end(valueOptions)) {
-                arguments.push_back(name);
-                arguments.push_back(arg.substr(equals + 1));
-                continue;
-            }
-            if (std::find(std::begin(flagOptions), std::end(flagOptions), name) !=
-                std::end(flagOptions))
-                throw UsageError{name + " takes no value (\"" + arg + "\")"};
-        }
-        arguments.push_back(arg);
-    }
-    return arguments;
-}
-
-void addScriptLine(Options& options, const std::string& line, const std::string& where) {
-    std::string error;
-    if (parseLinkScriptLine(line, options.link, error)) {
-        if (!error.empty()) throw UsageError{where + ": " + error};
-        return;
-    }
-    if (!parseScriptLine(line, options.events, error)) throw UsageError{where + ": " + error};
-}
-
-// A folder opens as a stream that reads nothing: it is refused, not taken as an empty script.
-// A pipe is read as a file is.
-void readScript(Options& options, const std::string& fileName) {
-    PathFacts facts;
-    if (fileHost.inspect(fileName.c_str(), facts) == FileError::None &&
-        facts.kind == PathKind::Directory)
-        throw UsageError{"the script \"" + fileName + "\" is a folder, not a file"};
-    std::ifstream file(fileName);
-    if (!file) throw UsageError{"cannot read the script \"" + fileName + "\""};
-    int number = 0;
-    for (std::string line; std::getline(file, line);) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        addScriptLine(options, line, fileName + ":" + std::to_string(number));
-    }
-    if (file.bad()) throw UsageError{"cannot read the script \"" + fileName + "\""};
-}
-
-bool startsWithOption(const std::string& text, size_t at, const char* option) {
-    for (size_t i = 0; option[i]; ++i)
-        if (at + i >= text.size() ||
-            std::tolower(static_cast<unsigned char>(text[at + i])) != option[i])
-            return false;
-    return true;
-}
-
-// A "/" argument is passed on to parseCommandLine, which reads "/rom:" and "/ram:" (in any
-// case), each value up to the next "/" or blank, and ignores anything else: so every "/" of
-// the argument must begin one of the two, and no blank may cut a value short.
-void checkWindowOptions(const std::string& arg) {
-    for (size_t at = 0; at < arg.size();) {
-        size_t end = arg.find_first_of("/ \t\n\r", at + 1);
-        if (!startsWithOption(arg, at + 1, "rom:") && !startsWithOption(arg, at + 1, "ram:")) {
-            std::string option = arg.substr(at, end - at);
-            throw UsageError{"unknown option \"" + option + "\"" +
-                             (at > 0 ? " in \"" + arg + "\" (a /rom: or /ram: value ends at " +
-                                           "\"/\"; --rom and --ram take any name)"
-                                     : "")};
-        }
-        if (end != std::string::npos && arg[end] != '/')
-            throw UsageError{"\"" + arg + "\": a /rom: or /ram: value ends at a blank; " +
-                             "--rom and --ram take any name"};
-        at = end == std::string::npos ? arg.size() : end;
-    }
-}
-
-// Returns false for --help; --version ends the parse as well, with showVersion set.
-bool parseArguments(int argc, char** argv, Options& options) {
-    auto value = [&](int& i) -> const char* {
-        if (i + 1 >= argc) throw UsageError{std::string(argv[i]) + " needs a value"};
-        return argv[++i];
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return false;
-        if (arg == "--version") {
-            options.showVersion = true;
-            return true;
-        }
-        std::string linkError;
-        if (int taken = parseLinkOption(argc, argv, i, options.link, linkError)) {
-            if (!linkError.empty()) throw UsageError{linkError};
-            i += taken - 1;
-            continue;
-        }
-        if (arg[0] == '/') {
-            checkWindowOptions(arg);
-            options.windowCommandLine += arg + " ";
-        } else if (arg == "--rom" || arg == "--ram") {
-            std::string name = value(i);
-            if (name.empty() || name.size() >= fileNameCapacity)
-                throw UsageError{arg + " needs a file name of 1 to " +
-                                 std::to_string(fileNameCapacity - 1) + " characters"};
-            (arg == "--rom" ? options.romName : options.stateName) = name;
-        } else if (arg == "--ticks") {
-            if (!parseCount(value(i), options.ticks) || options.ticks > maxTicks)
-                throw UsageError{"--ticks needs a whole number from 0 to " +
-                                 std::to_string(maxTicks)};
-        } else if (arg == "--busy-limit") {
-            if (!parseCount(value(i), options.busyLimit))
-                throw UsageError{"--busy-limit needs a whole number of milliseconds (digits only)"};
-        } else if (arg == "--realtime") {
-            options.realtime = true;
-        } else if (arg == "--script") {
-            readScript(options, value(i));
-        } else if (arg == "--event") {
-            addScriptLine(options, value(i), "--event");
-        } else if (arg == "--screenshot") {
-            options.screenshot = value(i);
-            if (pictureFormatOf(options.screenshot.c_str()) == PictureFormat::None)
-                throw UsageError{"--screenshot needs a file name ending in .png or .pbm"};
-        } else if (arg == "--gif") {
-            options.gif = value(i);
-            if (!isGifName(options.gif.c_str()))
-                throw UsageError{"--gif needs a file name ending in .gif"};
-        } else if (arg == "--scale") {
-            uint32_t scale = 0;
-            if (!parseCount(value(i), scale) || scale < 1 || scale > maxPictureScale)
-                throw UsageError{"--scale needs a number from 1 to 8"};
-            options.scale = scale;
-        } else if (arg == "--save") {
-            options.save = true;
-        } else {
-            throw UsageError{"unknown option \"" + arg + "\""};
-        }
-    }
-    for (const ScriptEvent& event : options.events)
-        if (event.tick > options.ticks)
-            throw UsageError{"an event at tick " + std::to_string(event.tick) +
-                             " lies after the last tick (" + std::to_string(options.ticks) + ")"};
-    for (const SendEvent& send : options.link.sends)
-        if (send.tick > options.ticks)
-            throw UsageError{"a send at tick " + std::to_string(send.tick) +
-                             " lies after the last tick (" + std::to_string(options.ticks) + ")"};
-    std::stable_sort(options.events.begin(), options.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
-    return true;
-}
-
-Options options;
-bool busy = false;        // deterministic mode gave up waiting for halts
-bool stopped = false;     // a stop event ended the emulation
-bool stopFailed = false;  // ... but the thread did not end by itself
+RunnerOptions options;
+bool ticksFollowClock = false;  // deterministic mode gave up waiting for halts
+bool stopped = false;           // a stop event ended the emulation
+bool stopFailed = false;        // ... but the thread did not end by itself
 bool pictureFailed = false;
 
 // Deterministic mode: until the processor sleeps on a halt or has ended.
 void settle(uint32_t tick) {
-    if (waitUntilQuiet(busy ? timerPeriodMilliseconds : options.busyLimit) || busy) return;
-    busy = true;
+    if (ticksFollowClock) {
+        waitUntilQuiet(timerPeriodMilliseconds);
+        return;
+    }
+    if (waitUntilQuiet(options.busyLimit)) return;
+    ticksFollowClock = true;
     std::fprintf(stderr,
                  "abacore-headless: the processor did not halt within %u ms at tick %u; "
                  "from now on the ticks follow the clock\n",
@@ -335,7 +102,14 @@ void finishRecording() {
     if (gifRecordingActive() && !stopGifRecording()) recordingFailed();
 }
 
-bool illegalOpcodeSeen() { return closeRequests() > 0; }
+// Deterministic mode's pause in the ON-key sequence: a wait for the processor to handle the
+// interrupt just posted and halt again (once the ticks follow the clock, the pause's own time).
+void waitForHalt(uint32_t milliseconds) {
+    waitUntilQuiet(ticksFollowClock ? milliseconds : options.busyLimit);
+}
+
+// The emulation thread asks for the close only when an illegal opcode ended its run.
+bool closeWasRequested() { return closeRequests() > 0; }
 
 // The events of one tick: key events and stops before it fires, screenshots after it.
 void applyEvents(uint32_t tick, bool screenshots) {
@@ -351,7 +125,7 @@ void applyEvents(uint32_t tick, bool screenshots) {
                 keyTracker.release();
                 break;
             case EventKind::Stop:
-                if (emulationThread && !illegalOpcodeSeen()) {
+                if (emulationThread && !closeWasRequested()) {
                     stopFailed = !stopEmulation();
                     if (stopFailed)
                         std::fprintf(
@@ -376,7 +150,7 @@ void run() {
     linkBeforeTick(0);
     startRecording();
     applyEvents(0, true);
-    for (uint32_t tick = 1; tick <= options.ticks && !illegalOpcodeSeen(); ++tick) {
+    for (uint32_t tick = 1; tick <= options.ticks && !closeWasRequested(); ++tick) {
         if (options.realtime) {
             next += std::chrono::milliseconds(timerPeriodMilliseconds);
             std::this_thread::sleep_until(next);
@@ -394,32 +168,13 @@ void run() {
     finishRecording();
 }
 
-// The file names: /rom: and /ram: as the window program reads them, then --rom and --ram. A
-// value the window program would skip as too long, or an empty one, is a usage error here.
-void setFileNames() {
-    CommandLineResult names = parseCommandLine(options.windowCommandLine.c_str());
-    if (!options.romName.empty()) std::strcpy(romFileName(), options.romName.c_str());
-    if (!options.stateName.empty()) std::strcpy(stateFileName(), options.stateName.c_str());
-    auto check = [](bool tooLong, const char* name, const char* option) {
-        if (tooLong || !*name)
-            throw UsageError{std::string(option) + " needs a file name of 1 to " +
-                             std::to_string(fileNameCapacity - 1) + " characters"};
-    };
-    check(names.romNameTooLong, romFileName(), "/rom:");
-    check(names.stateNameTooLong, stateFileName(), "/ram:");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     installFileHost(posixFileHost());
     try {
-        // argv in the form parseArguments reads: the program name, then each argument.
-        std::vector<std::string> arguments = splitOptionValues(argc, argv);
-        std::vector<char*> split{argv[0]};
-        for (std::string& argument : arguments) split.push_back(argument.data());
-        if (!parseArguments(static_cast<int>(split.size()), split.data(), options)) {
-            std::fputs(usage, stdout);
+        if (!parseArguments(argc, argv, options)) {
+            std::fputs(runnerUsage, stdout);
             std::fputs(linkUsage, stdout);
             return ExitRan;
         }
@@ -427,7 +182,7 @@ int main(int argc, char** argv) {
             std::puts(programVersionLine);
             return ExitRan;
         }
-        setFileNames();
+        setFileNames(options);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "abacore-headless: %s\nTry abacore-headless --help.\n",
                      error.message.c_str());
@@ -436,7 +191,7 @@ int main(int argc, char** argv) {
 
     FrontEndHost host = threadHost();
     if (!options.realtime)
-        host.sleepMilliseconds = [](uint32_t ms) { waitUntilQuiet(busy ? ms : options.busyLimit); };
+        host.pauseOnSequence = waitForHalt;
     installFrontEndHost(host);
 
     const char* message = nullptr;
@@ -453,11 +208,11 @@ int main(int argc, char** argv) {
     run();
     finishLink();
     if (!options.screenshot.empty()) {
-        if (!options.realtime && !illegalOpcodeSeen()) settle(options.ticks);
+        if (!options.realtime && !closeWasRequested()) settle(options.ticks);
         writePicture(options.screenshot);
     }
 
-    if (illegalOpcodeSeen()) {
+    if (closeWasRequested()) {
         waitUntilQuiet(stopWaitMilliseconds);  // the thread ends right after its close request
         forgetEndedThread();
         char report[illegalOpcodeReportCapacity];

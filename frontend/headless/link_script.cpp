@@ -33,16 +33,15 @@ std::string lower(std::string text) {
 }
 
 LinkOptions plan;
-bool deterministicClock = false;
 uint32_t currentTick = 0;
 size_t nextSend = 0;
-bool failed = false;
+bool someTransferFailed = false;
 
 uint64_t tickClock() { return uint64_t(currentTick) * timerPeriodMilliseconds; }
 
 void printReports() {
     for (LinkReport r; takeLinkReport(r);) {
-        if (!r.ok) failed = true;
+        if (!r.ok) someTransferFailed = true;
         std::fprintf(stderr, "abacore-headless: link: %s%s\n", r.ok ? "" : "failed: ", r.text.c_str());
     }
 }
@@ -109,11 +108,10 @@ void startLink(const LinkOptions& options, bool deterministic) {
     plan = options;
     std::stable_sort(plan.sends.begin(), plan.sends.end(),
                      [](const SendEvent& a, const SendEvent& b) { return a.tick < b.tick; });
-    deterministicClock = deterministic;
     if (deterministic) installLinkHost({tickClock});
     currentTick = 0;
     nextSend = 0;
-    failed = false;
+    someTransferFailed = false;
 }
 
 void linkBeforeTick(uint32_t tick) {
@@ -134,10 +132,10 @@ void finishLink() {
     if (!withdrawReceive()) cancelLink();
     printReports();
     for (; nextSend < plan.sends.size(); ++nextSend) {
-        failed = true;
+        someTransferFailed = true;
         std::fprintf(stderr, "abacore-headless: link: failed: %s: not sent, the run ended first\n",
                      plan.sends[nextSend].file.c_str());
     }
 }
 
-bool linkFailed() { return failed; }
+bool linkFailed() { return someTransferFailed; }

@@ -39,7 +39,7 @@ void showKey(uint8_t index, KeyLook look) {
     ReleaseDC(mainWindow, dc);
 }
 
-void sleepMilliseconds(uint32_t milliseconds) { Sleep(milliseconds); }
+void pauseOnSequence(uint32_t milliseconds) { Sleep(milliseconds); }
 
 VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) {
     onTimer();
@@ -61,7 +61,7 @@ void installWin32Host() {
         requestRepaint,
         requestClose,
         showKey,
-        sleepMilliseconds,
+        pauseOnSequence,
     });
 }
 

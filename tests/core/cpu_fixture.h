@@ -1,6 +1,6 @@
 #pragma once
-// A fresh machine for each test: registers, RAM, ROM and the control word cleared, ROM page 1,
-// and helpers to place code and step it.
+// A fresh machine for each test: the core as at program start (resetCore), ROM page 1, and
+// helpers to place code and step it.
 
 #include <gtest/gtest.h>
 
@@ -32,11 +32,8 @@ inline void PrintTo(const RegisterBlock& r, std::ostream* os) {
 class CpuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        regs = {};
-        std::memset(&stateImage, 0, sizeof stateImage);
-        std::memset(romImage, 0, sizeof romImage);
+        resetCore();
         romPage = 1;
-        controlWord = ControlNone;
         portStub = {};
     }
 

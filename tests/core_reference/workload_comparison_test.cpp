@@ -19,19 +19,17 @@
 namespace {
 
 TEST(ReferenceProgram, WorkloadEndsAlikeOnBothProcessors) {
+    resetCore();
     uint32_t x = 7;
     for (uint8_t& b : romImage) b = uint8_t((x = x * 69069u + 1u) >> 24);
-    std::memset(&stateImage, 0, sizeof stateImage);
     std::memcpy(ram + (workloadOrigin & 0x7FFF), workloadImage, workloadImageSize);
     ram[workloadPasses & 0x7FFF] = 2;
     ReferenceCpu reference;
     ASSERT_TRUE(createReferenceCpu(reference));
     std::memcpy(reference.machine.ram, ram, sizeof reference.machine.ram);
 
-    regs = {};
     regs.pc = workloadOrigin;
     romPage = 1;
-    controlWord = ControlNone;
     corePorts.reset(1);
     ASSERT_EQ(runCpu(), ControlIllegalOpcode) << "PC " << std::hex << regs.pc;
 

@@ -266,9 +266,7 @@ protected:
     uint8_t pageStartByte = 0;
 
     void SetUp() override {
-        regs = {};
-        std::memset(&stateImage, 0, sizeof stateImage);
-        controlWord = ControlNone;
+        resetCore();
         Random random{0xABAC0DE};
         for (uint8_t& b : romImage) b = uint8_t(random.next());
         for (uint8_t& b : ram) b = uint8_t(random.next());

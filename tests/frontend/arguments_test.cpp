@@ -4,12 +4,12 @@
 
 #include "frontend/arguments.h"
 #include "hardware/machine_files.h"
+#include "hardware/ports.h"
 
 namespace {
 
 TEST(Arguments, FileOptionsAreReadAsOneCommandLineAndTheRestIsLeft) {
-    std::strcpy(romFileName(), "Ti85rom.bin");
-    std::strcpy(stateFileName(), "Ti85stat.bin");
+    resetHardware();  // the default file names
     const char* arguments[] = {"--scale", "2", "/ROM:a.bin", "/other", "word", "/ram:b/c", "/rom:d"};
     EXPECT_TRUE(isFileOption(arguments[2]));
     EXPECT_FALSE(isFileOption(arguments[3]));

@@ -48,7 +48,7 @@ struct ClosingBase : FrontEndTest {
             (std::filesystem::temp_directory_path() / "abacore-closing-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "state.bin").c_str());
+        EXPECT_TRUE(setStateFileName((folder / "state.bin").c_str()));
         emulationThread = &fakeThreadToken;
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -109,7 +109,7 @@ TEST_P(ClosingTest, YesSavesAndClosesNoClosesUnsavedCancelKeepsRunning) {
 }
 
 TEST_P(ClosingTest, AFailedSaveIsReportedAndTheCalculatorRunsOn) {
-    std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "none" / "s.bin").c_str());
+    EXPECT_TRUE(setStateFileName((folder / "none" / "s.bin").c_str()));
     closeRequested();
     answer(PromptAnswer::Yes);
     ASSERT_EQ(shown.boxes.size(), 2u);
@@ -159,7 +159,7 @@ TEST_F(DeferredClosingTest, APromptIsNeverOpenedTwiceAndAnIllegalOpcodeMetMeanwh
 }
 
 TEST_F(DeferredClosingTest, AnIllegalOpcodeMetWhileTheSaveErrorIsOpenIsReportedAfterIt) {
-    std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "none" / "s.bin").c_str());
+    EXPECT_TRUE(setStateFileName((folder / "none" / "s.bin").c_str()));
     closeRequested();
     answer(PromptAnswer::Yes);
     runResult = ControlIllegalOpcode;

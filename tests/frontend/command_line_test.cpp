@@ -6,6 +6,7 @@
 #include "frontend/command_line.h"
 #include "frontend/illegal_opcode_report.h"
 #include "hardware/machine_files.h"
+#include "hardware/ports.h"
 #include "tests/test_names.h"
 
 namespace {
@@ -20,8 +21,7 @@ class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, SetsTheFileNames) {
     const CommandLineCase& c = GetParam();
-    std::strcpy(romFileName(), "Ti85rom.bin");
-    std::strcpy(stateFileName(), "Ti85stat.bin");
+    resetHardware();  // the default file names
     parseCommandLine(c.text.c_str());
     EXPECT_EQ(romFileName(), c.rom);
     EXPECT_EQ(stateFileName(), c.ram);
@@ -91,8 +91,7 @@ TEST(CommandLine, NoticeOfATooLongNameNamesTheFileUsedInstead) {
            romText + "Ti85rom.bin instead.\n\n" + ramText + "Ti85stat.bin instead."},
           {"/rom:" + name259 + " /ram:" + name259 + " /rom:" + name260 + " /ram:" + name260,
            romText + name259 + " instead.\n\n" + ramText + name259 + " instead."}}) {
-        std::strcpy(romFileName(), "Ti85rom.bin");
-        std::strcpy(stateFileName(), "Ti85stat.bin");
+        resetHardware();  // the default file names
         CommandLineResult result = parseCommandLine(c.commandLine.c_str());
         char text[nameTooLongNoticeCapacity];
         std::memset(text, 'x', sizeof text);
@@ -102,7 +101,7 @@ TEST(CommandLine, NoticeOfATooLongNameNamesTheFileUsedInstead) {
 }
 
 TEST(CommandLine, NoTextChangesNothing) {
-    std::strcpy(romFileName(), "keep.bin");
+    EXPECT_TRUE(setRomFileName("keep.bin"));
     parseCommandLine(nullptr);
     EXPECT_STREQ(romFileName(), "keep.bin");
 }

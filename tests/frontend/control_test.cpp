@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/memory.h"
 #include "frontend/close_decision.h"
+#include "frontend/closing.h"
 #include "frontend/posix/posix_files.h"
 #include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
@@ -63,6 +65,51 @@ INSTANTIATE_TEST_SUITE_P(Ticks, TimerTest,
                                                           controlName(c.param.wordBefore));
                          });
 
+// What a test leaves behind does not reach the next one: the fixture's resets (resetCore,
+// resetHardware, resetFrontEnd) bring back every piece of the machine's and the front end's
+// state, the cold start of a missing state file and an open close sequence included.
+int boxesShown = 0;
+
+TEST_F(ControlTest, TheNextTestStartsFromAFreshMachine) {
+    installFileHost(posixFileHost());
+    ASSERT_TRUE(setStateFileName("/nonexistent-folder/state.bin"));
+    loadState();
+    ASSERT_TRUE(coldStart);
+    EXPECT_EQ(portIn(3), 0x01);  // the cold start's ON reads are counted
+    pressKey("up");
+    ASSERT_TRUE(keyTracker.isActive());
+    const LinkCableEnd cable{[](uint8_t) {}, [](uint8_t) { return uint8_t(0); }};
+    attachLinkCable(&cable);
+    controlWord = ControlHalt;
+    regs.pc = 0x1234;
+    emulationThread = &fakeThreadToken;
+    runResult = ControlIllegalOpcode;
+    boxesShown = 0;
+    installCloseHost({[] { ++boxesShown; }, [](CloseError, const char*) { ++boxesShown; }, [] {}});
+    closeRequested();  // the illegal-opcode box stays open
+    ASSERT_TRUE(closeInProgress());
+
+    SetUp();
+    EXPECT_FALSE(coldStart);
+    EXPECT_EQ(onPressCount, 0);
+    EXPECT_EQ(pressedKey.load(), 0);
+    EXPECT_FALSE(linkCableAttached());
+    EXPECT_STREQ(stateFileName(), defaultStateFileName);
+    EXPECT_EQ(controlWord.load(), ControlNone);
+    EXPECT_EQ(regs.pc, 0);
+    EXPECT_FALSE(keyTracker.isActive());
+    EXPECT_FALSE(keyTracker.buttonHeld());
+    EXPECT_EQ(emulationThread, nullptr);
+    EXPECT_EQ(runResult.load(), 0);
+    EXPECT_FALSE(romFailed);
+    EXPECT_FALSE(closeInProgress());
+    // The close sequence has no host's boxes any more: a close asks nobody.
+    runResult = ControlIllegalOpcode;
+    closeRequested();
+    EXPECT_EQ(boxesShown, 1);
+    EXPECT_FALSE(closeInProgress());
+}
+
 TEST_F(ControlTest, StopWithoutAThreadReportsFalseAndPostsNothing) {
     EXPECT_FALSE(stopEmulation());
     EXPECT_TRUE(fake.waits.empty());
@@ -100,8 +147,8 @@ protected:
             (std::filesystem::temp_directory_path() / "abacore-frontend-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        std::snprintf(romFileName(), fileNameCapacity, "%s", (folder / "rom.bin").c_str());
-        std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "state.bin").c_str());
+        EXPECT_TRUE(setRomFileName((folder / "rom.bin").c_str()));
+        EXPECT_TRUE(setStateFileName((folder / "state.bin").c_str()));
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -144,6 +191,57 @@ TEST_F(FileTest, AGoodRomLoadsTheStateAndStartsTheThread) {
     EXPECT_EQ(closeStep(), CloseStep::AskToSave);
 }
 
+// A start afresh while the program runs: the state file is not read, and what the previous
+// machine left in RAM, the registers and the ON key's count is gone.
+TEST_F(FileTest, AColdStartIgnoresTheStateFileAndClearsTheMachine) {
+    writeRom("10.0");
+    StateFile saved{};
+    saved.ram[0] = 0x5A;
+    saved.registerSlot.pc = 0x1234;
+    saved.latches.port3Latch = 0x0B;
+    std::ofstream(stateFileName(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&saved), sizeof saved);
+    ram[1] = 0x77;
+    regs.a = 0x42;
+    onPressCount = 99;
+    coldStart = false;
+    romFailed = true;  // an earlier start found no usable ROM
+    const char* message = "unset";
+    EXPECT_TRUE(startLoadedMachine(loadRom(), StartState::Cold, message));
+    EXPECT_EQ(message, nullptr);
+    EXPECT_FALSE(romFailed);
+    EXPECT_EQ(fake.started, 1);
+    EXPECT_EQ(ram[0], 0);
+    EXPECT_EQ(ram[1], 0);
+    EXPECT_EQ(regs.pc, 0);
+    EXPECT_EQ(regs.a, 0);
+    EXPECT_EQ(regs.sp, 0xF000);
+    EXPECT_TRUE(coldStart);
+    EXPECT_EQ(onPressCount, 0);
+    EXPECT_EQ(portLatches().romPage, 1);
+
+    stopEmulation();
+    EXPECT_TRUE(startLoadedMachine(loadRom(), StartState::FromStateFile, message));
+    EXPECT_EQ(ram[0], 0x5A);
+    EXPECT_EQ(regs.pc, 0x1234);
+}
+
+TEST_F(FileTest, ACarriedImageLoadsAsAFileWouldAndAShortOneIsRefused) {
+    std::string image(0x20000, '\0');
+    image.replace(0x328A, 4, "10.0");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+    EXPECT_EQ(loadRomImage(bytes, image.size() - 1), -1);
+    EXPECT_EQ(loadRomImage(bytes, image.size()), 1);
+    EXPECT_EQ(romImage[0x0141], 0x39);  // patched as loadRom patches
+    image.replace(0x328A, 4, "9.00");
+    EXPECT_EQ(loadRomImage(bytes, image.size()), -2);
+    const char* message = nullptr;
+    EXPECT_TRUE(startLoadedMachine(-2, StartState::Cold, message));
+    EXPECT_STREQ(message, "Wrong ROM version. Version 10.0 needed.");
+    EXPECT_TRUE(romFailed);
+    EXPECT_EQ(fake.started, 0);
+}
+
 TEST_F(FileTest, AThreadThatCannotBeCreatedFailsTheStart) {
     writeRom("10.0");
     FrontEndHost host = fakeHost();
@@ -168,9 +266,9 @@ class PromptTest : public FileTest, public ::testing::WithParamInterface<PromptC
 
 TEST_P(PromptTest, ActsOnTheAnswer) {
     const PromptCase& c = GetParam();
-    if (!c.savable)
-        std::snprintf(stateFileName(), fileNameCapacity, "%s",
-                      (folder / "none" / "state.bin").c_str());
+    if (!c.savable) {
+        EXPECT_TRUE(setStateFileName((folder / "none" / "state.bin").c_str()));
+    }
     emulationThread = &fakeThreadToken;
     fake.threadEnds = c.stopEnds;
     EXPECT_EQ(answerSavePrompt(c.answer), c.outcome);
@@ -210,7 +308,7 @@ TEST_F(ControlTest, AnIllegalOpcodeComesFirstAndItsThreadIsForgottenWithoutAStop
 
 // A failure the file calls cannot explain gives the general text.
 TEST_F(ControlTest, SaveFailedMessageNamesTheFile) {
-    std::strcpy(stateFileName(), "calc.bin");
+    EXPECT_TRUE(setStateFileName("calc.bin"));
     FileHost host = posixFileHost();
     host.inspect = [](const char*, PathFacts&) { return FileError::Other; };
     installFileHost(host);
@@ -222,7 +320,7 @@ TEST_F(ControlTest, SaveFailedMessageNamesTheFile) {
 
 TEST_F(FileTest, SaveFailedMessageGivesTheReason) {
     writeRom("10.0");
-    std::strcpy(stateFileName(), romFileName());
+    EXPECT_TRUE(setStateFileName(romFileName()));
     ASSERT_EQ(saveState(), 0);
     char text[saveFailedMessageCapacity];
     formatSaveFailedMessage(text);
@@ -231,7 +329,7 @@ TEST_F(FileTest, SaveFailedMessageGivesTheReason) {
                         " is not a calculator state file; it was left as it is (it has 131072 "
                         "bytes; a state file has 32800).");
 
-    std::snprintf(stateFileName(), fileNameCapacity, "%s", (folder / "no" / "s.bin").c_str());
+    EXPECT_TRUE(setStateFileName((folder / "no" / "s.bin").c_str()));
     ASSERT_EQ(saveState(), 0);
     formatSaveFailedMessage(text);
     EXPECT_EQ(text, "The calculator state could not be saved to " + std::string(stateFileName()) +

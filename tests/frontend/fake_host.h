@@ -1,7 +1,8 @@
 #pragma once
 // Front-end services that record what the portable code asks of the host, with no thread
-// behind them, and a fixture that gives each test a fresh front end: no thread, an empty
-// control word, no key, an idle key tracker, the LCD on, and the default file names.
+// behind them, and a fixture that gives each test a fresh machine and front end (resetCore,
+// resetHardware, resetFrontEnd: no thread, an empty control word, no key, no cold start, an
+// idle key tracker, nothing in the close sequence, the default file names) with the LCD on.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "core/control_word.h"
 #include "core/registers.h"
+#include "core/run_loop.h"
 #include "core/state_image.h"
 #include "frontend/emulation_control.h"
 #include "frontend/host_services.h"
@@ -33,7 +35,7 @@ struct Edge {
 struct FakeHost {
     std::vector<Wake> wakes;
     std::vector<Edge> edges;
-    std::vector<uint32_t> sleeps;
+    std::vector<uint32_t> pauses;  // of the ON-key sequence
     std::vector<uint32_t> waits;
     int started = 0;
     int terminated = 0;
@@ -63,7 +65,7 @@ inline FrontEndHost fakeHost() {
         [] {},
         [] {},
         [](uint8_t index, KeyLook look) { fake.edges.push_back({keyRects[index].code, look}); },
-        [](uint32_t ms) { fake.sleeps.push_back(ms); },
+        [](uint32_t ms) { fake.pauses.push_back(ms); },
     };
 }
 
@@ -72,17 +74,10 @@ protected:
     void SetUp() override {
         fake = {};
         installFrontEndHost(fakeHost());
-        emulationThread = nullptr;
-        runResult = 0;
-        romFailed = false;
-        controlWord = ControlNone;
-        pressedKey = 0;
-        keyTracker = KeyTracker();
-        regs = {};
-        std::memset(&stateImage, 0, sizeof stateImage);
+        resetCore();
+        resetHardware();
+        resetFrontEnd();
         setLcd(true);
-        std::strcpy(romFileName(), "Ti85rom.bin");
-        std::strcpy(stateFileName(), "Ti85stat.bin");
     }
 
     static void setLcd(bool on) { portLatches().port3Latch = on ? 0x0B : 0x03; }

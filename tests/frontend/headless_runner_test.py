@@ -158,6 +158,9 @@ usageCases = [
     (["--ticks="], "--ticks needs a whole number"),
     (["--rom="], "--rom needs a file name of 1 to 259 characters"),
     (["--bogus=1"], 'unknown option "--bogus=1"'),
+    (["--rom", tooLong], "--rom needs a file name of 1 to 259 characters"),
+    (["--ram", ""], "--ram needs a file name of 1 to 259 characters"),
+    (["/rom:" + tooLong, "--rom", "short.rom"], "/rom: needs a file name of 1 to 259 characters"),
 ]
 for args, message in usageCases:
     rc, stdout, stderr = run(*args)

@@ -127,7 +127,7 @@ TEST_F(KeyTrackerTest, OnWithLcdOnStaysInPressedKeyUntilTheNextKey) {
     keyTracker.release();
     EXPECT_EQ(ticks(3), (std::vector<int>{41, repaintOnly, repaintOnly}));
     EXPECT_EQ(pressedKey.load(), 41);
-    EXPECT_TRUE(fake.sleeps.empty());
+    EXPECT_TRUE(fake.pauses.empty());
 }
 
 TEST_F(KeyTrackerTest, OnWithLcdOffRunsTheOnSequenceAtOnce) {
@@ -136,7 +136,7 @@ TEST_F(KeyTrackerTest, OnWithLcdOffRunsTheOnSequenceAtOnce) {
     std::vector<Wake> expected{{ControlInterrupt, 41}};
     expected.insert(expected.end(), 7, Wake{ControlInterrupt, 0});
     EXPECT_EQ(fake.wakes, expected);
-    EXPECT_EQ(fake.sleeps, std::vector<uint32_t>(7, 15));
+    EXPECT_EQ(fake.pauses, std::vector<uint32_t>(7, 15));
     EXPECT_EQ(pressedKey.load(), 0);
     EXPECT_FALSE(keyTracker.isActive());
 }

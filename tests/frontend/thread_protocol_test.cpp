@@ -27,6 +27,7 @@
 #include "core/control_word.h"
 #include "core/memory.h"
 #include "core/registers.h"
+#include "core/run_loop.h"
 #include "frontend/close_decision.h"
 #include "frontend/emulation_control.h"
 #include "frontend/thread_host.h"
@@ -106,14 +107,9 @@ protected:
         installFrontEndHost(injectingHost());
         repaintsUntilInjection = 0;
         injectAtSleep = false;
-        emulationThread = nullptr;
-        runResult = 0;
-        controlWord = ControlNone;
-        pressedKey = 0;
-        keyTracker = KeyTracker();
-        regs = {};
-        std::memset(&stateImage, 0, sizeof stateImage);
-        std::memset(romImage, 0, sizeof romImage);
+        resetCore();
+        resetHardware();
+        resetFrontEnd();
         std::memcpy(romImage + 0x38, handler, sizeof handler);
         std::memcpy(ram, mainLoop, sizeof mainLoop);
         portLatches().port3Latch = 0x0B;  // LCD on, so that key presses are delivered by the timer

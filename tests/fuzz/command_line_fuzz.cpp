@@ -47,8 +47,8 @@ void checkName(const std::string& text, const char* name, const char* before, co
     checkRule(value.find_first_of(separators) == std::string::npos, "a name has no / or blank");
     checkRule(value.size() < fileNameCapacity, "a name is shorter than 260 characters");
 
-    std::strcpy(romFileName(), romBefore);
-    std::strcpy(stateFileName(), ramBefore);
+    setRomFileName(romBefore);
+    setStateFileName(ramBefore);
     std::string alone = "/";
     alone += option;
     alone += value;
@@ -62,8 +62,8 @@ void checkName(const std::string& text, const char* name, const char* before, co
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(std::string(reinterpret_cast<const char*>(data), size).c_str());
-    std::strcpy(romFileName(), romBefore);
-    std::strcpy(stateFileName(), ramBefore);
+    setRomFileName(romBefore);
+    setStateFileName(ramBefore);
     CommandLineResult result = parseCommandLine(text.c_str());
     const std::string rom = romFileName(), ram = stateFileName();
 

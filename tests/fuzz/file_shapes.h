@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -47,10 +46,11 @@ inline FuzzedFile fuzzedFile(const uint8_t* data, size_t size, size_t wanted) {
     return file;
 }
 
-// Lays the file out in the scratch folder under `leaf` (nothing there for Missing) and copies
-// its path into `name`, a file name of hardware/machine_files.h.
+// Lays the file out in the scratch folder under `leaf` (nothing there for Missing) and gives
+// its path to `setName`, a setter of hardware/machine_files.h.
 // The machine files reach the disk through the POSIX file calls, installed here.
-inline void placeFuzzedFile(const FuzzedFile& file, const char* leaf, char* name) {
+inline void placeFuzzedFile(const FuzzedFile& file, const char* leaf,
+                            bool (*setName)(std::string_view)) {
     installFileHost(posixFileHost());
     const std::filesystem::path path = scratchFolder() / leaf;
     std::error_code ignored;
@@ -58,7 +58,5 @@ inline void placeFuzzedFile(const FuzzedFile& file, const char* leaf, char* name
     if (file.shape == FileShape::Folder) std::filesystem::create_directory(path);
     if (file.shape == FileShape::Short || file.shape == FileShape::Whole)
         writeScratchFile(path, file.bytes);
-    const std::string text = path.string();
-    checkRule(text.size() < fileNameCapacity, "the scratch file's name fits");
-    std::memcpy(name, text.c_str(), text.size() + 1);
+    checkRule(setName(path.string()), "the scratch file's name fits");
 }

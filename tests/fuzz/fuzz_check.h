@@ -42,6 +42,18 @@ inline const std::filesystem::path& scratchFolder() {
     return folder;
 }
 
+// The oracles' reading of a number: decimal digits only (one at least), at most maxValue.
+inline bool readNumber(const std::string& text, uint64_t maxValue, uint64_t& value) {
+    if (text.empty()) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + unsigned(c - '0');
+        if (value > maxValue) return false;
+    }
+    return true;
+}
+
 inline void writeScratchFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));

@@ -61,18 +61,6 @@ std::string joined(const std::vector<std::string>& words, size_t first, size_t l
     return text;
 }
 
-// A decimal number of digits only, at most maxValue.
-bool readNumber(const std::string& text, uint64_t maxValue, uint64_t& value) {
-    if (text.empty()) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + unsigned(c - '0');
-        if (value > maxValue) return false;
-    }
-    return true;
-}
-
 bool keyMatches(const KeyRect& key, const std::string& name) {
     std::string wanted = lowered(name);
     return wanted == lowered(key.name) || wanted == lowered(key.label);

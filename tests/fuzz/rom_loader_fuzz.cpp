@@ -8,16 +8,20 @@
 #include <string>
 
 #include "core/memory.h"
+#include "core/run_loop.h"
 #include "hardware/machine_files.h"
+#include "hardware/ports.h"
 #include "tests/fuzz/file_shapes.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    resetCore();
+    resetHardware();
     FuzzedFile file = fuzzedFile(data, size, romSize);
     if (file.shape == FileShape::Whole && size > 0 && data[0] % 2 == 0)
         std::memcpy(file.bytes.data() + versionMarkOffset, versionMark, sizeof versionMark);
 
-    placeFuzzedFile(file, "rom.bin", romFileName());
+    placeFuzzedFile(file, "rom.bin", setRomFileName);
     std::memset(romImage, 0xA5, romSize);
 
     const int result = loadRom();

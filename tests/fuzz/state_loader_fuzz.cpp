@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/memory.h"
+#include "core/run_loop.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 #include "tests/fuzz/file_shapes.h"
@@ -20,15 +21,16 @@ bool sameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    resetCore();
+    resetHardware();
     const FuzzedFile file = fuzzedFile(data, size, sizeof(StateFile));
-    placeFuzzedFile(file, "state.bin", stateFileName());
+    placeFuzzedFile(file, "state.bin", setStateFileName);
 
     // A machine that differs from the file and from the cold reset everywhere.
     auto* image = reinterpret_cast<uint8_t*>(&stateImage);
     for (size_t i = 0; i < sizeof stateImage; ++i) image[i] = uint8_t(i * 31 + 17);
     auto* registers = reinterpret_cast<uint8_t*>(&regs);
     for (size_t i = 0; i < sizeof regs; ++i) registers[i] = uint8_t(i * 13 + 101);
-    coldStart = false;
     const StateFile imageBefore = stateImage;
     const RegisterBlock regsBefore = regs;
 

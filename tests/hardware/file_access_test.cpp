@@ -127,7 +127,7 @@ TEST_F(FileAccessTest, LongNames) {
         EXPECT_EQ(readWholeFile(name.c_str(), back.data(), back.size()), 1);
         EXPECT_EQ(back, bytes);
         if (length < fileNameCapacity) {
-            std::strcpy(stateFileName(), name.c_str());
+            EXPECT_TRUE(setStateFileName(name.c_str()));
             ASSERT_EQ(loadState(), 1);
             EXPECT_FALSE(coldStart);
             EXPECT_EQ(saveState(), 1);
@@ -162,7 +162,7 @@ protected:
     Bytes placeOldStateFile(const fs::path& dir) {
         const Bytes old = pattern(sizeof(StateFile), 21);
         writeFile(dir / "Ti85stat.bin", old);
-        std::strcpy(stateFileName(), (dir / "Ti85stat.bin").c_str());
+        EXPECT_TRUE(setStateFileName((dir / "Ti85stat.bin").c_str()));
         std::memset(ram, 0x77, ramSize);
         regs.pc = 0x1234;
         return old;

@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "core/memory.h"
+#include "core/run_loop.h"
 #include "hardware/lcd.h"
 #include "hardware/ports.h"
 
 TEST(LcdThreads, PaintingWhileTheProcessorWrites) {
-    std::memset(&stateImage, 0, sizeof stateImage);
+    resetCore();
+    resetHardware();
     portOut(3, 0x0B);
     std::atomic<bool> done{false};
     std::thread processor([&] {

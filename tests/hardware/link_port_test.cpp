@@ -30,10 +30,6 @@ protected:
         calls.clear();
         farPulls = 0;
     }
-    void TearDown() override {
-        detachLinkCable();
-        MachineTest::TearDown();
-    }
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// A machine as at program start (registers, RAM, ROM, latches, key and ON-key state all zero,
-// default file names, the POSIX file calls) and a scratch folder of its own for the files a
-// test writes.
+// A machine as at program start (resetCore and resetHardware: registers, RAM, ROM, latches, key
+// and ON-key state all zero, no cold start, no cable, the default file names), the POSIX file
+// calls and a scratch folder of its own for the files a test writes.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/run_loop.h"
 #include "frontend/posix/posix_files.h"
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
@@ -30,15 +31,9 @@ protected:
     fs::path folder;
 
     void SetUp() override {
-        regs = {};
-        std::memset(&stateImage, 0, sizeof stateImage);
-        std::memset(romImage, 0, sizeof romImage);
-        pressedKey = 0;
-        coldStart = false;
-        onPressCount = 0;
+        resetCore();
+        resetHardware();
         installFileHost(posixFileHost());
-        std::strcpy(romFileName(), "Ti85rom.bin");
-        std::strcpy(stateFileName(), "Ti85stat.bin");
         std::string pattern = (fs::temp_directory_path() / "abacore-hw-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;

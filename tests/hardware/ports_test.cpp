@@ -54,7 +54,7 @@ TEST_F(PortsTest, KeypadCases) {
 }
 
 TEST_F(PortsTest, OnKeyAfterColdStartReadsHeldFor2432Reads) {
-    std::strcpy(stateFileName(), (folder / "missing.bin").c_str());
+    EXPECT_TRUE(setStateFileName((folder / "missing.bin").c_str()));
     ASSERT_EQ(loadState(), 1);
     ASSERT_TRUE(coldStart);
     for (int read = 1; read <= coldStartOnReads; ++read) ASSERT_EQ(portIn(3), 0x01) << "read " << read;
@@ -67,7 +67,7 @@ TEST_F(PortsTest, OnKeyAfterColdStartReadsHeldFor2432Reads) {
 TEST_F(PortsTest, OnKeyAfterWarmStartFollowsTheMouse) {
     std::string name = (folder / "state.bin").string();
     writeFile(name, Bytes(sizeof(StateFile), 0));
-    std::strcpy(stateFileName(), name.c_str());
+    EXPECT_TRUE(setStateFileName(name.c_str()));
     ASSERT_EQ(loadState(), 1);
     ASSERT_FALSE(coldStart);
     EXPECT_EQ(portIn(3), 0x0A);

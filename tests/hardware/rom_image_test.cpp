@@ -9,7 +9,7 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         romName = (folder / "Ti85rom.bin").string();
-        std::strcpy(romFileName(), romName.c_str());
+        EXPECT_TRUE(setRomFileName(romName.c_str()));
     }
 
     // An image of the given size with the version mark in place.
@@ -58,7 +58,7 @@ TEST_F(RomImageTest, EachByteOfTheVersionMarkCounts) {
 TEST_F(RomImageTest, UnreadableNamesFail) {
     fs::create_directory(folder / "adir");
     for (const std::string& name : {(folder / "adir").string(), (folder / "missing.bin").string(), std::string()}) {
-        std::strcpy(romFileName(), name.c_str());
+        EXPECT_TRUE(setRomFileName(name.c_str()));
         EXPECT_EQ(loadRom(), -1) << name;
     }
 }

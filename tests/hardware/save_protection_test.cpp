@@ -144,7 +144,7 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         stateName = (folder / "Ti85stat.bin").string();
-        std::strcpy(stateFileName(), stateName.c_str());
+        EXPECT_TRUE(setStateFileName(stateName.c_str()));
         setMachine(0x5A);
     }
 
@@ -289,12 +289,12 @@ TEST_F(SaveProtectionTest, PipesAndDevicesDoNotBlockTheStart) {
     for (const char* name : {"pipe", "/dev/null", "/dev/zero"}) {
         SCOPED_TRACE(name);
         const std::string path = name[0] == '/' ? std::string(name) : (folder / name).string();
-        std::strcpy(romFileName(), path.c_str());
+        EXPECT_TRUE(setRomFileName(path.c_str()));
         ChildResult rom = inChild([](int) { return loadRom() + 2; });
         EXPECT_EQ(rom.code, 1) << "loadRom gave " << rom.code - 2
                                << " (-1 expected; -3: it blocked)";
 
-        std::strcpy(stateFileName(), path.c_str());
+        EXPECT_TRUE(setStateFileName(path.c_str()));
         ChildResult state = inChild([](int) {
             std::memset(ram, 0x3C, ramSize);
             coldStart = false;
@@ -312,7 +312,7 @@ TEST_F(SaveProtectionTest, LongestNamesSave) {
     for (size_t length : {size_t(249), size_t(250), size_t(254), size_t(255)}) {
         SCOPED_TRACE(length);
         const std::string name(length, 'n');
-        std::strcpy(stateFileName(), name.c_str());
+        EXPECT_TRUE(setStateFileName(name.c_str()));
         writeFile(name, oldState());
         EXPECT_EQ(saveState(), 1) << saveFailureReason();
         EXPECT_EQ(readFile(name), machine);
@@ -320,7 +320,7 @@ TEST_F(SaveProtectionTest, LongestNamesSave) {
         EXPECT_FALSE(coldStart);
         fs::remove(name);
     }
-    std::strcpy(stateFileName(), std::string(256, 'n').c_str());
+    EXPECT_TRUE(setStateFileName(std::string(256, 'n').c_str()));
     EXPECT_EQ(saveState(), 0);
     EXPECT_STREQ(saveFailureReason(), "the name is too long for the file system");
     fs::current_path(previous);
@@ -409,7 +409,7 @@ TEST_F(SaveProtectionTest, TheNewFileHasAShortNameOfItsOwnInTheSameFolder) {
 TEST_F(SaveProtectionTest, WithoutFileCallsNoFileIsTouched) {
     writeFile(stateName, oldState());
     writeFile(folder / "Ti85rom.bin", pattern(131072, 2));
-    std::strcpy(romFileName(), (folder / "Ti85rom.bin").c_str());
+    EXPECT_TRUE(setRomFileName((folder / "Ti85rom.bin").c_str()));
     installFileHost(initialFileHost);
     const Snapshot before = snapshot(folder);
     EXPECT_EQ(loadRom(), -1);

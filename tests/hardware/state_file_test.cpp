@@ -9,7 +9,7 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         stateName = (folder / "Ti85stat.bin").string();
-        std::strcpy(stateFileName(), stateName.c_str());
+        EXPECT_TRUE(setStateFileName(stateName.c_str()));
     }
 
     // A state file made from the byte layout alone: RAM, then the register slot, then the
@@ -146,7 +146,7 @@ TEST_F(StateFileTest, UnreadableNamesGiveAColdStart) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ASSERT_LT(name.size(), fileNameCapacity);
-        std::strcpy(stateFileName(), name.c_str());
+        EXPECT_TRUE(setStateFileName(name.c_str()));
         coldStart = false;
         std::memset(ram, 0x3C, ramSize);
         EXPECT_EQ(loadState(), 1);

@@ -2,7 +2,8 @@
 # The rooms of the code base: core/ includes only itself, hardware/ the core and itself, link/
 # the hardware, the core and itself, the portable front end no program folder; Windows headers only in frontend/win32/, POSIX headers
 # only in frontend/posix/ (shared by the POSIX programs) and the POSIX programs' folders, none
-# in the Windows program; <filesystem> nowhere in the product.
+# in the Windows program; GTK, GLib and cairo only in frontend/gtk/; <filesystem> nowhere in the
+# product.
 set -u
 root=${1:?project root}
 cd "$root" || exit 2
@@ -28,6 +29,11 @@ platform=$(grep -nE '#\s*include\s*<(windows|winbase|winuser|wingdi|unistd|fcntl
 if [ -n "$platform" ]; then
   echo "platform headers outside the programs:"; echo "$platform"; failures=$((failures + 1))
 fi
+toolkit=$(grep -rnE '#\s*include\s*<(gtk|gdk|glib|gio|cairo)[/.-]' --include='*.h' --include='*.cpp' \
+          core hardware frontend | grep -v '^frontend/gtk/')
+if [ -n "$toolkit" ]; then
+  echo "GTK, GLib or cairo headers outside frontend/gtk/:"; echo "$toolkit"; failures=$((failures + 1))
+fi
 win32Posix=$(grep -rnE '#\s*include\s*(<(unistd|fcntl|pthread|dirent|sys/[a-z_]+)\.h>|"frontend/(posix|headless)/)' \
              --include='*.h' --include='*.cpp' frontend/win32 2>/dev/null)
 if [ -n "$win32Posix" ]; then
@@ -38,7 +44,7 @@ if [ -n "$filesystem" ]; then
   echo "<filesystem> in the product (the platform's file calls go through hardware/file_host.h):"
   echo "$filesystem"; failures=$((failures + 1))
 fi
-frontendBad=$(grep -nE '#\s*include\s*"frontend/(win32|headless|posix)/' $(find frontend -maxdepth 1 -name '*.h' -o -maxdepth 1 -name '*.cpp') 2>/dev/null)
+frontendBad=$(grep -nE '#\s*include\s*"frontend/(win32|headless|posix|gtk)/' $(find frontend -maxdepth 1 -name '*.h' -o -maxdepth 1 -name '*.cpp') 2>/dev/null)
 if [ -n "$frontendBad" ]; then
   echo "the portable front end includes a program's header:"; echo "$frontendBad"; failures=$((failures + 1))
 fi

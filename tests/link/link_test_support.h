@@ -1,5 +1,6 @@
 #pragma once
-// A machine whose firmware has written 0xC0 to port 7 (both lines released), a clock the test
+// A machine and a link as at program start (resetCore, resetHardware, resetLink) after the cold
+// reset, whose firmware has written 0xC0 to port 7 (both lines released), a clock the test
 // turns by hand, and a link that is idle again after each test.
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/run_loop.h"
 #include "frontend/posix/posix_files.h"
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
@@ -53,14 +55,15 @@ inline LinkVariable backup(std::vector<uint8_t> a, std::vector<uint8_t> b, std::
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(&stateImage, 0, sizeof stateImage);
+        resetCore();
+        resetHardware();
+        resetLink();
         resetMachine();
         portOut(7, 0xC0);
         installFileHost(posixFileHost());
         clockNow = 1000;
         installLinkHost({testClock});
         fake::patience = 20000;
-        reports();
     }
     void TearDown() override {
         cancelLink();

@@ -1,6 +1,7 @@
 // The computer's end against the fake calculator, on one thread: the calculator's code runs
 // the port accesses, each of which runs the computer's end inside it, and pollLink collects the
 // transfer afterwards, as a program's timer would.
+#include "link/link_engine.h"
 #include "tests/link/link_test_support.h"
 
 using namespace linktest;
@@ -360,4 +361,34 @@ TEST_F(LinkReceive, UnreadableOrUnexpectedPackets) {
         EXPECT_TRUE(linkIdle());
         EXPECT_EQ(texts(reports()), std::vector<std::string>{c.report});
     }
+}
+
+// resetLink drops whatever a test left: an armed transfer (without a report, its cable
+// detached), waiting reports, kept variables and the test's clock; the engine is idle and its
+// counters at zero, as at program start.
+TEST_F(LinkSend, ResetLeavesNothingBehind) {
+    const uint32_t activityAtStart = linkActivity.load();
+    pushLinkReport({true, "left over"});
+    ASSERT_TRUE(armSend(group()));
+    fake::Packet var;
+    ASSERT_TRUE(fake::receive(var));  // the handshake has moved
+    ASSERT_NE(linkActivity.load(), activityAtStart);
+
+    resetLink();
+    EXPECT_TRUE(linkIdle());
+    EXPECT_FALSE(linkCableAttached());
+    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(takeReceivedVariables().empty());
+    EXPECT_EQ(linkPhase.load(), LinkIdle);
+    EXPECT_EQ(linkActivity.load(), 0u);
+    EXPECT_EQ(linkProgressWord.load(), 0u);
+    EXPECT_FALSE(linkProgress().busy);
+
+    // The standard clock again: the test's clock running far ahead times nothing out.
+    portOut(7, 0xC0);
+    ASSERT_TRUE(armSend(group()));
+    clockNow += 100 * linkTimeoutMilliseconds;
+    pollLink();
+    EXPECT_FALSE(linkIdle());
+    cancelLink();
 }

@@ -1,0 +1,3 @@
+#include "core/registers.h"
+
+RegisterBlock regs;

@@ -1,0 +1,3 @@
+#include "core/state_image.h"
+
+StateFile stateImage;

@@ -1,0 +1,198 @@
+// The GTK side of the emulation thread: the front end's services (the std::thread host, with
+// the repaint and close requests handed to the main loop through idle callbacks, which GLib
+// allows from any thread), the 50 ms timer, and the calculator's starts: the command line's,
+// and a ROM chosen while the program runs, which goes through the close sequence first so
+// that the running calculator's state can be saved.
+
+#include <atomic>
+#include <cstdio>
+
+#include "frontend/closing.h"
+#include "frontend/emulation_control.h"
+#include "frontend/gtk/gtk_program.h"
+#include "frontend/pc_keyboard.h"
+#include "frontend/rom_check.h"
+#include "frontend/thread_host.h"
+#include "hardware/machine_files.h"
+#include "test_firmware.h"
+
+namespace {
+
+// One idle callback at a time: the run loop may ask for many repaints before one is drawn.
+std::atomic<bool> repaintQueued{false};
+
+gboolean repaintNow(gpointer) {
+    repaintQueued.store(false);
+    if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+    return G_SOURCE_REMOVE;
+}
+
+// Emulation thread: no GTK call here, only the idle source added to the main context.
+void requestRepaint() {
+    if (!repaintQueued.exchange(true)) g_idle_add_full(G_PRIORITY_DEFAULT, repaintNow, nullptr, nullptr);
+}
+
+gboolean closeNow(gpointer) {
+    if (mainWindow) closeRequested();
+    return G_SOURCE_REMOVE;
+}
+
+void requestClose() { g_idle_add_full(G_PRIORITY_DEFAULT, closeNow, nullptr, nullptr); }
+
+void showKey(uint8_t index, KeyLook look) { setKeyLook(index, look); }
+
+void pauseOnSequence(uint32_t milliseconds) { g_usleep(gulong(milliseconds) * 1000); }
+
+guint timerSource = 0;
+
+gboolean tick(gpointer) {
+    onTimer();
+    return G_SOURCE_CONTINUE;
+}
+
+guint inhibitCookie = 0;
+bool running = false;
+bool switchPending = false;
+RomChoice pendingChoice;
+
+void inhibitLogout() {
+    if (inhibitCookie || !mainWindow) return;
+    inhibitCookie = gtk_application_inhibit(
+        application, mainWindow, GTK_APPLICATION_INHIBIT_LOGOUT,
+        "The calculator is running: close Abacore first, so that it can save its state.");
+}
+
+void allowLogout() {
+    if (inhibitCookie) gtk_application_uninhibit(application, inhibitCookie);
+    inhibitCookie = 0;
+}
+
+// A ROM file is looked at before it is read, so that a folder or a pipe is never opened.
+int loadChosenRom(const RomChoice& choice, std::string& reason) {
+    if (choice.demo) return loadRomImage(testFirmwareImage, testFirmwareImageSize);
+    RomCheck check = checkRomFile(romFileName());
+    if (check.problem == RomProblem::None) {
+        int result = loadRom();
+        if (result == 1) return result;
+        check = checkRomFile(romFileName());  // it changed in between
+        if (check.problem == RomProblem::None) check.problem = RomProblem::Unreadable;
+    }
+    reason = describeRomProblem(romFileName(), check);
+    return check.problem == RomProblem::WrongVersion ? -2 : -1;
+}
+
+void startWith(const RomChoice& choice, StartState state) {
+    letGoOfPcKeys();
+    running = false;
+    const std::string romName = choice.demo ? "the built-in test firmware" : choice.romName;
+    if (!setRomFileName(romName)) {
+        romFailed = true;
+        showNoRomDialog(romName, "Its name is longer than " +
+                                     std::to_string(fileNameCapacity - 1) + " characters.");
+        return;
+    }
+    if (!setStateFileName(choice.stateName)) {
+        romFailed = true;
+        showMessage(GTK_MESSAGE_ERROR, "The state file's name is too long",
+                    "\"" + choice.stateName + "\" is longer than " +
+                        std::to_string(fileNameCapacity - 1) +
+                        " characters; name another one with --ram.");
+        return;
+    }
+    std::string reason;
+    int result = loadChosenRom(choice, reason);
+    const std::string stateProblem =
+        result == 1 && state == StartState::FromStateFile
+            ? describeUnusableStateFile(stateFileName())
+            : "";
+    const char* message = nullptr;
+    bool started = startLoadedMachine(result, state, message);
+    if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+    if (romFailed) {
+        showNoRomDialog(romName, reason);
+        return;
+    }
+    if (!started) {
+        romFailed = true;  // nothing runs: closing asks nothing
+        showMessage(GTK_MESSAGE_ERROR, "The calculator could not be started",
+                    "No thread could be created for the emulation.");
+        return;
+    }
+    running = true;
+    inhibitLogout();
+    if (!stateProblem.empty())
+        showMessage(GTK_MESSAGE_WARNING, "The calculator starts afresh",
+                    stateProblem + " A save leaves it as it is.");
+}
+
+// From the main loop, once the dialog whose answer ended the session has gone: a dialog
+// must not outlive the window it belongs to.
+gboolean endProgram(gpointer) {
+    if (mainWindow) gtk_window_destroy(mainWindow);
+    g_application_quit(G_APPLICATION(application));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void installGtkHost() {
+    FrontEndHost host = threadHost();
+    host.requestRepaint = requestRepaint;
+    host.requestClose = requestClose;
+    host.showKey = showKey;
+    host.pauseOnSequence = pauseOnSequence;
+    installFrontEndHost(host);
+    installGtkClosing();
+}
+
+void startTimer() {
+    if (!timerSource) timerSource = g_timeout_add(timerPeriodMilliseconds, tick, nullptr);
+}
+
+void stopTimer() {
+    if (timerSource) g_source_remove(timerSource);
+    timerSource = 0;
+}
+
+void startCalculator(const RomChoice& choice) { startWith(choice, StartState::FromStateFile); }
+
+bool calculatorRunning() { return running; }
+
+void switchCalculator(const RomChoice& choice) {
+    if (closeInProgress()) {
+        presentProgram();
+        return;
+    }
+    if (!running) {
+        startCalculator(choice);
+        return;
+    }
+    pendingChoice = choice;
+    switchPending = true;
+    closeRequested();
+}
+
+void dropPendingSwitch() { switchPending = false; }
+
+// After an illegal opcode the program ends whatever was waiting.
+void endCalculatorSession() {
+    allowLogout();
+    running = false;
+    if (switchPending && runResult.load() != ControlIllegalOpcode && mainWindow) {
+        switchPending = false;
+        installGtkClosing();  // a new close sequence for the new calculator
+        startWith(pendingChoice, StartState::Cold);
+        return;
+    }
+    stopTimer();
+    g_idle_add(endProgram, nullptr);
+}
+
+std::string romStateFile;
+std::string demoStateFile;
+
+RomChoice romFileChoice(const std::string& romName) {
+    return RomChoice{false, romName, romStateFile};
+}
+
+RomChoice demoChoice() { return RomChoice{true, "", demoStateFile}; }

@@ -1,0 +1,137 @@
+#pragma once
+// What the native program's files share: the application and its one window, the view
+// settings, the calculator's files and starts, and the handlers that each file supplies.
+// Everything here runs on the main loop's thread (the window thread); the emulation thread
+// reaches it only through the requests in emulation_host.cpp.
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/host_services.h"
+#include "frontend/skin_layout.h"
+
+inline constexpr char applicationId[] = "org.abacore.Abacore";
+inline constexpr char windowTitle[] = "Abacore 1.0";
+inline constexpr char promptTitle[] = "Abacore";
+
+extern GtkApplication* application;
+extern GtkWindow* mainWindow;         // null until created and after it is destroyed
+extern GtkWidget* calculatorArea;     // the drawing area of the skin and the LCD
+
+// ---- settings.cpp: the view, remembered in $XDG_CONFIG_HOME/abacore/settings.ini ----
+
+enum class LcdColours { GreyGreen, Classic };
+
+struct ViewSettings {
+    uint32_t scale = 0;        // the window's, 1 to 3 (0 until the window is made)
+    uint32_t chosenScale = 0;  // chosen in the menu (now or in an earlier run); 0 for none
+    LcdColours colours = LcdColours::GreyGreen;
+    std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
+};
+
+extern ViewSettings viewSettings;
+
+void loadSettings();
+// Writes the settings file (its folder created when missing); a failure is reported on stderr
+// only, since the calculator does not depend on it.
+void saveSettings();
+const char* lcdColoursName(LcdColours colours);
+
+// ---- painting.cpp ----
+
+// The skin picture, from the image the program carries; false when it cannot be decoded.
+bool loadSkinPicture();
+void drawCalculator(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer);
+// Key `index` of the key table now looks pressed or raised (the host's showKey).
+void setKeyLook(uint8_t index, KeyLook look);
+// The area's size for the scale in viewSettings.
+void applyScale();
+// The picture point under a point of the area (in the skin's own pixels).
+void areaToPicture(double x, double y, int32_t& pictureX, int32_t& pictureY);
+
+// ---- main_window.cpp ----
+
+// The menu's actions on the application, with their shortcuts (at its startup).
+void setupActions();
+void createMainWindow();
+// Shows the calculator at this scale (1 to 3); `remember` for a choice of the menu, which the
+// settings keep (--scale holds for the run only).
+void showAtScale(uint32_t scale, bool remember);
+// Shows the main window, and the dialog open over it, in front.
+void presentProgram();
+// The dialog that a second start brings to the front with the window (null when none).
+extern GtkWindow* openDialog;
+void setOpenDialog(GtkWindow* dialog);
+
+// ---- emulation_host.cpp: the front end's services, the timer, the calculator's starts ----
+
+void installGtkHost();
+void startTimer();
+void stopTimer();
+
+// What runs in the calculator: a ROM image file, or the test firmware the program carries.
+struct RomChoice {
+    bool demo = false;
+    std::string romName;    // a file, when not the demo
+    std::string stateName;  // the state file that goes with it
+};
+
+// The program's start with the files of its command line (the state file is read). A ROM that
+// cannot be used leaves the skin's notice and opens the no-ROM dialog.
+void startCalculator(const RomChoice& choice);
+// A ROM chosen while the program runs (menu, no-ROM dialog, a dropped file, a second start):
+// with no calculator running it starts as startCalculator would; with one running, the close
+// sequence asks whether to save first, and the new one then starts afresh (no state file).
+void switchCalculator(const RomChoice& choice);
+// True while a calculator runs (a usable ROM was started).
+bool calculatorRunning();
+// The host's closeWindow: ends the program, or starts the calculator that a switch waits for.
+void endCalculatorSession();
+// A switch waiting for the close sequence is given up (the prompt was cancelled, a save failed).
+void dropPendingSwitch();
+
+// The state files that go with a ROM image and with the demo: the command line's --ram for
+// what it starts, else the defaults of the data folder (so that the demo never writes over a
+// calculator's state, nor the other way round).
+extern std::string romStateFile;
+extern std::string demoStateFile;
+RomChoice romFileChoice(const std::string& romName);
+RomChoice demoChoice();
+
+// ---- files.cpp: the default files and the data folder ----
+
+// $XDG_DATA_HOME/abacore (~/.local/share/abacore).
+std::string dataFolder();
+std::string defaultRomName();    // Ti85rom.bin there
+std::string defaultStateName();  // Ti85stat.bin there
+std::string demoStateName();     // Demo-stat.bin there
+// Creates the folder of a file when it is the data folder and does not exist yet; false (and
+// an error text) when that failed.
+bool prepareFolderOf(const std::string& fileName, std::string& error);
+// A name made absolute against `folder` (the caller's working folder), for names a second
+// start hands over.
+std::string absoluteName(const std::string& name, const char* folder);
+
+// ---- dialogs.cpp ----
+
+void installGtkClosing();
+// A message box over the main window (caption "Abacore 1.0"): heading and text.
+void showMessage(GtkMessageType type, const std::string& heading, const std::string& text);
+// The no-ROM dialog: names the file and the reason, offers Open ROM..., Run the demo, Close.
+void showNoRomDialog(const std::string& romName, const std::string& reason);
+void dismissNoRomDialog();
+// Open ROM...: the file chooser, then the check and the switch.
+void chooseRomFile();
+// A file dropped on the window, or named by a second start while a calculator runs.
+void offerRomFile(const std::string& fileName);
+void showKeyboardHelp();
+void showAbout();
+
+// ---- keyboard.cpp ----
+
+// Wires the PC keyboard to the calculator on the main window (after its area is made): the
+// keys, and the release of a held key when the pointer leaves the calculator or the window
+// stops being the active one.
+void attachKeyboard(GtkWindow* window);

@@ -1,0 +1,293 @@
+// The main window: a fixed-size window of the calculator picture at the chosen scale, a header
+// bar with the title and the menu button, the same menu on the right mouse button, the mouse
+// on the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
+
+#include "frontend/closing.h"
+#include "frontend/gtk/gtk_program.h"
+#include "frontend/key_tracker.h"
+#include "frontend/program_options.h"
+
+GtkWindow* mainWindow = nullptr;
+GtkWidget* calculatorArea = nullptr;
+GtkWindow* openDialog = nullptr;
+
+namespace {
+
+GtkWidget* contextMenu = nullptr;
+double dragStartX = 0, dragStartY = 0;
+
+// ---- the menu's actions ----
+
+void activateOpenRom(GSimpleAction*, GVariant*, gpointer) { chooseRomFile(); }
+void activateDemo(GSimpleAction*, GVariant*, gpointer) {
+    dismissNoRomDialog();
+    switchCalculator(demoChoice());
+}
+void activateKeyboard(GSimpleAction*, GVariant*, gpointer) { showKeyboardHelp(); }
+void activateAbout(GSimpleAction*, GVariant*, gpointer) { showAbout(); }
+void activateQuit(GSimpleAction*, GVariant*, gpointer) {
+    if (mainWindow) closeRequested();
+}
+
+void changeScale(GSimpleAction*, GVariant* value, gpointer) {
+    const gchar* text = g_variant_get_string(value, nullptr);
+    if (!text || text[0] < '1' || text[0] > char('0' + maxWindowScale) || text[1]) return;
+    showAtScale(uint32_t(text[0] - '0'), true);
+}
+
+void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
+    const gchar* text = g_variant_get_string(value, nullptr);
+    if (g_strcmp0(text, lcdColoursName(LcdColours::Classic)) == 0)
+        viewSettings.colours = LcdColours::Classic;
+    else if (g_strcmp0(text, lcdColoursName(LcdColours::GreyGreen)) == 0)
+        viewSettings.colours = LcdColours::GreyGreen;
+    else
+        return;
+    g_simple_action_set_state(action, value);
+    saveSettings();
+    if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+}
+
+const GActionEntry actionEntries[] = {
+    {"open-rom", activateOpenRom, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"demo", activateDemo, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"scale", nullptr, "s", "'1'", changeScale, {0, 0, 0}},
+    {"lcd-colours", nullptr, "s", "'grey-green'", changeColours, {0, 0, 0}},
+    {"keyboard", activateKeyboard, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"about", activateAbout, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"quit", activateQuit, nullptr, nullptr, nullptr, {0, 0, 0}},
+};
+
+void setActionState(const char* name, GVariant* state) {
+    GAction* action = g_action_map_lookup_action(G_ACTION_MAP(application), name);
+    if (action) g_simple_action_set_state(G_SIMPLE_ACTION(action), state);
+}
+
+GMenuModel* buildMenu() {
+    GMenu* menu = g_menu_new();
+    GMenu* files = g_menu_new();
+    g_menu_append(files, "_Open ROM...", "app.open-rom");
+    g_menu_append(files, "Run the _demo", "app.demo");
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(files));
+    GMenu* scale = g_menu_new();
+    g_menu_append(scale, "_1x", "app.scale::1");
+    g_menu_append(scale, "_2x", "app.scale::2");
+    g_menu_append(scale, "_3x", "app.scale::3");
+    g_menu_append_section(menu, "Scale", G_MENU_MODEL(scale));
+    GMenu* colours = g_menu_new();
+    g_menu_append(colours, "_Grey-green", "app.lcd-colours::grey-green");
+    g_menu_append(colours, "C_lassic (white on black)", "app.lcd-colours::classic");
+    g_menu_append_section(menu, "LCD colours", G_MENU_MODEL(colours));
+    GMenu* help = g_menu_new();
+    g_menu_append(help, "_Keyboard", "app.keyboard");
+    g_menu_append(help, "_About Abacore", "app.about");
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(help));
+    GMenu* quit = g_menu_new();
+    g_menu_append(quit, "_Quit", "app.quit");
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(quit));
+    for (GMenu* section : {files, scale, colours, help, quit}) g_object_unref(section);
+    return G_MENU_MODEL(menu);
+}
+
+// ---- the mouse ----
+
+void pressAt(double x, double y) {
+    int32_t pictureX, pictureY;
+    areaToPicture(x, y, pictureX, pictureY);
+    keyTracker.press(tableXOf(gtkSkin, pictureX), pictureY);
+}
+
+void trackAt(double x, double y) {
+    int32_t pictureX, pictureY;
+    areaToPicture(x, y, pictureX, pictureY);
+    keyTracker.track(tableXOf(gtkSkin, pictureX), pictureY);
+}
+
+void onDragBegin(GtkGestureDrag*, double x, double y, gpointer) {
+    dragStartX = x;
+    dragStartY = y;
+    pressAt(x, y);
+}
+
+void onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer) {
+    trackAt(dragStartX + dx, dragStartY + dy);
+}
+
+void onDragEnd(GtkGestureDrag*, double, double, gpointer) { keyTracker.release(); }
+
+// A gesture taken away (by a grab, say) lets go of the key as a release would.
+void onDragCancel(GtkGesture*, GdkEventSequence*, gpointer) { keyTracker.release(); }
+
+void onContextClick(GtkGestureClick*, int, double x, double y, gpointer) {
+    if (!contextMenu) return;
+    GdkRectangle point{int(x), int(y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(contextMenu), &point);
+    gtk_popover_popup(GTK_POPOVER(contextMenu));
+}
+
+// ---- files dropped on the window ----
+
+gboolean onDrop(GtkDropTarget*, const GValue* value, double, double, gpointer) {
+    if (!G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) return FALSE;
+    auto* files = static_cast<GdkFileList*>(g_value_get_boxed(value));
+    GSList* list = files ? gdk_file_list_get_files(files) : nullptr;
+    if (!list) return FALSE;
+    GFile* file = G_FILE(list->data);
+    guint count = g_slist_length(list);
+    g_slist_free(list);
+    gchar* path = g_file_get_path(file);
+    if (!path) {
+        showMessage(GTK_MESSAGE_ERROR, "This file cannot be used",
+                    "Only a file of this computer can be dropped on the calculator.");
+        return TRUE;
+    }
+    std::string name = path;
+    g_free(path);
+    if (count > 1) {
+        showMessage(GTK_MESSAGE_ERROR, "One file at a time",
+                    "Drop a single file on the calculator: its ROM image.");
+        return TRUE;
+    }
+    offerRomFile(name);
+    return TRUE;
+}
+
+// ---- the window ----
+
+gboolean openMenu(GtkWidget*, GVariant*, gpointer menuButton) {
+    gtk_menu_button_popup(GTK_MENU_BUTTON(menuButton));
+    return TRUE;
+}
+
+gboolean onCloseRequest(GtkWindow*, gpointer) {
+    closeRequested();
+    return TRUE;  // the close sequence destroys the window when it is done
+}
+
+// The menu is the area's child: it goes before the area.
+void onAreaDestroy(GtkWidget*, gpointer) {
+    if (contextMenu) gtk_widget_unparent(contextMenu);
+    contextMenu = nullptr;
+}
+
+void onDestroy(GtkWidget*, gpointer) {
+    mainWindow = nullptr;
+    calculatorArea = nullptr;
+    openDialog = nullptr;
+    stopTimer();
+}
+
+GtkWidget* buildArea(GMenuModel* menu) {
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_halign(area, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(area, GTK_ALIGN_FILL);
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), drawCalculator, nullptr, nullptr);
+
+    GtkGesture* drag = gtk_gesture_drag_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+    g_signal_connect(drag, "drag-begin", G_CALLBACK(onDragBegin), nullptr);
+    g_signal_connect(drag, "drag-update", G_CALLBACK(onDragUpdate), nullptr);
+    g_signal_connect(drag, "drag-end", G_CALLBACK(onDragEnd), nullptr);
+    g_signal_connect(drag, "cancel", G_CALLBACK(onDragCancel), nullptr);
+    gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(drag));
+
+    GtkGesture* context = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(context), GDK_BUTTON_SECONDARY);
+    g_signal_connect(context, "pressed", G_CALLBACK(onContextClick), nullptr);
+    gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(context));
+
+    GtkDropTarget* drop = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
+    g_signal_connect(drop, "drop", G_CALLBACK(onDrop), nullptr);
+    gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(drop));
+
+    contextMenu = gtk_popover_menu_new_from_model(menu);
+    gtk_widget_set_parent(contextMenu, area);
+    g_signal_connect(area, "destroy", G_CALLBACK(onAreaDestroy), nullptr);
+    gtk_popover_set_has_arrow(GTK_POPOVER(contextMenu), FALSE);
+    gtk_widget_set_halign(contextMenu, GTK_ALIGN_START);
+    return area;
+}
+
+uint32_t scaleForScreen() {
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    gpointer first = monitors ? g_list_model_get_item(monitors, 0) : nullptr;
+    if (!first) return 1;
+    GdkRectangle geometry{};
+    gdk_monitor_get_geometry(GDK_MONITOR(first), &geometry);
+    g_object_unref(first);
+    return geometry.height >= 1000 ? 2 : 1;
+}
+
+}  // namespace
+
+void setupActions() {
+    g_action_map_add_action_entries(G_ACTION_MAP(application), actionEntries,
+                                    G_N_ELEMENTS(actionEntries), nullptr);
+    struct Accel {
+        const char* action;
+        const char* keys;
+    };
+    const Accel accels[] = {
+        {"app.quit", "<Control>q"},     {"app.open-rom", "<Control>o"},
+        {"app.scale::1", "<Control>1"}, {"app.scale::2", "<Control>2"},
+        {"app.scale::3", "<Control>3"},
+    };
+    for (const Accel& accel : accels) {
+        const char* keys[] = {accel.keys, nullptr};
+        gtk_application_set_accels_for_action(application, accel.action, keys);
+    }
+}
+
+void createMainWindow() {
+    if (!viewSettings.scale) viewSettings.scale = scaleForScreen();
+    setActionState("lcd-colours", g_variant_new_string(lcdColoursName(viewSettings.colours)));
+
+    GtkWidget* window = gtk_application_window_new(application);
+    mainWindow = GTK_WINDOW(window);
+    gtk_window_set_title(mainWindow, windowTitle);
+    gtk_window_set_resizable(mainWindow, FALSE);
+
+    GMenuModel* menu = buildMenu();
+    GtkWidget* header = gtk_header_bar_new();
+    GtkWidget* menuButton = gtk_menu_button_new();
+    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menuButton), "open-menu-symbolic");
+    gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
+    gtk_widget_set_tooltip_text(menuButton, "Menu");
+    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
+    gtk_window_set_titlebar(mainWindow, header);
+    // F10 opens the menu, as in other GTK programs (F10 presses no calculator key).
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(shortcuts),
+        gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_F10, GdkModifierType(0)),
+                         gtk_callback_action_new(openMenu, menuButton, nullptr)));
+    gtk_widget_add_controller(window, shortcuts);
+
+    calculatorArea = buildArea(menu);
+    g_object_unref(menu);
+    gtk_window_set_child(mainWindow, calculatorArea);
+    showAtScale(viewSettings.scale, false);
+
+    g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
+    attachKeyboard(mainWindow);
+    gtk_window_present(mainWindow);
+}
+
+void showAtScale(uint32_t scale, bool remember) {
+    viewSettings.scale = scale;
+    gchar text[2] = {char('0' + scale), 0};
+    setActionState("scale", g_variant_new_string(text));
+    if (remember) {
+        viewSettings.chosenScale = scale;
+        saveSettings();
+    }
+    applyScale();
+}
+
+void setOpenDialog(GtkWindow* dialog) { openDialog = dialog; }
+
+void presentProgram() {
+    if (mainWindow) gtk_window_present(mainWindow);
+    if (openDialog) gtk_window_present(openDialog);
+}

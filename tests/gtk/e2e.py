@@ -1,0 +1,1063 @@
+#!/usr/bin/env python3
+"""End-to-end tests of abacore, the native program, in a real window: the program on a private
+Xvfb display (X11 backend, cairo renderer, no accessibility bus), driven by xdotool, looked at
+with ImageMagick screenshots, with our own test firmware (tests/firmware).
+
+    e2e.py case NAME --work DIR --exe ABACORE --firmware ROM --skin SKIN.png
+
+Run it under dbus-run-session, which gives the case a session bus of its own (GtkApplication
+needs one to find its running copy). Every case runs on its own display in its own folder
+DIR/cases/NAME (with its own XDG runtime, config and data folders); the screenshots go to
+DIR/screenshots/NAME-*.png. Every wait is bounded.
+
+What the screenshots are checked against: the skin picture the program carries, drawn at the
+scale (found in the window by its own pixels), the key edges' colours, and every display pixel
+against the firmware's display memory, taken from the state file that Yes saves (its last 1 KB
+of RAM) while the calculator sleeps on its HALT.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+TITLE_RE = r"^Abacore 1\.0$"
+PROMPT_RE = r"^Abacore$"
+STATE_SIZE = 32800
+
+# The GTK skin (frontend/skin_layout.h): 295 x 463, display area (19,13)-(275,141) of 256 x 128
+# (each LCD pixel 2 x 2 at 1x), the key table's rectangles shifted right by 32.
+SKIN_W, SKIN_H = 295, 463
+DISPLAY = (19, 13, 275, 141)
+KEY_OFFSET_X = 32
+
+# Key table rectangles (frontend/key_table.h): left, top, right, bottom.
+KEY_ENTER = (181, 427, 223, 446)
+KEY_STAT = (50, 252, 92, 271)
+KEY_UP = (161, 185, 202, 204)
+KEY_F5 = (181, 161, 223, 180)
+
+# The LCD's colours: (lit, dark) for a set and a clear bit of the display memory.
+GREY_GREEN = ((0x1E, 0x22, 0x26), (0x96, 0xA6, 0x8A))
+CLASSIC = ((255, 255, 255), (0, 0, 0))
+
+# The key edges: (outer upper, inner upper, outer lower, inner lower).
+RAISED = ((255, 255, 255), (224, 224, 224), (64, 64, 64), (128, 128, 128))
+PRESSED = ((128, 128, 128), (64, 64, 64), (255, 255, 255), (224, 224, 224))
+
+# Test firmware variables (tests/firmware/abacore_test.inc), offsets in the state file.
+V_INTS, V_LAST_KEY, V_ARROWS, V_ON_SEEN = 0, 2, 3, 8
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(*parts):
+    print(*parts, flush=True)
+
+
+def wait_for(what, probe, timeout, interval=0.1):
+    """Calls probe until it returns a true value; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def rgb_bytes(path, timeout=30):
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                          capture_output=True, text=True, timeout=timeout).stdout.split()
+    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                          capture_output=True, timeout=timeout).stdout
+    return int(size[0]), int(size[1]), data
+
+
+class Picture:
+    def __init__(self, path):
+        self.path = path
+        self.width, self.height, self.data = rgb_bytes(path)
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+
+class Skin:
+    """The skin picture the program carries, and a few of its pixels that find it in a
+    screenshot: not the face colour, outside the display area and the key edges."""
+
+    def __init__(self, path):
+        self.picture = Picture(path)
+        check((self.picture.width, self.picture.height) == (SKIN_W, SKIN_H),
+              f"skin {path} is {self.picture.width} x {self.picture.height}")
+        self.face = self.picture.pixel(0, 0)
+        self.covered = set()  # display area and key edges: drawn over by the program
+        for y in range(DISPLAY[1], DISPLAY[3]):
+            for x in range(DISPLAY[0], DISPLAY[2]):
+                self.covered.add((x, y))
+        for rect in KEY_RECTS:
+            for x, y in edge_pixels(picture_rect(rect)):
+                self.covered.add((x, y))
+        marks = [(x, y) for y in range(DISPLAY[3] + 2, SKIN_H) for x in range(SKIN_W)
+                 if (x, y) not in self.covered and self.picture.pixel(x, y) != self.face]
+        check(len(marks) > 100, "the skin has too few marks to be found by")
+        self.probes = marks[::max(1, len(marks) // 80)]
+
+
+def picture_rect(rect):
+    left, top, right, bottom = rect
+    return (left + KEY_OFFSET_X, top, right + KEY_OFFSET_X, bottom)
+
+
+def edge_pixels(rect):
+    """The two outer rings of a rectangle, as the key edges cover them."""
+    left, top, right, bottom = rect
+    for inset in (0, 1):
+        for x in range(left + inset, right - inset):
+            yield x, top + inset
+            yield x, bottom - 1 - inset
+        for y in range(top + inset, bottom - inset):
+            yield left + inset, y
+            yield right - 1 - inset, y
+
+
+def read_key_table(source_dir):
+    """Every key rectangle of frontend/key_table.h, for the skin's covered pixels."""
+    text = open(os.path.join(source_dir, "frontend", "key_table.h")).read()
+    rects = [tuple(int(v) for v in m.groups())
+             for m in re.finditer(r"\{\{(\d+), (\d+), (\d+), (\d+)\}, \d+,", text)]
+    check(len(rects) == 50, f"found {len(rects)} key rectangles in key_table.h")
+    return rects
+
+
+KEY_RECTS = []
+
+
+class View:
+    """Where the calculator picture is in a screenshot, and at what scale."""
+
+    def __init__(self, picture, skin, scale):
+        self.picture, self.skin, self.scale = picture, skin, scale
+        self.origin = self.find()
+
+    def matches(self, x0, y0):
+        """Each probe's block of s x s pixels and the ring of pixels around it show the skin
+        there, so that an origin off by a pixel fails at the block's edges."""
+        p, s, skin = self.picture, self.scale, self.skin
+        for x, y in skin.probes:
+            for sy in range(y * s - 1, y * s + s + 1):
+                for sx in range(x * s - 1, x * s + s + 1):
+                    kx, ky = sx // s, sy // s
+                    if not (0 <= kx < SKIN_W and 0 <= ky < SKIN_H) or (kx, ky) in skin.covered:
+                        continue
+                    if p.pixel(x0 + sx, y0 + sy) != skin.picture.pixel(kx, ky):
+                        return False
+        return True
+
+    def find(self):
+        p, s = self.picture, self.scale
+        candidates = [(x0, y0) for y0 in range(1, p.height - SKIN_H * s)
+                      for x0 in range(1, p.width - SKIN_W * s) if self.matches(x0, y0)]
+        check(len(candidates) == 1,
+              f"the skin at {s}x is found at {candidates} in {p.path} ({p.width} x {p.height})")
+        return candidates[0]
+
+    def at(self, x, y):
+        """The screenshot pixel of skin pixel (x, y) (its block's top left)."""
+        return self.picture.pixel(self.origin[0] + x * self.scale, self.origin[1] + y * self.scale)
+
+    def expect_skin(self, with_display=False):
+        """Every pixel of the skin drawn at the scale, outside the key edges (and the display
+        area unless with_display: no usable ROM shows the skin's own)."""
+        p, s, (x0, y0) = self.picture, self.scale, self.origin
+        wrong = 0
+        for y in range(SKIN_H):
+            for x in range(SKIN_W):
+                if (x, y) in self.skin.covered:
+                    if not with_display:
+                        continue
+                    if not (DISPLAY[0] <= x < DISPLAY[2] and DISPLAY[1] <= y < DISPLAY[3]):
+                        continue
+                want = self.skin.picture.pixel(x, y)
+                for dy in range(s):
+                    for dx in range(s):
+                        if p.pixel(x0 + x * s + dx, y0 + y * s + dy) != want:
+                            wrong += 1
+        check(wrong == 0, f"{wrong} pixels differ from the skin at {s}x in {p.path}")
+
+    def edge(self, rect):
+        """The colours of the key's four edge lines at their middles."""
+        left, top, right, bottom = picture_rect(rect)
+        mx, my = (left + right) // 2, (top + bottom) // 2
+        return (self.at(mx, top), self.at(mx, top + 1), self.at(mx, bottom - 1),
+                self.at(mx, bottom - 2), self.at(left, my), self.at(right - 1, my))
+
+    def expect_edge(self, rect, look, what):
+        got = self.edge(rect)
+        want = (look[0], look[1], look[2], look[3], look[0], look[2])
+        check(got == want, f"{what}: edge colours {got}, expected {want} (see {self.picture.path})")
+
+    def read_lcd(self, colours):
+        """The 128 x 64 LCD (True = lit), checking that every display pixel has one of the two
+        colours and that each LCD pixel is one block of 2s x 2s pixels."""
+        p, s, (x0, y0) = self.picture, self.scale, self.origin
+        lit, dark = colours
+        block = 2 * s
+        left, top = x0 + DISPLAY[0] * s, y0 + DISPLAY[1] * s
+        lcd = []
+        for r in range(64):
+            row = []
+            for c in range(128):
+                colour = p.pixel(left + c * block, top + r * block)
+                check(colour in (lit, dark),
+                      f"LCD pixel ({c},{r}) is {colour}, neither {lit} nor {dark} ({p.path})")
+                for dy in range(block):
+                    for dx in range(block):
+                        got = p.pixel(left + c * block + dx, top + r * block + dy)
+                        check(got == colour, f"LCD pixel ({c},{r}) is not one block at {s}x: "
+                                             f"{got} at +({dx},{dy}) ({p.path})")
+                row.append(colour == lit)
+            lcd.append(row)
+        return lcd
+
+    def point(self, rect):
+        """Window coordinates of a key's middle."""
+        left, top, right, bottom = picture_rect(rect)
+        return (self.origin[0] + ((left + right) // 2) * self.scale,
+                self.origin[1] + ((top + bottom) // 2) * self.scale)
+
+
+def lcd_of_memory(memory):
+    return [[bool(memory[16 * r + c // 8] & (0x80 >> (c % 8))) for c in range(128)]
+            for r in range(64)]
+
+
+def lit_count(lcd):
+    return sum(sum(row) for row in lcd)
+
+
+def variables(state):
+    return {"ints": struct.unpack_from("<H", state, V_INTS)[0], "last": state[V_LAST_KEY],
+            "arrows": struct.unpack_from("<H", state, V_ARROWS)[0], "on": state[V_ON_SEEN]}
+
+
+# ---- the session: display, folders, program ---------------------------------------------------
+
+class Session:
+    def __init__(self, args, name, screen="1024x768"):
+        self.args = args
+        self.name = name
+        self.folder = os.path.join(args.work, "cases", name)
+        self.shots = os.path.join(args.work, "screenshots")
+        self.programs = []
+        self.helpers = []
+        self.xvfb = None
+        self.shot_count = 0
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        os.makedirs(self.shots, exist_ok=True)
+        for old in os.listdir(self.shots):
+            if old.startswith(name + "-"):
+                os.remove(os.path.join(self.shots, old))
+        for sub in ("run", "config", "data"):
+            os.makedirs(self.path(sub), mode=0o700)
+        self.start_display(screen)
+        self.env = dict(os.environ)
+        self.env.update(DISPLAY=self.display, GDK_BACKEND="x11", GSK_RENDERER="cairo",
+                        GTK_A11Y="none", NO_AT_BRIDGE="1", XDG_RUNTIME_DIR=self.path("run"),
+                        XDG_CONFIG_HOME=self.path("config"), XDG_DATA_HOME=self.path("data"),
+                        HOME=self.folder)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def start_display(self, screen):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        os.set_blocking(read_end, False)
+        while not number.endswith(b"\n"):
+            check(time.monotonic() < deadline, "Xvfb did not start")
+            check(self.xvfb.poll() is None, "Xvfb ended at start")
+            try:
+                chunk = os.read(read_end, 16)
+                if chunk:
+                    number += chunk
+                    continue
+            except BlockingIOError:
+                pass
+            time.sleep(0.05)
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    # -- programs
+
+    def start(self, *options):
+        """Starts abacore in the case folder; its output goes to a numbered log file."""
+        log_name = self.path(f"program-{len(self.programs)}.log")
+        out = open(log_name, "w")
+        program = subprocess.Popen([self.args.exe, *options], cwd=self.folder, env=self.env,
+                                   stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        program.log_name = log_name
+        out.close()
+        self.programs.append(program)
+        return program
+
+    def output(self, program):
+        with open(program.log_name) as f:
+            return f.read()
+
+    def wait_exit(self, program, timeout=20):
+        try:
+            return program.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"abacore did not end within {timeout} s")
+
+    def xdotool(self, *arguments, timeout=20):
+        return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True,
+                              text=True, timeout=timeout)
+
+    def search(self, pattern):
+        result = self.xdotool("search", "--onlyvisible", "--name", pattern)
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_window(self, pattern, timeout=20, other_than=()):
+        def find():
+            found = [w for w in self.search(pattern) if w not in other_than]
+            return found[0] if found else None
+        return wait_for(f"a window named {pattern}", find, timeout)
+
+    def wait_gone(self, window, timeout=10):
+        wait_for(f"window {window} to go", lambda: window not in self.search(".*"), timeout)
+
+    def window_size(self, window):
+        text = self.xdotool("getwindowgeometry", str(window)).stdout
+        match = re.search(r"Geometry: (\d+)x(\d+)", text)
+        check(match, f"no geometry for window {window}: {text!r}")
+        return int(match.group(1)), int(match.group(2))
+
+    def size_hints(self, window):
+        text = subprocess.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"], env=self.env,
+                              capture_output=True, text=True, timeout=20).stdout
+        low = re.search(r"minimum size: (\d+) by (\d+)", text)
+        high = re.search(r"maximum size: (\d+) by (\d+)", text)
+        return (tuple(map(int, low.groups())) if low else None,
+                tuple(map(int, high.groups())) if high else None)
+
+    def stacking(self):
+        """Top-level windows from the top down."""
+        text = subprocess.run(["xwininfo", "-root", "-children"], env=self.env,
+                              capture_output=True, text=True, timeout=20).stdout
+        return [int(m.group(1), 16) for m in re.finditer(r"^\s+(0x[0-9a-f]+) ", text, re.M)]
+
+    def key(self, window, *keys):
+        """Keys to a window: without a window manager the focus is set by hand first."""
+        self.xdotool("windowfocus", "--sync", str(window))
+        self.xdotool("key", "--delay", "60", *keys)
+
+    def key_down(self, window, key):
+        self.xdotool("windowfocus", "--sync", str(window))
+        self.xdotool("keydown", key)
+
+    def key_up(self, key):
+        self.xdotool("keyup", key)
+
+    def mouse(self, window, x, y, action, button="1"):
+        self.xdotool("mousemove", "--window", str(window), str(x), str(y))
+        time.sleep(0.1)
+        self.xdotool(action, button)
+
+    def click(self, window, x, y, hold=0.15):
+        self.mouse(window, x, y, "mousedown")
+        time.sleep(hold)
+        self.xdotool("mouseup", "1")
+
+    def screenshot(self, window, label):
+        self.shot_count += 1
+        path = os.path.join(self.shots, f"{self.name}-{self.shot_count:02d}-{label}.png")
+        subprocess.run(["import", "-window", str(window), path], env=self.env, check=True,
+                       timeout=30, capture_output=True)
+        return Picture(path)
+
+    def close(self):
+        for program in self.programs + self.helpers:
+            if program.poll() is None:
+                try:
+                    os.killpg(program.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                try:
+                    program.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    pass
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+
+
+# ---- steps shared by the cases ----------------------------------------------------------------
+
+def start_main(session, *options):
+    """Starts the program and returns it with its main window (the only one of its title)."""
+    program = session.start(*options)
+    window = session.wait_window(TITLE_RE)
+    time.sleep(0.5)
+    check(program.poll() is None, f"abacore ended at start: {session.output(program)}")
+    return program, window
+
+
+def view_of(session, window, label, scale):
+    return View(session.screenshot(window, label), session.skin, scale)
+
+
+def settled(session, window, label, scale=1, colours=GREY_GREEN, unlike=None, lit=False,
+            timeout=20):
+    """A view of the window once its LCD shows what is awaited (a picture unlike `unlike`, or
+    any lit pixel) and has stopped changing: two reads 0.3 s apart agree."""
+    deadline = time.monotonic() + timeout
+    previous = None
+    while True:
+        view = view_of(session, window, label, scale)
+        lcd = view.read_lcd(colours)
+        ready = (unlike is None or lcd != unlike) and (not lit or lit_count(lcd) > 0)
+        if ready and lcd == previous:
+            return view
+        previous = lcd if ready else None
+        check(time.monotonic() < deadline,
+              f"the LCD did not settle on {label} within {timeout} s (see {view.picture.path})")
+        time.sleep(0.3)
+
+
+def start_firmware(session, *options, scale=1, colours=GREY_GREEN):
+    """The test firmware from its file, with the state file state.bin of the case folder;
+    waits for its first screen."""
+    program, window = start_main(session, "--rom", session.args.firmware, "--ram",
+                                 session.path("state.bin"), *options)
+    settled(session, window, "power-on", scale, colours, lit=True)
+    return program, window
+
+
+def prompt_of(session, window):
+    """Ctrl+Q on the main window; returns the save prompt."""
+    session.key(window, "ctrl+q")
+    return session.wait_window(PROMPT_RE, timeout=10)
+
+
+def answer(session, prompt, choice):
+    """The prompt's answers by the keyboard: Return is Yes (the default), Escape Cancel, and
+    the buttons Yes, No, Cancel in this order from the focused Yes."""
+    keys = {"yes": ["Return"], "no": ["Tab", "Return"], "cancel": ["Escape"]}[choice]
+    session.key(prompt, *keys)
+
+
+def save_and_read(session, program, window, view, colours, what):
+    """Yes, then the saved state: the window's LCD (view, taken while the calculator slept)
+    must equal the saved display memory."""
+    shown = view.read_lcd(colours)
+    answer(session, prompt_of(session, window), "yes")
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    state = session.read("state.bin")
+    check(len(state) == STATE_SIZE, f"saved state has {len(state)} bytes")
+    memory = lcd_of_memory(state[0x7C00:0x8000])
+    wrong = sum(shown[r][c] != memory[r][c] for r in range(64) for c in range(128))
+    check(wrong == 0, f"{what}: {wrong} LCD pixels differ from the saved display memory "
+                      f"(see {view.picture.path})")
+    return state
+
+
+def saved_state(path, what):
+    """A state file that Yes writes while the program runs on (before a switch): the answer
+    comes back at once, the save a moment later (renamed into place whole)."""
+    def whole():
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return None
+        return data if len(data) == STATE_SIZE else None
+    return wait_for(what, whole, 10)
+
+
+def click_key(session, window, view, rect):
+    session.click(window, *view.point(rect))
+
+
+def expect_output(session, program, text):
+    wait_for(f"{text!r} in the program's output", lambda: text in session.output(program), 10)
+
+
+def dialog_of(session, main):
+    """A dialog captioned like the main window (messages, errors, the no-ROM dialog)."""
+    return session.wait_window(TITLE_RE, other_than=(main,))
+
+
+# ---- the cases --------------------------------------------------------------------------------
+
+def case_window(session):
+    """Title, fixed size, default scale 1x on a screen under 1000 pixels high, the skin, key
+    edges raised, pressed while held, raised when released or dragged off; a click reaches the
+    firmware; every LCD pixel in the default colours against the saved display memory."""
+    program, window = start_firmware(session)
+    check(session.search(TITLE_RE) == [window], "more than one window titled Abacore 1.0")
+    low, high = session.size_hints(window)
+    size = session.window_size(window)
+    check(low and low == high == size, f"not of a fixed size: hints {low} {high}, size {size}")
+    view = view_of(session, window, "running", 1)
+    view.expect_skin()
+    for rect in (KEY_STAT, KEY_ENTER, KEY_F5):
+        view.expect_edge(rect, RAISED, f"key {rect} at rest")
+
+    session.mouse(window, *view.point(KEY_STAT), "mousedown")
+    time.sleep(0.4)
+    held = view_of(session, window, "key-held", 1)
+    held.expect_edge(KEY_STAT, PRESSED, "held key")
+    held.expect_edge(KEY_ENTER, RAISED, "another key while one is held")
+    session.xdotool("mouseup", "1")
+    time.sleep(0.4)
+    view_of(session, window, "key-released", 1).expect_edge(KEY_STAT, RAISED, "released key")
+
+    # Dragging off a held key releases it; coming back does not press it again.
+    session.mouse(window, *view.point(KEY_STAT), "mousedown")
+    time.sleep(0.3)
+    x, y = view.point(KEY_STAT)
+    for dx, dy in [(60, 30), (20, 8)]:
+        session.xdotool("mousemove", "--window", str(window), str(x + dx), str(y + dy))
+        time.sleep(0.3)
+    session.xdotool("mousemove", "--window", str(window), str(x), str(y))
+    time.sleep(0.3)
+    view_of(session, window, "dragged-off-and-back", 1).expect_edge(KEY_STAT, RAISED,
+                                                                    "key dragged off and back")
+    session.xdotool("mouseup", "1")
+
+    before = view_of(session, window, "before-enter", 1).read_lcd(GREY_GREEN)
+    click_key(session, window, view, KEY_ENTER)
+    after = settled(session, window, "enter", unlike=before)
+    found = variables(save_and_read(session, program, window, after, GREY_GREEN, "1x grey-green"))
+    check(found["last"] == 9, f"last key: {found}")
+
+
+def case_scale_colours(session):
+    """On a screen 1024 pixels high the default is 2x; the menu's Ctrl+1 changes the scale,
+    which is remembered and wins over the default; --scale wins over both and is not
+    remembered; the classic colours (white on black) from the settings. Every LCD pixel at 2x
+    and 1x in both colour schemes."""
+    settings_name = os.path.join("config", "abacore", "settings.ini")
+    program, window = start_firmware(session, scale=2)
+    view = view_of(session, window, "2x-grey-green", 2)
+    view.expect_skin()
+    save_and_read(session, program, window, view, GREY_GREEN, "2x grey-green")
+    check(not os.path.exists(session.path(settings_name)), "nothing chosen, yet settings written")
+
+    os.makedirs(session.path("config", "abacore"), exist_ok=True)
+    session.write(settings_name, b"[view]\nlcd-colours=classic\n")
+    program, window = start_firmware(session, scale=2, colours=CLASSIC)
+    view = view_of(session, window, "2x-classic", 2)
+    view.read_lcd(CLASSIC)
+    session.key(window, "ctrl+1")
+    wait_for("the window at 1x", lambda: session.window_size(window)[1] < 2 * SKIN_H, 10)
+    time.sleep(0.3)
+    view = view_of(session, window, "1x-classic", 1)
+    view.expect_skin()
+    low, high = session.size_hints(window)
+    check(low == high == session.window_size(window), f"1x not of a fixed size: {low} {high}")
+    save_and_read(session, program, window, view, CLASSIC, "1x classic")
+    settings = session.read(settings_name).decode()
+    check("scale=1" in settings and "lcd-colours=classic" in settings, f"settings: {settings!r}")
+
+    program, window = start_firmware(session, colours=CLASSIC)
+    view_of(session, window, "1x-remembered", 1).expect_skin()
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    program, window = start_firmware(session, "--scale", "2", scale=2, colours=CLASSIC)
+    view_of(session, window, "2x-by-option", 2).expect_skin()
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check("scale=1" in session.read(settings_name).decode(), "--scale was remembered")
+
+
+def case_pc_keys(session):
+    """PC keys reach the firmware: Return gives key code 9, once however long it is held (the
+    PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
+    of nothing, then every tick) and stops when the pointer leaves the window or another window
+    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON."""
+    program, window = start_firmware(session)
+    session.key_down(window, "Return")
+    time.sleep(1.5)
+    session.key_up("Return")
+    view = settled(session, window, "return", lit=True)
+    found = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Return"))
+    check(found["last"] == 9 and found["ints"] == 1 and found["arrows"] == 0,
+          f"Return held for 1.5 s: {found}")
+
+    program, window = start_firmware(session)  # resumes
+    session.key_down(window, "Up")
+    time.sleep(3.0)
+    held = view_of(session, window, "up-held", 1)
+    held.expect_edge(KEY_UP, PRESSED, "Up held on the PC keyboard")
+    session.key_up("Up")
+    time.sleep(0.5)
+    view_of(session, window, "up-released", 1).expect_edge(KEY_UP, RAISED, "Up released")
+    view = settled(session, window, "after-up")
+    found = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Up"))
+    check(found["last"] == 4, f"last key: {found}")
+    check(found["arrows"] >= 20, f"too few repeats in 3 s: {found}")
+    check(found["ints"] - 1 - found["arrows"] == 7, f"interrupts and arrow deliveries: {found}")
+
+    program, window = start_firmware(session)
+
+    # The pointer leaving the window, and another window taking the focus, let go of the key:
+    # the firmware's counters stop.
+    session.xdotool("mousemove", "--window", str(window), "100", "300")
+    for leave in ("pointer", "focus"):
+        session.key_down(window, "Up")
+        time.sleep(0.8)
+        if leave == "pointer":
+            session.xdotool("mousemove", "900", "700")
+        else:
+            other = subprocess.Popen(["xmessage", "-geometry", "200x100+600+500", "other"],
+                                     env=session.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            session.helpers.append(other)
+            session.xdotool("windowfocus", "--sync", str(session.wait_window("^xmessage$")))
+        time.sleep(0.5)
+        left = view_of(session, window, "up-" + leave + "-left", 1)
+        left.expect_edge(KEY_UP, RAISED, f"Up held as the {leave} left")
+        time.sleep(1.0)
+        later = view_of(session, window, "up-" + leave + "-later", 1)
+        check(later.read_lcd(GREY_GREEN) == left.read_lcd(GREY_GREEN),
+              f"the arrow still repeats after the {leave} left the window")
+        session.key_up("Up")
+        if leave == "focus":
+            other.kill()
+        session.xdotool("mousemove", "--window", str(window), "100", "300")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before-escape", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Escape")
+    off = settled(session, window, "lcd-off", unlike=before)
+    check(lit_count(off.read_lcd(GREY_GREEN)) == 0, "Escape (EXIT) did not switch the LCD off")
+    session.key(window, "F12")
+    on = settled(session, window, "lcd-on-again", lit=True)
+    found = variables(save_and_read(session, program, window, on, GREY_GREEN, "after ON"))
+    check(found["on"] >= 1, f"the ON key was not seen: {found}")
+
+
+def case_save(session):
+    """Ctrl+Q asks; Cancel (Escape) keeps the calculator running, No ends without writing (asked
+    by the header bar's close button), Yes writes 32800 bytes that the next start resumes (here
+    from the Windows program's /rom: and /ram:)."""
+    program, window = start_firmware(session)
+    prompt = prompt_of(session, window)
+    session.screenshot(prompt, "prompt")
+    answer(session, prompt, "cancel")
+    session.wait_gone(prompt)
+    time.sleep(0.3)
+    check(program.poll() is None, "Cancel ended the program")
+    view = view_of(session, window, "after-cancel", 1)
+    before = view.read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    settled(session, window, "enter-after-cancel", unlike=before)
+    # The header bar's close button, at the window's top right corner, asks the same.
+    width, _ = session.window_size(window)
+    session.click(window, width - 28, 27)
+    answer(session, session.wait_window(PROMPT_RE, timeout=10), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check(not os.path.exists(session.path("state.bin")), "No wrote the state file")
+
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before-return", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    view = settled(session, window, "before-yes", unlike=before)
+    saved = save_and_read(session, program, window, view, GREY_GREEN, "before Yes")
+    check(variables(saved)["ints"] == 1, f"saved variables: {variables(saved)}")
+
+    shutil.copy(session.args.firmware, session.path("test.rom"))
+    program, window = start_main(session, "/rom:test.rom", "/RAM:state.bin")
+    time.sleep(0.5)
+    resumed = view_of(session, window, "resumed", 1).read_lcd(GREY_GREEN)
+    check(resumed == lcd_of_memory(saved[0x7C00:0x8000]),
+          "the next start does not show the saved screen")
+    session.key(window, "Return")
+    view = settled(session, window, "resumed-enter", unlike=resumed)
+    again = save_and_read(session, program, window, view, GREY_GREEN, "resumed")
+    check(variables(again)["ints"] == 2, f"the count did not go on from the saved state: "
+                                         f"{variables(again)}")
+
+
+def start_firmware_with_state(session, state):
+    program, window = start_main(session, "--rom", session.args.firmware, "--ram", state)
+    settled(session, window, "power-on", lit=True)
+    return program, window
+
+
+def case_failed_save(session):
+    """Yes with the state file in a folder that does not exist: an error names the file and
+    why, the calculator runs on, and the next close asks again. A file that is no state file
+    is left as it is: the start says so, and so does the refused save."""
+    target = session.path("no such folder", "state.bin")
+    program, window = start_firmware_with_state(session, target)
+    answer(session, prompt_of(session, window), "yes")
+    error = dialog_of(session, window)
+    session.screenshot(error, "error")
+    expect_output(session, program, f"The calculator state could not be saved to {target}: "
+                                    "its folder does not exist.")
+    check(program.poll() is None, "the program ended after a failed save")
+    session.key(error, "Return")
+    session.wait_gone(error)
+    time.sleep(0.5)
+    before = view_of(session, window, "after-error", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    settled(session, window, "enter-after-error", unlike=before)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check(not os.path.exists(target), "a state file appeared")
+
+    # A file of the user's that is no state file is not replaced.
+    session.write("notes.txt", b"my notes\n" * 100)
+    program, window = start_main(session, "--rom", session.args.firmware, "--ram", "notes.txt")
+    notice = dialog_of(session, window)
+    expect_output(session, program, '"notes.txt" is not a calculator state file: it has 900 '
+                                    'bytes, a state file 32800. A save leaves it as it is.')
+    session.key(notice, "Return")
+    session.wait_gone(notice)
+    settled(session, window, "cold", lit=True)
+    answer(session, prompt_of(session, window), "yes")
+    error = dialog_of(session, window)
+    expect_output(session, program, "notes.txt is not a calculator state file; it was left as it "
+                                    "is (it has 900 bytes; a state file has 32800).")
+    session.key(error, "Return")
+    session.wait_gone(error)
+    check(program.poll() is None, "the program ended after a refused save")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check(session.read("notes.txt") == b"my notes\n" * 100, "the notes were changed")
+
+
+def case_no_rom(session):
+    """No ROM image in the data folder: the skin's notice and a dialog naming the file and why
+    it cannot be used; its "Run the demo" starts the built-in firmware. Other reasons: too
+    short, a wrong version mark, a folder. Closing without a calculator asks nothing."""
+    program, window = start_main(session)
+    dialog = dialog_of(session, window)
+    session.screenshot(dialog, "dialog")
+    looked_for = session.path("data", "abacore", "Ti85rom.bin")
+    expect_output(session, program, f'"{looked_for}" does not exist.')
+    view = view_of(session, window, "notice", 1)
+    view.expect_skin(with_display=True)
+    session.key(dialog, "alt+d")  # Run the demo
+    session.wait_gone(dialog)
+    settled(session, window, "demo", lit=True)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    check(not os.path.exists(session.path("data", "abacore", "Demo-stat.bin")),
+          "No wrote the demo's state")
+
+    firmware = open(session.args.firmware, "rb").read()
+    session.write("short.rom", firmware[:1000])
+    session.write("old.rom", firmware[:0x328A] + b"9.00" + firmware[0x328E:])
+    os.makedirs(session.path("folder.rom"))
+    for name, reason in [("short.rom", "holds 1000 bytes; a TI-85 ROM image holds 131072."),
+                         ("old.rom", 'at offset 0x328A it reads "9.00" instead of "10.0"'),
+                         ("folder.rom", "is not a file")]:
+        program, window = start_main(session, "--rom", name, "--ram", "state.bin")
+        dialog = dialog_of(session, window)
+        expect_output(session, program, f'"{name}" ')
+        expect_output(session, program, reason)
+        session.key(dialog, "alt+c")  # Close: the notice stays
+        session.wait_gone(dialog)
+        view_of(session, window, "notice-" + name, 1).expect_skin(with_display=True)
+        session.key(window, "ctrl+q")
+        check(session.wait_exit(program) == 0, f"exit code without a ROM ({name})")
+        check(not session.search(PROMPT_RE), "a prompt appeared")
+        check(not os.path.exists(session.path("state.bin")), "a state file was written")
+
+
+def case_single_copy(session):
+    """A second start hands its arguments to the first copy (here its scale) and ends with 0;
+    the first comes to the front, and with it its open prompt."""
+    check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
+    first, window = start_firmware(session, "--scale", "1")
+    cover = subprocess.Popen(["xmessage", "-geometry", "400x300+0+0", "a window on top"],
+                             env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session.helpers.append(cover)
+    covering = session.wait_window("^xmessage$")
+
+    def front(*windows):
+        return next((w for w in session.stacking() if w in windows), None)
+
+    wait_for("the covering window on top", lambda: front(window, covering) == covering, 10)
+    second = session.start("--scale", "2")
+    check(session.wait_exit(second) == 0, "the second copy's exit code")
+    wait_for("the first window in front", lambda: front(window, covering) == window, 10)
+    wait_for("the first window at 2x", lambda: session.window_size(window)[1] >= 2 * SKIN_H, 10)
+    time.sleep(0.3)
+    view_of(session, window, "raised-2x", 2).expect_skin()
+    check(first.poll() is None, "the first copy ended")
+
+    prompt = prompt_of(session, window)
+    session.xdotool("windowraise", str(covering))
+    wait_for("the covering window on top again",
+             lambda: front(window, prompt, covering) == covering, 10)
+    third = session.start()
+    check(session.wait_exit(third) == 0, "the third copy's exit code")
+    wait_for("the prompt in front", lambda: front(window, prompt, covering) == prompt, 10)
+    check(session.search(PROMPT_RE) == [prompt], "the prompt was replaced")
+    answer(session, prompt, "no")
+    check(session.wait_exit(first) == 0, "exit code after No")
+
+
+def case_open_with(session):
+    """A file handed over by a second start while the calculator runs (as a file manager's
+    "Open with" does) is taken as a dropped file is: a file that is no ROM image is refused with
+    the reason, a calculator file is for the link cable, a ROM image is offered; accepted, the
+    running calculator is asked about first, and the new one starts afresh."""
+    check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
+    firmware = open(session.args.firmware, "rb").read()
+    session.write("short.rom", firmware[:1000])
+    session.write("prog.85p", b"**TI85**\x1a\x0c\x00" + bytes(60))
+    session.write("other.rom", firmware)
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before-return", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    settled(session, window, "return", unlike=before)
+
+    for name, text in [("short.rom", "holds 1000 bytes; a TI-85 ROM image holds 131072."),
+                       ("prog.85p", "through its link cable, which this window cannot drive yet")]:
+        second = session.start("--rom", name)
+        check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
+        message = dialog_of(session, window)
+        expect_output(session, program, f'"{session.path(name)}"')
+        expect_output(session, program, text)
+        session.screenshot(message, "message-" + name)
+        session.key(message, "Return")
+        session.wait_gone(message)
+        check(program.poll() is None, "the calculator ended")
+
+    second = session.start("--rom", "other.rom")
+    check(session.wait_exit(second) == 0, "the second copy's exit code (other.rom)")
+    offer = dialog_of(session, window)
+    session.screenshot(offer, "offer")
+    session.key(offer, "Return")  # Start, the default
+    answer(session, session.wait_window(PROMPT_RE), "yes")
+    saved = saved_state(session.path("state.bin"), "the running calculator's state")
+    check(variables(saved)["ints"] == 1, f"the running calculator's state: {variables(saved)}")
+    view = settled(session, window, "afresh", lit=True)
+    found = variables(save_and_read(session, program, window, view, GREY_GREEN, "afresh"))
+    check(found["ints"] == 0 and found["last"] == 0, f"not started afresh: {found}")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"last-rom={session.path('other.rom')}" in settings, f"settings: {settings!r}")
+
+
+def case_illegal_opcode(session):
+    """F5 runs the firmware's illegal opcode (here the demo's, the same firmware carried by the
+    program): the report, no prompt, the state file as it was, then the program ends with 0."""
+    program, window = start_firmware(session)
+    view = view_of(session, window, "before", 1)
+    before = save_and_read(session, program, window, view, GREY_GREEN, "first run")
+    program, window = start_main(session, "--demo", "--ram", session.path("state.bin"))
+    time.sleep(0.5)
+    session.key(window, "F5")
+    report = dialog_of(session, window)
+    session.screenshot(report, "report")
+    expect_output(session, program, "Illegal Z80 opcode at PC 0x2002")
+    check(not session.search(PROMPT_RE), "a save prompt appeared")
+    session.key(report, "Return")
+    check(session.wait_exit(program) == 0, "exit code after the report")
+    check(session.read("state.bin") == before, "the state file changed")
+
+
+def popup_of(session):
+    """The open popover menu: an unnamed top-level of the program's class beside its window."""
+    def find():
+        text = subprocess.run(["xwininfo", "-root", "-children"], env=session.env,
+                              capture_output=True, text=True, timeout=20).stdout
+        menus = re.findall(r"^\s+(0x[0-9a-f]+) \"abacore\": .*?(\d+)x(\d+)\+", text, re.M)
+        big = [int(w, 16) for w, width, height in menus if int(width) > 50 and int(height) > 50]
+        viewable = [w for w in big if "IsViewable" in subprocess.run(
+            ["xwininfo", "-id", str(w)], env=session.env, capture_output=True, text=True,
+            timeout=20).stdout]
+        return viewable[0] if viewable else None
+    return wait_for("the menu", find, 10)
+
+
+def menu_choice(session, window, letter, right_click=None):
+    """Opens the menu (F10, or the right mouse button at a point) and picks the entry by its
+    underlined letter."""
+    if right_click:
+        session.mouse(window, *right_click, "click", button="3")
+    else:
+        session.key(window, "F10")
+    menu = popup_of(session)
+    session.screenshot(menu, "menu-" + letter)
+    session.key(window, letter)
+    time.sleep(0.5)
+
+
+def case_menu(session):
+    """The menu, from the right mouse button and from F10 (the header bar's menu button): LCD
+    colours, the Keyboard and About windows, Run the demo (the running calculator is asked
+    about first; the demo's folder is made when its state is first saved), Open ROM... with the
+    file chooser, Quit."""
+    program, window = start_firmware(session)
+    view = view_of(session, window, "running", 1)
+    menu_choice(session, window, "l", right_click=view.point(KEY_STAT))
+    settled(session, window, "classic", colours=CLASSIC, lit=True, timeout=10)
+    menu_choice(session, window, "g")
+    view_of(session, window, "grey-green", 1).read_lcd(GREY_GREEN)
+
+    menu_choice(session, window, "k")
+    help_window = session.wait_window("^Keyboard - Abacore$")
+    session.screenshot(help_window, "keyboard")
+    session.key(help_window, "Escape")
+    session.wait_gone(help_window)
+    menu_choice(session, window, "a")
+    about = session.wait_window("^About Abacore$")
+    session.screenshot(about, "about")
+    session.key(about, "Escape")
+    session.wait_gone(about)
+
+    menu_choice(session, window, "d")  # Run the demo: asks about the running calculator
+    answer(session, session.wait_window(PROMPT_RE), "cancel")
+    time.sleep(0.5)
+    check(program.poll() is None and session.search(TITLE_RE) == [window], "Cancel did not stay")
+    before = view_of(session, window, "after-cancel", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    settled(session, window, "enter", unlike=before)
+    menu_choice(session, window, "d")
+    answer(session, session.wait_window(PROMPT_RE), "yes")
+    saved_state(session.path("state.bin"), "the firmware's state saved by Yes")
+    settled(session, window, "demo", lit=True)
+    demo_state = session.path("data", "abacore", "Demo-stat.bin")
+    check(not os.path.exists(os.path.dirname(demo_state)), "the data folder was made too early")
+
+    session.key(window, "ctrl+o")
+    chooser = session.wait_window("^Open ROM Image$")
+    session.screenshot(chooser, "chooser")
+    session.key(chooser, "ctrl+l")
+    time.sleep(0.3)
+    session.xdotool("type", "--delay", "20", session.args.firmware)
+    session.key(chooser, "Return")
+    prompt = session.wait_window(PROMPT_RE)  # the demo is asked about first
+    answer(session, prompt, "yes")
+    saved_state(demo_state, "the demo's state saved by Yes")
+    settled(session, window, "opened", lit=True)
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"last-rom={session.args.firmware}" in settings, f"settings: {settings!r}")
+
+    menu_choice(session, window, "q")
+    answer(session, session.wait_window(PROMPT_RE), "no")
+    check(session.wait_exit(program) == 0, "exit code after Quit and No")
+
+    program, window = start_main(session)  # the ROM image last opened, not the missing default
+    settled(session, window, "remembered", lit=True)
+    check(session.search(TITLE_RE) == [window], "a dialog opened")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_command_line(session):
+    """--version, --help and bad usage are answered without a window."""
+    env = dict(session.env)
+    env.pop("DISPLAY", None)
+
+    def run(*options):
+        return subprocess.run([session.args.exe, *options], env=env, capture_output=True,
+                              text=True, timeout=20)
+
+    result = run("--version")
+    check(result.returncode == 0 and result.stdout == "Abacore 1.0\n", f"--version: {result}")
+    result = run("--help")
+    check(result.returncode == 0 and "--rom FILE" in result.stdout and "--demo" in result.stdout,
+          f"--help: {result}")
+    for options, text in [(["--scale", "5"], "--scale needs 1, 2 or 3"),
+                          (["--bogus"], 'unknown argument "--bogus"'),
+                          (["--rom"], "--rom needs a value")]:
+        result = run(*options)
+        check(result.returncode == 64 and text in result.stderr, f"{options}: {result}")
+
+
+SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
+
+CASES = {
+    "window": case_window,
+    "scale_colours": case_scale_colours,
+    "pc_keys": case_pc_keys,
+    "save": case_save,
+    "failed_save": case_failed_save,
+    "no_rom": case_no_rom,
+    "single_copy": case_single_copy,
+    "illegal_opcode": case_illegal_opcode,
+    "menu": case_menu,
+    "open_with": case_open_with,
+    "command_line": case_command_line,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("action", choices=["case"])
+    parser.add_argument("name")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--firmware", required=True)
+    parser.add_argument("--skin", required=True)
+    parser.add_argument("--source", required=True)
+    args = parser.parse_args()
+    args.work = os.path.abspath(args.work)
+    args.firmware = os.path.abspath(args.firmware)
+    check(args.name in CASES, f"unknown case {args.name}")
+    KEY_RECTS.extend(read_key_table(args.source))
+    session = Session(args, args.name, SCREENS.get(args.name, "1024x768"))
+    try:
+        session.skin = Skin(args.skin)
+        CASES[args.name](session)
+    except Exception as failure:  # a Failure, or a fault of the driver: the logs help either way
+        log("FAILED:", failure if isinstance(failure, Failure) else repr(failure))
+        for program in session.programs:
+            log(f"--- {program.log_name}:\n{session.output(program)}")
+        if not isinstance(failure, Failure):
+            raise
+        return 1
+    finally:
+        session.close()
+    log("passed:", args.name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
