@@ -1,5 +1,7 @@
 #include "link/link_files.h"
 
+#include <cstring>
+
 #include "hardware/file_host.h"
 
 #include "link/link_transfer.h"
@@ -72,10 +74,15 @@ FileError writeNew(const std::string& name, const std::vector<uint8_t>& bytes) {
 
 std::string receiveFolder;
 
+// Where the file calls take a backslash between folders (Windows), a folder named with
+// backslashes takes one before the name; any other folder "/".
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
+    const char* separators = fileHost.folderSeparators ? fileHost.folderSeparators : "/";
     const char last = folder.back();
-    return folder + (last == '/' || last == '\\' ? "" : "/") + name;
+    if (std::strchr(separators, last)) return folder + name;
+    const bool backslash = std::strchr(separators, '\\') && folder.find('\\') != std::string::npos;
+    return folder + (backslash ? "\\" : "/") + name;
 }
 
 // Letters, digits and a few safe marks stay; the rest (the calculator's own characters,

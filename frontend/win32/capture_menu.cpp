@@ -35,7 +35,6 @@ constexpr UINT commandScaleStep = 0x10;
 
 constexpr UINT recordingFailedMessage = WM_APP + 1;
 
-constexpr char recordingCaption[] = "Abacore 1.0 - REC";
 constexpr char recordText[] = "Record &GIF...\tCtrl+G";
 constexpr char stopText[] = "Stop recordin&g\tCtrl+G";
 
@@ -51,7 +50,7 @@ void showError(const char* text) { MessageBoxA(mainWindow, text, windowCaption, 
 // "REC" in the title and the menu's entry, as the recording runs or not.
 void showRecording() {
     const bool recording = gifRecordingActive();
-    SetWindowTextA(mainWindow, recording ? recordingCaption : windowCaption);
+    showWindowTitle();
     HMENU menu = GetSystemMenu(mainWindow, FALSE);
     if (menu)
         ModifyMenuA(menu, commandRecordGif, MF_BYCOMMAND | MF_STRING, commandRecordGif,

@@ -46,9 +46,10 @@ void showError(CloseError kind, const char* text) {
     errorBoxClosed();
 }
 
-// A recording running is finished and kept first.
+// A recording running is finished and kept first, and a transfer under way ends.
 void closeWindow() {
     finishRecordingOnClose();
+    finishLinkOnClose();
     DestroyWindow(mainWindow);
 }
 

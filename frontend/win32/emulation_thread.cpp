@@ -44,6 +44,7 @@ void pauseOnSequence(uint32_t milliseconds) { Sleep(milliseconds); }
 VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) {
     onTimer();
     recordCaptureTick();
+    linkTick();
 }
 
 }  // namespace

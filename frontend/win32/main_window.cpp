@@ -2,7 +2,7 @@
 // and its notice, the window class, a window of the skin's size at the scale of its DPI centred
 // in the work area, the message loop and the window procedure that hands each message to its
 // handler (the mouse's here, the keyboard's in keyboard.cpp, the system menu's capture entries
-// in capture_menu.cpp).
+// in capture_menu.cpp, its link cable entries and dropped files in link_menu.cpp).
 
 #include <cstdint>
 
@@ -124,6 +124,7 @@ void onDestroy(HWND window) {
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        addLinkMenu(window);
         addCaptureMenu(window);
         return onCreate(window) ? 0 : -1;
     case WM_DESTROY:
@@ -176,14 +177,17 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSKEYUP:
         if (onSysKeyUp(wParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
+    case WM_DROPFILES:
+        onDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_SYSCOMMAND:
-        if (onCaptureCommand(static_cast<UINT>(wParam))) return 0;
+        if (onCaptureCommand(static_cast<UINT>(wParam)) || onLinkCommand(static_cast<UINT>(wParam))) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_COMMAND:
-        if (onCaptureCommand(LOWORD(wParam))) return 0;
+        if (onCaptureCommand(LOWORD(wParam)) || onLinkCommand(LOWORD(wParam))) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     default:
-        if (onCaptureMessage(message)) return 0;
+        if (onCaptureMessage(message) || onLinkMessage(message)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }

@@ -80,6 +80,21 @@ void finishRecordingOnClose();
 // For the message loop: a message of the keyboard help's window, handled.
 bool isKeyboardHelpMessage(MSG& message);
 
+// link_menu.cpp: the link cable's entries in the system menu (Send file to calculator...,
+// Receive from calculator..., Cancel transfer) and files dropped on the window.
+void addLinkMenu(HWND window);
+// A WM_SYSCOMMAND or WM_COMMAND identifier: true when it was one of ours.
+bool onLinkCommand(UINT command);
+void onDropFiles(HDROP drop);
+// After each tick of the timer: the transfer's progress in the title, its outcome's box.
+void linkTick();
+// The link's own posted messages (an outcome to show): true when it was one.
+bool onLinkMessage(UINT message);
+// The window is about to close: a transfer under way ends, what was received whole is kept.
+void finishLinkOnClose();
+// The window's title: the caption, "REC" while recording, the transfer under way.
+void showWindowTitle();
+
 // closing.cpp
 void installWin32Closing();
 void onClose(HWND window);

@@ -1677,6 +1677,375 @@ def case_record_gif(session):
     check(not [n for n in os.listdir(session.folder) if n.startswith(".abacore-")], "a new file was left behind")
 
 
+# ---- the link cable ---------------------------------------------------------------------------
+
+LINK_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link", "fixtures")
+KEY_F1 = (7, 161, 49, 180)
+KEY_F2 = (50, 161, 92, 180)
+KEY_F3 = (94, 161, 136, 180)
+KEY_F4 = (137, 161, 179, 180)
+LINK_STORE = 0x200  # the firmware's receive store, 0x8200 in its RAM
+V_LINK_MODE, V_LINK_STATUS, V_LINK_COUNT = 18, 19, 20
+STATUS_OK, STATUS_SKIP = 1, 3
+TIMELINE_ROW = 48  # the firmware's timeline of interrupts starts in this LCD row
+SENDING_RE = r"^Abacore 1\.0 - sending "
+RECEIVING_RE = r"^Abacore 1\.0 - receiving"
+
+
+def link_fixture(name):
+    with open(os.path.join(LINK_FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+def copy_fixtures(session, *names):
+    for name in names:
+        session.write(name, link_fixture(name))
+
+
+def file_entries(data):
+    """The entries of a calculator variable file, read here from the format: (type, name,
+    variable data)."""
+    check(data[:11] == b"**TI85**\x1a\x0c\x00", "not a calculator file")
+    length = struct.unpack_from("<H", data, 53)[0]
+    section, at, entries = data[55:55 + length], 0, []
+    while at < len(section):
+        _, size, kind, name_length = struct.unpack_from("<HHBB", section, at)
+        name = section[at + 6:at + 6 + name_length]
+        at += 6 + name_length + 2
+        entries.append((kind, name, section[at:at + size]))
+        at += size
+    return entries
+
+
+def stored_entries(data):
+    """What the firmware's receive stores for a variable file: per variable, the header's
+    length, the header as the VAR packet carries it (data length, type, name length, name),
+    then the data."""
+    stored = b""
+    for kind, name, body in file_entries(data):
+        header = struct.pack("<HBB", len(body), kind, len(name)) + name
+        stored += bytes([len(header)]) + header + body
+    return stored
+
+
+def without_comment(data):
+    """A calculator file with its comment blanked: received files carry Abacore's own."""
+    return data[:11] + bytes(42) + data[53:]
+
+
+def outcome_box(session, window, fragment, timeout=30):
+    """The message box (captioned "Abacore 1.0") holding fragment, over the main window: its
+    texts, after it is closed with Return."""
+    try:
+        box = session.message_box(fragment, timeout)
+    except Failure as failure:
+        boxes = [w["children"] for w in session.report()[1] if w.get("class") == "#32770"]
+        raise Failure(f"{failure}; the boxes open: {boxes}; the title: {title_of(session)!r}")
+    texts = " ".join(c for c in box["children"] if c.startswith("Static:"))
+    for w in session.search(CAPTION_RE):
+        if w != window:
+            session.key(w, "Return")
+    # Gone from the window system, and from the X display (which Wine may take a second for).
+    wait_for("the box to go", lambda: not [w for w in session.report()[1]
+                                           if w.get("class") == "#32770" and w.get("title") == CAPTION], 10)
+    wait_for("the box's window to go", lambda: not [w for w in session.search(CAPTION_RE) if w != window], 10)
+    return texts
+
+
+def open_dialog(session, title, typed):
+    """Answers the open dialog captioned title: each of typed is typed into its file name box
+    and entered (a folder opens, a file or a list of quoted names is chosen)."""
+    dialog = session.wait_window("^" + re.escape(title) + "$", timeout=20)
+    time.sleep(1.0)
+    for text in typed:
+        session.xdotool("windowfocus", str(dialog))
+        time.sleep(0.3)
+        session.xdotool("type", "--delay", "20", text)
+        time.sleep(0.3)
+        session.xdotool("key", "Return")
+        time.sleep(1.0)
+    wait_for(f"the dialog {title!r} to go", lambda: not session.search("^" + re.escape(title) + "$"), 15)
+
+
+def title_of(session, window_id=None):
+    _, windows = session.report()
+    main = session.find_reported(windows, **{"class": "AbacoreCalculator"})
+    check(main, "no main window in the report")
+    return main[0]["title"]
+
+
+def wait_title(session, pattern, timeout=15):
+    return wait_for(f"a title matching {pattern!r}", lambda: re.search(pattern, title_of(session)), timeout,
+                    interval=0.3)
+
+
+def case_link_send_menu(session):
+    """Send file to calculator... in the system menu: two files chosen at once in the open
+    dialog, the title says what is being sent while the calculator is not yet receiving; F1 on
+    the firmware receives them; one box names each variable sent; the firmware's RAM at 0x8200
+    holds them byte for byte, its LCD shows the last one, the title is the caption again."""
+    copy_fixtures(session, "prog1.85p", "x.85n")
+    program, window = start_firmware(session)
+    entries = probe_menu(session)
+    texts = menu_texts(entries)
+    ours = ["Sen&d file to calculator...", "R&eceive from calculator...", "Cance&l transfer"]
+    check(all(t in texts for t in ours), f"the system menu: {texts}")
+    cancel = [e for e in entries if e["text"] == "Cance&l transfer"]
+    check(cancel[0]["grayed"] == "1", "Cancel transfer is on while nothing is under way")
+
+    choose_in_menu(session, window, "d")
+    open_dialog(session, "Send file to calculator",
+                [windows_path(session.folder), '"prog1.85p" "x.85n"'])
+    title = wait_title(session, SENDING_RE).string
+    check(title == "Abacore 1.0 - sending PROG1, waiting for the calculator", f"the title: {title!r}")
+    cancel = [e for e in probe_menu(session) if e["text"] == "Cance&l transfer"]
+    check(cancel[0]["grayed"] == "0", "Cancel transfer is off while a send waits")
+    click_key(session, window, KEY_F1)
+    texts = outcome_box(session, window, "Sent X")
+    folder = windows_path(session.folder)
+    for line in ["Sent to the calculator.", f"Sent PROG1 ({folder}\\prog1.85p).", f"Sent X ({folder}\\x.85n)."]:
+        check(line in texts, f"the outcome lacks {line!r}: {texts!r}")
+    wait_title(session, CAPTION_RE)
+    shown = read_lcd(session.screenshot(window, "received"))
+    state = save_and_read(session, program, window, "saved")
+    expected = stored_entries(link_fixture("prog1.85p")) + stored_entries(link_fixture("x.85n"))
+    check(state[LINK_STORE:LINK_STORE + len(expected)] == expected,
+          f"the firmware's RAM at 0x8200: {state[LINK_STORE:LINK_STORE + len(expected)].hex()}, "
+          f"expected {expected.hex()}")
+    check(state[V_LINK_COUNT] == 2 and state[V_LINK_STATUS] == STATUS_OK,
+          f"the firmware's count and status: {state[V_LINK_COUNT]}, {state[V_LINK_STATUS]}")
+    check(shown == lcd_of_memory(state[0x7C00:0x8000]), "the window's LCD is not the display memory")
+
+
+def calculator_file(section):
+    """A calculator file around a data section, with a blank comment."""
+    return (b"**TI85**\x1a\x0c\x00" + bytes(42) + struct.pack("<H", len(section)) + section +
+            struct.pack("<H", sum(section) & 0xFFFF))
+
+
+# The firmware's built-in backup (F3): parts of 16, 64 and 3 bytes, address 0x8000.
+FIRMWARE_BACKUP = calculator_file(
+    bytes([0x09, 0x00, 0x10, 0x00, 0x1D, 0x40, 0x00, 0x03, 0x00, 0x00, 0x80]) +
+    b"\x10\x00" + b"ABACORE BACKUP 1" +
+    b"\x40\x00" + bytes(range(32)) + bytes(range(0xF0, 0x100)) + bytes(0xAA if i % 2 else 0x55 for i in range(16)) +
+    b"\x03\x00\x85\x86\x87")
+
+
+def drop(session, *names):
+    """Drops the case folder's files on the main window (window_probe drop)."""
+    result = subprocess.run(["wine", session.args.probe, "drop", "100", "100",
+                             *[windows_path(session.path(n)) for n in names]],
+                            env=session.env, capture_output=True, timeout=30)
+    check(result.returncode == 0, f"window_probe drop gave {result.returncode}")
+
+
+def short_drive(session):
+    """Drive R: of the prefix is the case folder: Wine's folder dialog takes no name longer
+    than its Folder box shows."""
+    os.symlink(session.folder, os.path.join(session.prefix, "dosdevices", "r:"))
+    return "R:\\"
+
+
+def folder_dialog(session, typed=None):
+    """Answers Receive from calculator's folder dialog: with the folder typed into its Folder
+    box, or with the folder it selected at the start (typed None). Returns the Folder box's
+    text as offered."""
+    dialog = session.wait_window("^Receive from calculator$", timeout=20)
+    time.sleep(1.0)
+    _, windows = session.report()
+    offered = session.find_reported(windows, **{"class": "#32770", "title": "Receive from calculator"})
+    check(offered, "no folder dialog in the probe's report")
+    edits = [c[len("Edit:"):] for c in offered[0]["children"] if c.startswith("Edit:")]
+    check(edits, f"the folder dialog has no Folder box: {offered[0]['children']}")
+    session.xdotool("windowfocus", str(dialog))
+    time.sleep(0.3)
+    if typed is not None:
+        session.xdotool("key", "Tab")
+        time.sleep(0.3)
+        session.xdotool("key", "End", "shift+Home")
+        session.xdotool("type", "--delay", "20", typed)
+        time.sleep(0.3)
+    session.xdotool("key", "Return")
+    wait_for("the folder dialog to go", lambda: not session.search("^Receive from calculator$"), 15)
+    return edits[0]
+
+
+def remembered_folder(session):
+    result = subprocess.run(["wine", "reg", "query", r"HKCU\Software\Abacore", "/v", "ReceiveFolder"],
+                            env=session.env, capture_output=True, text=True, timeout=30)
+    match = re.search(r"ReceiveFolder\s+REG_SZ\s+(.*)", result.stdout)
+    return match.group(1).strip() if match else None
+
+
+def leftovers(folder):
+    return [n for n in os.listdir(folder) if n.endswith(".receiving") or n.startswith(".abacore-")]
+
+
+def case_link_drop(session):
+    """Files dropped on the window: a file that is no calculator file alone is refused at once
+    with the reason (the window takes no ROM image), and the calculator runs on; dropped with a
+    group, the group is sent when F1 receives and one box tells both; the firmware's RAM at
+    0x8200 holds the group's variables and its LCD shows the last one, as the headless runner's
+    picture of the same transfer (its text lines)."""
+    copy_fixtures(session, "group.85g")
+    session.write("notes.txt", b"hello, not a calculator file")
+    program, window = start_firmware(session)
+
+    drop(session, "notes.txt")
+    texts = outcome_box(session, window, "notes.txt")
+    folder = windows_path(session.folder)
+    for line in ["Nothing was sent to the calculator.",
+                 f'{folder}\\notes.txt: not a calculator file (it does not start with "**TI85**"); nothing of it is sent.',
+                 "its ROM image is named on the command line (/rom:FILE)", "The calculator keeps running."]:
+        check(line in texts, f"the refusal lacks {line!r}: {texts!r}")
+    check(title_of(session) == CAPTION, "the title changed for a refused drop")
+    before = read_lcd(session.screenshot(window, "refused"))
+    click_key(session, window, KEY_ENTER)
+    check(read_lcd(session.screenshot(window, "runs-on")) != before, "the calculator does not run on")
+
+    drop(session, "notes.txt", "group.85g")
+    title = wait_title(session, SENDING_RE).string
+    check(title == "Abacore 1.0 - sending PROG1, waiting for the calculator", f"the title: {title!r}")
+    click_key(session, window, KEY_F1)
+    texts = outcome_box(session, window, "Sent S1")
+    for line in ["Not everything went through.", f"{folder}\\notes.txt: not a calculator file",
+                 f"Sent PROG1 ({folder}\\group.85g).", f"Sent X ({folder}\\group.85g).",
+                 f"Sent S1 ({folder}\\group.85g)."]:
+        check(line in texts, f"the outcome lacks {line!r}: {texts!r}")
+    wait_title(session, CAPTION_RE)
+    shown = read_lcd(session.screenshot(window, "received"))
+    # The text lines; the timeline below them counts this case's other key presses too.
+    check(shown[:TIMELINE_ROW] == fixture_lcd("link_received.pbm")[:TIMELINE_ROW],
+          "the LCD does not show the firmware's link page for the group")
+    state = save_and_read(session, program, window, "saved")
+    expected = stored_entries(link_fixture("group.85g"))
+    check(state[LINK_STORE:LINK_STORE + len(expected)] == expected,
+          f"the firmware's RAM at 0x8200: {state[LINK_STORE:LINK_STORE + len(expected)].hex()}, "
+          f"expected {expected.hex()}")
+    check(state[V_LINK_COUNT] == 3 and state[V_LINK_STATUS] == STATUS_OK,
+          f"the firmware's count and status: {state[V_LINK_COUNT]}, {state[V_LINK_STATUS]}")
+
+
+def case_link_receive(session):
+    """Receive from calculator...: a folder typed into the folder dialog is remembered; F2 on
+    the firmware sends back the group it received, one file a variable, equal to the files sent
+    (the comment aside); the next Receive starts in the remembered folder, and F3's backup
+    arrives as the expected file. Nothing half written is left."""
+    drive = short_drive(session)
+    copy_fixtures(session, "group.85g")
+    os.makedirs(session.path("received"))
+    program, window = start_firmware(session)
+    drop(session, "group.85g")
+    wait_title(session, SENDING_RE)
+    click_key(session, window, KEY_F1)
+    outcome_box(session, window, "Sent S1")
+
+    choose_in_menu(session, window, "e")
+    folder_dialog(session, drive + "received")
+    title = wait_title(session, RECEIVING_RE).string
+    check(title == "Abacore 1.0 - receiving, waiting for the calculator", f"the title: {title!r}")
+    check(remembered_folder(session) == drive + "received", f"remembered: {remembered_folder(session)!r}")
+    click_key(session, window, KEY_F2)
+    texts = outcome_box(session, window, "Received S1")
+    for line in ["Received from the calculator.", f"Received PROG1 as {drive}received\\PROG1.85p.",
+                 f"Received X as {drive}received\\X.85n.", f"Received S1 as {drive}received\\S1.85s."]:
+        check(line in texts, f"the outcome lacks {line!r}: {texts!r}")
+    wait_title(session, CAPTION_RE)
+    received = session.path("received")
+    check(sorted(os.listdir(received)) == ["PROG1.85p", "S1.85s", "X.85n"], f"received: {os.listdir(received)}")
+    for name, fixture in [("PROG1.85p", "prog1.85p"), ("X.85n", "x.85n")]:
+        got = session.read(os.path.join("received", name))
+        check(without_comment(got) == without_comment(link_fixture(fixture)), f"{name} differs from {fixture}")
+    check(file_entries(session.read("received/S1.85s")) == file_entries(link_fixture("group.85g"))[2:],
+          "S1.85s is not the group's string")
+
+    choose_in_menu(session, window, "e")
+    offered = folder_dialog(session)
+    check(offered == "received", f"the folder dialog did not start in the remembered folder: {offered!r}")
+    wait_title(session, RECEIVING_RE)
+    click_key(session, window, KEY_F3)
+    texts = outcome_box(session, window, "Received backup")
+    check(f"Received backup as {drive}received\\backup.85b." in texts, f"the outcome: {texts!r}")
+    check(without_comment(session.read("received/backup.85b")) == FIRMWARE_BACKUP,
+          "backup.85b is not the firmware's backup")
+    check(leftovers(received) == [] and leftovers(session.folder) == [],
+          f"files left behind: {leftovers(received)} {leftovers(session.folder)}")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_link_failures(session):
+    """A send the calculator never answers ends after 5 s with its box; a drop while a send
+    waits is refused at once; Cancel transfer ends a waiting send with its box, a waiting
+    receive quietly; a calculator that skips a variable and a file with a wrong checksum are
+    named with the reason; after each the calculator runs on."""
+    copy_fixtures(session, "prog1.85p", "x.85n")
+    bad = bytearray(link_fixture("prog1.85p"))
+    bad[-1] ^= 0xFF
+    session.write("bad.85p", bytes(bad))
+    program, window = start_firmware(session)
+    folder = windows_path(session.folder)
+
+    def runs_on(label):
+        before = read_lcd(session.screenshot(window, label))
+        click_key(session, window, KEY_ENTER)
+        check(read_lcd(session.screenshot(window, label + "-on")) != before,
+              f"the calculator does not run on ({label})")
+
+    # No F1: the calculator never answers.
+    choose_in_menu(session, window, "d")
+    open_dialog(session, "Send file to calculator", [windows_path(session.path("prog1.85p"))])
+    wait_title(session, SENDING_RE)
+    started = time.monotonic()
+    texts = outcome_box(session, window, "did not answer", timeout=30)
+    check(time.monotonic() - started >= 3, "the send ended before the calculator's time was up")
+    check("The calculator did not answer within 5 s (is it waiting in its receive mode?); not sent: "
+          f"PROG1 ({folder}\\prog1.85p)." in texts, f"the outcome: {texts!r}")
+    check("The calculator keeps running." in texts, f"the outcome: {texts!r}")
+    wait_title(session, CAPTION_RE)
+    runs_on("timed-out")
+
+    # A drop while a send waits; then Cancel transfer.
+    drop(session, "prog1.85p")
+    wait_title(session, SENDING_RE)
+    drop(session, "x.85n")
+    texts = outcome_box(session, window, "Another transfer is under way")
+    check(f"{folder}\\x.85n is not sent" in texts, f"the refusal: {texts!r}")
+    check(re.search(SENDING_RE, title_of(session)), "the waiting send was dropped")
+    choose_in_menu(session, window, "l")
+    texts = outcome_box(session, window, "cancelled")
+    check("The transfer was cancelled." in texts and
+          f"Transfer cancelled; not sent: PROG1 ({folder}\\prog1.85p)." in texts, f"the outcome: {texts!r}")
+    wait_title(session, CAPTION_RE)
+
+    # A waiting receive cancelled: no box.
+    os.makedirs(session.path("received"))
+    choose_in_menu(session, window, "e")
+    folder_dialog(session, windows_path(session.path("received")))
+    wait_title(session, RECEIVING_RE)
+    choose_in_menu(session, window, "l")
+    wait_title(session, CAPTION_RE)
+    time.sleep(1.0)
+    check(session.search(CAPTION_RE) == [window], "a box for a receive the calculator never began")
+    runs_on("receive-cancelled")
+
+    # The partner in mode 1 skips every variable (F4 once); a wrong checksum.
+    click_key(session, window, KEY_F4)
+    drop(session, "prog1.85p", "bad.85p")
+    wait_title(session, SENDING_RE)
+    click_key(session, window, KEY_F1)
+    texts = outcome_box(session, window, "skipped")
+    for line in ["Nothing was sent to the calculator.", f"{folder}\\bad.85p: ",
+                 f"{folder}\\prog1.85p: the calculator skipped PROG1."]:
+        check(line in texts, f"the outcome lacks {line!r}: {texts!r}")
+    check("checksum" in texts, f"the wrong checksum is not named: {texts!r}")
+    runs_on("skipped")
+    state = save_and_read(session, program, window, "saved")
+    check(state[V_LINK_MODE] == 1 and state[V_LINK_STATUS] == STATUS_SKIP,
+          f"the firmware's mode and status: {state[V_LINK_MODE]}, {state[V_LINK_STATUS]}")
+
+
 SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x1200",
            "dpi_changed": "1024x1700"}
 DPIS = {"dpi_192": 192}
@@ -1707,6 +2076,10 @@ CASES = {
     "save_screenshot": case_save_screenshot,
     "copy_screen": case_copy_screen,
     "record_gif": case_record_gif,
+    "link_send_menu": case_link_send_menu,
+    "link_drop": case_link_drop,
+    "link_receive": case_link_receive,
+    "link_failures": case_link_failures,
 }
 
 

@@ -1,11 +1,18 @@
 // A hook DLL for window_probe: Windows (and Wine) load it into the process whose thread the
-// probe hooks, where it can read what another process cannot: the system menu of the window
-// that receives the probe's registered message. It writes the menu to
-// %TEMP%\abacore-menu-<process id>.txt, one line per entry (see window_probe.cpp), then a line
-// "end"; the probe reads that file.
+// probe hooks, where it can do what another process cannot. Woken by the probe's registered
+// messages on the window that receives them:
+//   AbacoreProbeMenu  writes the window's system menu to %TEMP%\abacore-menu-<process id>.txt,
+//                     one line per entry (see window_probe.cpp), then a line "end";
+//   AbacoreProbeDrop  reads %TEMP%\abacore-drop-<process id>.txt (the drop point "X Y" on its
+//                     first line, then one file name a line), posts the window WM_DROPFILES
+//                     with a DROPFILES block of this process, as the system does for a drop,
+//                     and removes the file.
+// The probe reads the first file and waits for the second to go.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -32,11 +39,50 @@ void writeMenu(std::FILE* out, HMENU menu, const char* prefix) {
     }
 }
 
+// The names as one DROPFILES block: the header, each name ended by a zero, a second zero.
+void postDrop(HWND window, const char* listName) {
+    std::FILE* in = std::fopen(listName, "r");
+    if (!in) return;
+    POINT point{0, 0};
+    char line[MAX_PATH + 2];
+    if (std::fgets(line, sizeof line, in)) std::sscanf(line, "%ld %ld", &point.x, &point.y);
+    char names[16384];
+    size_t used = 0;
+    while (std::fgets(line, sizeof line, in)) {
+        size_t length = std::strcspn(line, "\r\n");
+        if (length == 0 || used + length + 2 > sizeof names) continue;
+        std::memcpy(names + used, line, length);
+        used += length;
+        names[used++] = '\0';
+    }
+    std::fclose(in);
+    names[used++] = '\0';
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + used);
+    auto* drop = block ? static_cast<DROPFILES*>(GlobalLock(block)) : nullptr;
+    if (drop) {
+        drop->pFiles = sizeof(DROPFILES);
+        drop->pt = point;
+        drop->fNC = FALSE;
+        drop->fWide = FALSE;
+        std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names, used);
+        GlobalUnlock(block);
+        if (!PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);
+    }
+    DeleteFileA(listName);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK menuHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const UINT request = RegisterWindowMessageA("AbacoreProbeMenu");
+    const UINT dropRequest = RegisterWindowMessageA("AbacoreProbeDrop");
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && message && message->message == dropRequest) {
+        char path[MAX_PATH], name[MAX_PATH];
+        GetTempPathA(MAX_PATH, path);
+        std::snprintf(name, sizeof name, "%sabacore-drop-%lu.txt", path, GetCurrentProcessId());
+        postDrop(message->hwnd, name);
+    }
     if (code == HC_ACTION && wParam == PM_REMOVE && message && message->message == request) {
         char path[MAX_PATH], name[MAX_PATH];
         GetTempPathA(MAX_PATH, path);

@@ -14,6 +14,9 @@
 //   window_probe repeat VK COUNT MS
 //                           posts Windows' auto-repeat of the held virtual key VK to the main
 //                           window: COUNT more WM_KEYDOWN messages, MS apart
+//   window_probe drop X Y FILE...
+//                           drops the files on the main window at client point X, Y: the
+//                           WM_DROPFILES of a drop, posted inside the program (menu_hook.dll)
 // Report lines are "key=value" fields separated by tabs, so the test scripts can split them.
 // The probe is per-monitor DPI aware, as the program is, so that it sees physical pixels.
 #include <windows.h>
@@ -61,10 +64,12 @@ void printEscaped(const char* text) {
 }
 
 // The text the window system keeps for a window, read without sending it a message (which
-// would wait for a window that is still being created).
+// would wait for a window that is still being created); cut to the capacity.
 void windowText(HWND window, char* text, int capacity) {
-    wchar_t wide[512] = L"";
-    InternalGetWindowText(window, wide, 512);
+    constexpr int wideCapacity = 4096;
+    wchar_t wide[wideCapacity] = L"";
+    InternalGetWindowText(window, wide, wideCapacity);
+    wide[capacity - 1 < wideCapacity - 1 ? capacity - 1 : wideCapacity - 1] = L'\0';
     if (!WideCharToMultiByte(CP_ACP, 0, wide, -1, text, capacity, nullptr, nullptr)) text[0] = '\0';
 }
 
@@ -222,15 +227,19 @@ int measureTexts(const char* exe, WORD id, const char* title) {
     return 0;
 }
 
-// The main window's system menu, read inside the program by menu_hook.dll (beside the probe):
-// a message hook on the window's thread, woken by a registered message. Wine, like Windows,
-// keeps a menu's entries in the process that made it. Prints the hook's lines; 1 when there
-// is no window, 3 when the hook gave nothing within ten seconds.
-int reportMenu() {
-    HWND window = FindWindowA("AbacoreCalculator", nullptr);
-    if (!window) return 1;
+// menu_hook.dll (beside the probe) hooks the main window's thread: a message hook, woken by a
+// registered message. Wine, like Windows, keeps a menu's entries and a global memory block in
+// the process that made them. 1 when there is no window, 2 when the hook cannot be set.
+struct Hooked {
+    HWND window = nullptr;
     DWORD processId = 0;
-    const DWORD thread = GetWindowThreadProcessId(window, &processId);
+    HHOOK hook = nullptr;
+};
+
+int hookMainWindow(Hooked& hooked) {
+    hooked.window = FindWindowA("AbacoreCalculator", nullptr);
+    if (!hooked.window) return 1;
+    const DWORD thread = GetWindowThreadProcessId(hooked.window, &hooked.processId);
     char dllName[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, dllName, MAX_PATH);
     char* slash = std::strrchr(dllName, '\\');
@@ -239,14 +248,27 @@ int reportMenu() {
     HMODULE dll = LoadLibraryA(dllName);
     FARPROC proc = dll ? GetProcAddress(dll, "menuHookProc") : nullptr;
     if (!proc) return 2;
-    char path[MAX_PATH], name[MAX_PATH];
+    hooked.hook = SetWindowsHookExA(WH_GETMESSAGE, reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(proc)), dll,
+                                    thread);
+    return hooked.hook ? 0 : 2;
+}
+
+// The hook's file in the program's %TEMP%: "abacore-<what>-<process id>.txt".
+void hookFileName(const char* what, DWORD processId, char (&name)[MAX_PATH]) {
+    char path[MAX_PATH];
     GetTempPathA(MAX_PATH, path);
-    std::snprintf(name, sizeof name, "%sabacore-menu-%lu.txt", path, processId);
+    std::snprintf(name, sizeof name, "%sabacore-%s-%lu.txt", path, what, processId);
+}
+
+// The main window's system menu, read inside the program: prints the hook's lines; 3 when the
+// hook gave nothing within ten seconds.
+int reportMenu() {
+    Hooked hooked;
+    if (const int error = hookMainWindow(hooked)) return error;
+    char name[MAX_PATH];
+    hookFileName("menu", hooked.processId, name);
     DeleteFileA(name);
-    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(proc)), dll,
-                                   thread);
-    if (!hook) return 2;
-    PostMessageA(window, RegisterWindowMessageA("AbacoreProbeMenu"), 0, 0);
+    PostMessageA(hooked.window, RegisterWindowMessageA("AbacoreProbeMenu"), 0, 0);
     int result = 3;
     for (int step = 0; step < 100 && result == 3; ++step) {
         Sleep(100);
@@ -261,7 +283,34 @@ int reportMenu() {
             result = 0;
         }
     }
-    UnhookWindowsHookEx(hook);
+    UnhookWindowsHookEx(hooked.hook);
+    DeleteFileA(name);
+    return result;
+}
+
+// Files dropped on the main window at client point (x, y): the hook posts WM_DROPFILES there
+// with the names as given (Windows names). 3 when the hook did not take them within ten
+// seconds.
+int dropFiles(long x, long y, char** names, int count) {
+    Hooked hooked;
+    if (const int error = hookMainWindow(hooked)) return error;
+    char name[MAX_PATH];
+    hookFileName("drop", hooked.processId, name);
+    std::FILE* out = std::fopen(name, "w");
+    if (!out) {
+        UnhookWindowsHookEx(hooked.hook);
+        return 2;
+    }
+    std::fprintf(out, "%ld %ld\n", x, y);
+    for (int i = 0; i < count; ++i) std::fprintf(out, "%s\n", names[i]);
+    std::fclose(out);
+    PostMessageA(hooked.window, RegisterWindowMessageA("AbacoreProbeDrop"), 0, 0);
+    int result = 3;
+    for (int step = 0; step < 100 && result == 3; ++step) {
+        Sleep(100);
+        if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) result = 0;
+    }
+    UnhookWindowsHookEx(hooked.hook);
     DeleteFileA(name);
     return result;
 }
@@ -321,6 +370,8 @@ int main(int argc, char** argv) {
         return postRepeats(static_cast<UINT>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
                            static_cast<DWORD>(std::atoi(argv[4])));
     if (argc == 2 && std::strcmp(argv[1], "menu") == 0) return reportMenu();
+    if (argc >= 5 && std::strcmp(argv[1], "drop") == 0)
+        return dropFiles(std::strtol(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10), argv + 4, argc - 4);
     if (argc == 5 && std::strcmp(argv[1], "texts") == 0)
         return measureTexts(argv[2], static_cast<WORD>(std::atoi(argv[3])), argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "dpichanged") == 0) {
@@ -342,6 +393,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: window_probe report|minimize|texts EXE ID TITLE|dpichanged DPI|menu|clipboard FILE|"
-                 "repeat VK COUNT MS\n");
+                 "repeat VK COUNT MS|drop X Y FILE...\n");
     return 2;
 }
