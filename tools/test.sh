@@ -3,7 +3,7 @@
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
 #   2. the native build with all unit, reference, firmware and end-to-end tests,
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   4. the thread-protocol tests built with ThreadSanitizer,
+#   4. the thread-protocol tests (and nothing else) built with ThreadSanitizer,
 #   5. the fuzz targets under libFuzzer, each for a bounded time (FUZZ_SECONDS, default 20).
 # Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/,
 # build-fuzz/.
@@ -72,8 +72,9 @@ runTests build-asan ctest -j "$jobs" -LE win32-e2e
 
 stage="TSan"
 echo "== ThreadSanitizer: the thread protocol"
-configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread
-buildTree build-tsan -j "$jobs"
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread -DABACORE_BUILD_BENCH=OFF
+# Only what it runs: the target thread-protocol builds the tests of that label (tests/CMakeLists.txt).
+buildTree build-tsan -j "$jobs" --target thread-protocol
 # ThreadSanitizer cannot map its shadow memory with the kernel's full address randomisation.
 runTests build-tsan setarch "$(uname -m)" -R ctest -L thread-protocol
 
