@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   libz80ex-dev pasmo
   valgrind
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick
   libgtk-4-dev dbus dbus-daemon x11-utils
