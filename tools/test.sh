@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs every test:
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
-#   2. the native build with all unit, reference, firmware and end-to-end tests,
+#   2. the native build with all unit, reference, firmware and end-to-end tests, and the
+#      programs alone without GoogleTest, libz80ex and pasmo (tools/check-plain-build.sh),
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   4. the thread-protocol tests (and nothing else) built with ThreadSanitizer,
 #   5. the fuzz targets under libFuzzer, each for a bounded time (FUZZ_SECONDS, default 20).
-# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/,
-# build-fuzz/.
+# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-plain*/,
+# build-asan/, build-tsan/, build-fuzz/.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -63,6 +64,11 @@ echo "== Native build and tests"
 configure build -DCMAKE_BUILD_TYPE=Release -DABACORE_WINDOWS_EXE="$exe"
 buildTree build -j "$jobs"
 runTests build ctest -j "$jobs"
+
+stage="programs alone"
+echo "== The programs alone, without the test tools"
+bash tools/check-plain-build.sh 2>&1 | lean
+passed+=("the programs built without the test tools")
 
 stage="ASan+UBSan"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
