@@ -42,13 +42,16 @@ bool readableButNoCalculatorFile(const std::string& name) {
         have += got;
     }
     fileHost.close(file);
-    return error == FileError::None && (have < sizeof head || std::memcmp(head, signature, sizeof head) != 0);
+    return error == FileError::None &&
+           (have < sizeof head || std::memcmp(head, signature, sizeof head) != 0);
 }
 
 std::string droppedRefusal(const std::string& name) {
     return name +
-           ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is sent. Only "
-           "calculator files (programs, variables, groups, backups: .85p, .85n, ..., .85g, .85b) can be "
+           ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is sent. "
+           "Only "
+           "calculator files (programs, variables, groups, backups: .85p, .85n, ..., .85g, .85b) "
+           "can be "
            "dropped on the calculator; its ROM image is named on the command line (/rom:FILE).";
 }
 
@@ -79,8 +82,10 @@ std::string folderProblem(const std::string& folder) {
     PathFacts facts;
     const FileError looked = fileHost.inspect(folder.c_str(), facts);
     if (looked != FileError::None)
-        return "The folder " + folder + " cannot be used (" + fileErrorWords(looked) + "): nothing is received.";
-    if (facts.kind == PathKind::Missing) return "The folder " + folder + " does not exist: nothing is received.";
+        return "The folder " + folder + " cannot be used (" + fileErrorWords(looked) +
+               "): nothing is received.";
+    if (facts.kind == PathKind::Missing)
+        return "The folder " + folder + " does not exist: nothing is received.";
     if (facts.kind != PathKind::Directory) return folder + " is not a folder: nothing is received.";
     FileError error = FileError::Exists;
     for (int attempt = 0; attempt < 3 && error == FileError::Exists; ++attempt) {
@@ -99,7 +104,8 @@ std::string folderProblem(const std::string& folder) {
     return "";
 }
 
-const char busyAdvice[] = " Wait for it to end, or end it with Cancel transfer in the window's menu.";
+const char busyAdvice[] =
+    " Wait for it to end, or end it with Cancel transfer in the window's menu.";
 
 }  // namespace
 
@@ -107,14 +113,13 @@ std::string requestSend(const std::vector<std::string>& names, SendSource source
     if (names.empty()) return "";
     withdrawReceive();
     if (!linkIdle())
-        return "Another transfer is under way: " + listed(names) + (names.size() > 1 ? " are" : " is") +
-               " not sent." + busyAdvice;
+        return "Another transfer is under way: " + listed(names) +
+               (names.size() > 1 ? " are" : " is") + " not sent." + busyAdvice;
     std::vector<std::string> sent;
     for (const std::string& name : names) {
         if (source == SendSource::Dropped && readableButNoCalculatorFile(name))
             pushLinkReport({false, droppedRefusal(name)});
-        else
-            sent.push_back(name);
+        else sent.push_back(name);
     }
     direction = Direction::Sending;
     cancelRequested = false;
@@ -123,7 +128,8 @@ std::string requestSend(const std::vector<std::string>& names, SendSource source
 }
 
 std::string requestReceive(const std::string& folder) {
-    if (!linkIdle()) return std::string("Another transfer is under way: nothing is received.") + busyAdvice;
+    if (!linkIdle())
+        return std::string("Another transfer is under way: nothing is received.") + busyAdvice;
     std::string problem = folderProblem(folder);
     if (!problem.empty()) return problem;
     direction = Direction::Receiving;
@@ -146,10 +152,10 @@ LinkState linkState() {
     if (progress.sending)
         state.text = progress.started ? "sending " + progress.name + " " + percent
                                       : "sending " + progress.name + ", waiting for the calculator";
-    else if (!progress.started)
-        state.text = "receiving, waiting for the calculator";
+    else if (!progress.started) state.text = "receiving, waiting for the calculator";
     else
-        state.text = progress.name.empty() ? "receiving" : "receiving " + progress.name + " " + percent;
+        state.text =
+            progress.name.empty() ? "receiving" : "receiving " + progress.name + " " + percent;
     return state;
 }
 
@@ -178,7 +184,8 @@ bool pollTransfer(TransferOutcome& outcome) {
     if (good == reports.size()) {
         outcome.level = OutcomeLevel::AllWell;
         heading = cancelRequested ? "The transfer was cancelled."
-                                  : sending ? "Sent to the calculator." : "Received from the calculator.";
+                  : sending       ? "Sent to the calculator."
+                                  : "Received from the calculator.";
     } else {
         outcome.level = good == 0 ? OutcomeLevel::NothingWent : OutcomeLevel::SomeFailed;
         heading = cancelRequested ? "The transfer was cancelled."

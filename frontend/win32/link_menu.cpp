@@ -49,8 +49,9 @@ void showError(const std::string& text) {
 
 bool calculatorRuns() {
     if (emulationThread) return true;
-    showError("No calculator is running (its ROM image could not be used): nothing can be sent to it or "
-              "received from it.");
+    showError(
+        "No calculator is running (its ROM image could not be used): nothing can be sent to it or "
+        "received from it.");
     return false;
 }
 
@@ -95,10 +96,13 @@ void chooseFilesToSend() {
     if (!GetOpenFileNameA(&dialog)) {
         const DWORD error = CommDlgExtendedError();
         if (error == FNERR_BUFFERTOOSMALL)
-            showError("Too many files were chosen at once: nothing is sent. Choose fewer, or send a group file.");
+            showError(
+                "Too many files were chosen at once: nothing is sent. Choose fewer, or send a "
+                "group file.");
         else if (error != 0) {
             char text[96];
-            std::snprintf(text, sizeof text, "The open dialog could not be shown (error 0x%lx).", error);
+            std::snprintf(text, sizeof text, "The open dialog could not be shown (error 0x%lx).",
+                          error);
             showError(text);
         }
         return;
@@ -108,11 +112,12 @@ void chooseFilesToSend() {
 
 std::string rememberedFolder() {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, registryKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "";
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, registryKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "";
     char folder[MAX_PATH] = "";
     DWORD type = 0, size = sizeof folder - 1;
-    const LONG read = RegQueryValueExA(key, receiveFolderValue, nullptr, &type, reinterpret_cast<BYTE*>(folder),
-                                       &size);
+    const LONG read = RegQueryValueExA(key, receiveFolderValue, nullptr, &type,
+                                       reinterpret_cast<BYTE*>(folder), &size);
     RegCloseKey(key);
     if (read != ERROR_SUCCESS || type != REG_SZ) return "";
     folder[size < sizeof folder ? size : sizeof folder - 1] = '\0';
@@ -122,10 +127,11 @@ std::string rememberedFolder() {
 // Not remembering is no error: the dialog then starts where the system puts it.
 void rememberFolder(const std::string& folder) {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, registryKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, registryKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, receiveFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+    RegSetValueExA(key, receiveFolderValue, 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(folder.c_str()),
                    static_cast<DWORD>(folder.size() + 1));
     RegCloseKey(key);
 }
@@ -149,7 +155,8 @@ bool isFullFolderName(const char* name) {
                        name[1] == ':' && (name[2] == '\\' || name[2] == '/');
     const bool network = name[0] == '\\' && name[1] == '\\';
     const DWORD attributes = GetFileAttributesA(name);
-    return (drive || network) && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return (drive || network) && attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 LRESULT CALLBACK folderDialogSubclass(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -170,7 +177,8 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
     if (message == BFFM_INITIALIZED) {
         SetWindowTextA(dialog, "Receive from calculator");
         const char* folder = reinterpret_cast<const char*>(data);
-        if (folder && *folder) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
+        if (folder && *folder)
+            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
         folderDialogProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
             dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(folderDialogSubclass)));
     }
@@ -180,8 +188,10 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
 void chooseReceiveFolder() {
     if (!calculatorRuns()) return;
     if (!linkIdle()) {
-        showError("Another transfer is under way: nothing is received. Wait for it to end, or end it with "
-                  "Cancel transfer in the window's menu.");
+        showError(
+            "Another transfer is under way: nothing is received. Wait for it to end, or end it "
+            "with "
+            "Cancel transfer in the window's menu.");
         return;
     }
     // The folder dialog is a COM object of the window's thread.
@@ -191,8 +201,9 @@ void chooseReceiveFolder() {
     BROWSEINFOA info{};
     info.hwndOwner = mainWindow;
     info.pszDisplayName = display;
-    info.lpszTitle = "The folder for the calculator's variables. Then send them from the calculator "
-                     "(2nd, LINK, SEND).";
+    info.lpszTitle =
+        "The folder for the calculator's variables. Then send them from the calculator "
+        "(2nd, LINK, SEND).";
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
     info.lpfn = browseCallback;
     info.lParam = reinterpret_cast<LPARAM>(remembered.c_str());
@@ -204,12 +215,14 @@ void chooseReceiveFolder() {
         named = SHGetPathFromIDListA(chosen, folder);
         CoTaskMemFree(chosen);
     } else if (!typedFolder.empty()) {
-        named = std::snprintf(folder, sizeof folder, "%s", typedFolder.c_str()) < static_cast<int>(sizeof folder);
+        named = std::snprintf(folder, sizeof folder, "%s", typedFolder.c_str()) <
+                static_cast<int>(sizeof folder);
     } else {
         return;
     }
     if (!named || !folder[0]) {
-        showError("The place chosen is no folder of this computer's files: nothing is received there.");
+        showError(
+            "The place chosen is no folder of this computer's files: nothing is received there.");
         return;
     }
     const std::string refusal = requestReceive(folder);
@@ -250,17 +263,10 @@ void addLinkMenu(HWND window) {
 
 bool onLinkCommand(UINT command) {
     switch (command & 0xFFF0) {
-    case commandSendFiles:
-        chooseFilesToSend();
-        return true;
-    case commandReceive:
-        chooseReceiveFolder();
-        return true;
-    case commandCancelTransfer:
-        cancelTransfer();
-        return true;
-    default:
-        return false;
+    case commandSendFiles: chooseFilesToSend(); return true;
+    case commandReceive: chooseReceiveFolder(); return true;
+    case commandCancelTransfer: cancelTransfer(); return true;
+    default: return false;
     }
 }
 
@@ -296,7 +302,8 @@ bool onLinkMessage(UINT message) {
     while (!outcomes.empty()) {
         const TransferOutcome outcome = std::move(outcomes.front());
         outcomes.pop_front();
-        MessageBoxA(mainWindow, outcome.text.c_str(), windowCaption, MB_OK | outcomeIcon(outcome.level));
+        MessageBoxA(mainWindow, outcome.text.c_str(), windowCaption,
+                    MB_OK | outcomeIcon(outcome.level));
     }
     outcomeShowing = false;
     return true;

@@ -1,0 +1,245 @@
+// The window programs' link requests (frontend/link_requests.h) against the fake calculator and
+// a real folder: dropped files that are no calculator files refused with the window's reason
+// while the rest go, one outcome per transfer and only once it has ended, a busy cable, Cancel,
+// the receive folder's checks, the title, and the open dialog's list of names.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frontend/link_requests.h"
+#include "link/link_files.h"
+#include "tests/link/link_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace linktest;
+using fake::Bytes;
+
+namespace {
+
+std::string fixture(const char* name) { return (fs::path(FIXTURE_DIR) / name).string(); }
+
+// The calculator's receive mode accepting every variable, to the EOT.
+void acceptAll() {
+    for (fake::Packet p; fake::receive(p);) {
+        if (p.command == 0x92) {
+            fake::send(fake::packet(0x56));
+            return;
+        }
+        fake::send(fake::packet(0x56));
+        if (p.command == 0x06) fake::send(fake::packet(0x09));
+        if (p.command == 0x06) fake::receive(p);  // the ACK of the CTS
+    }
+}
+
+class LinkRequests : public LinkTest {
+protected:
+    fs::path folder;
+    void SetUp() override {
+        LinkTest::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "abacore-requests-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        TransferOutcome stale;
+        pollTransfer(stale);
+    }
+    void TearDown() override {
+        requestCancel();
+        TransferOutcome ignored;
+        pollTransfer(ignored);
+        LinkTest::TearDown();
+        std::error_code ignoredError;
+        fs::remove_all(folder, ignoredError);
+    }
+    std::string write(const char* name, const std::string& bytes) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(LinkRequests, DroppedFilesThatAreNoCalculatorFilesAreRefusedAndTheRestGo) {
+    const std::string notes = write("notes.txt", "hello, not a calculator file");
+    ASSERT_EQ(requestSend({notes, fixture("prog1.85p")}, SendSource::Dropped), "");
+    TransferOutcome outcome;
+    EXPECT_FALSE(pollTransfer(outcome)) << "no outcome while the send waits for the calculator";
+    EXPECT_EQ(windowTitle("Abacore 1.0", false), "Abacore 1.0 - sending PROG1, waiting for the calculator");
+    acceptAll();
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(outcome.level, OutcomeLevel::SomeFailed);
+    EXPECT_EQ(outcome.text, "Not everything went through.\n\n" + notes +
+                                ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is "
+                                "sent. Only calculator files (programs, variables, groups, backups: .85p, .85n, "
+                                "..., .85g, .85b) can be dropped on the calculator; its ROM image is named on the "
+                                "command line (/rom:FILE).\nSent PROG1 (" +
+                                fixture("prog1.85p") + ").\n\nThe calculator keeps running.");
+    EXPECT_FALSE(pollTransfer(outcome)) << "one outcome a transfer";
+    EXPECT_EQ(windowTitle("Abacore 1.0", false), "Abacore 1.0");
+}
+
+// The same file chosen in the dialog has the reader's reason alone; a file that cannot be read
+// or is cut short is the reader's to name, dropped or not.
+TEST_F(LinkRequests, RefusalsWithNothingLeftToSend) {
+    const std::string notes = write("notes.txt", "hello");
+    const std::string shortFile = write("short.85p", "**TI85**\x1a\x0c");
+    const std::string missing = (folder / "missing.85p").string();
+    struct Case {
+        SendSource source;
+        std::vector<std::string> names;
+        std::string text;
+    };
+    const Case cases[] = {
+        {SendSource::Chosen, {notes},
+         notes + ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is sent."},
+        {SendSource::Dropped, {missing}, missing + ": cannot be read (no such file or folder); nothing of it is sent."},
+        {SendSource::Dropped, {folder.string()}, folder.string() + ": cannot be read (not a plain file); nothing of "
+                                                                   "it is sent."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(requestSend(c.names, c.source), "");
+        EXPECT_TRUE(linkIdle()) << "nothing armed";
+        TransferOutcome outcome;
+        ASSERT_TRUE(pollTransfer(outcome));
+        EXPECT_EQ(outcome.level, OutcomeLevel::NothingWent);
+        EXPECT_EQ(outcome.text,
+                  "Nothing was sent to the calculator.\n\n" + c.text + "\n\nThe calculator keeps running.");
+    }
+    // A file that starts like one but is cut short: the reader's reason, not the drop's.
+    ASSERT_EQ(requestSend({shortFile}, SendSource::Dropped), "");
+    TransferOutcome outcome;
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(outcome.text.find("ROM image"), std::string::npos) << outcome.text;
+    EXPECT_NE(outcome.text.find(shortFile + ": "), std::string::npos) << outcome.text;
+}
+
+TEST_F(LinkRequests, ABusyCableRefusesAtOnceAndAWaitingReceiveGivesWay) {
+    ASSERT_EQ(requestSend({fixture("prog1.85p")}, SendSource::Chosen), "");
+    EXPECT_EQ(requestSend({fixture("x.85n"), fixture("group.85g")}, SendSource::Dropped),
+              "Another transfer is under way: " + fixture("x.85n") + " and " + fixture("group.85g") +
+                  " are not sent. Wait for it to end, or end it with Cancel transfer in the window's menu.");
+    EXPECT_EQ(requestReceive(folder.string()),
+              "Another transfer is under way: nothing is received. Wait for it to end, or end it with Cancel "
+              "transfer in the window's menu.");
+    requestCancel();
+    TransferOutcome outcome;
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(outcome.level, OutcomeLevel::NothingWent);
+    EXPECT_EQ(outcome.text, "The transfer was cancelled.\n\nTransfer cancelled; not sent: PROG1 (" +
+                                fixture("prog1.85p") + ").\n\nThe calculator keeps running.");
+
+    // A receive the calculator has not begun: Send takes it back without a word, and Cancel
+    // ends it quietly.
+    ASSERT_EQ(requestReceive(folder.string()), "");
+    LinkState state = linkState();
+    EXPECT_TRUE(state.busy && state.waitingReceive);
+    EXPECT_EQ(windowTitle("Abacore 1.0", true), "Abacore 1.0 - REC - receiving, waiting for the calculator");
+    ASSERT_EQ(requestSend({fixture("x.85n")}, SendSource::Dropped), "");
+    state = linkState();
+    EXPECT_TRUE(state.busy && !state.waitingReceive);
+    EXPECT_EQ(state.text, "sending X, waiting for the calculator");
+    acceptAll();
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(outcome.level, OutcomeLevel::AllWell);
+    EXPECT_EQ(outcome.text, "Sent to the calculator.\n\nSent X (" + fixture("x.85n") + ").");
+    ASSERT_EQ(requestReceive(folder.string()), "");
+    requestCancel();
+    EXPECT_TRUE(linkIdle());
+    EXPECT_FALSE(pollTransfer(outcome));
+}
+
+TEST_F(LinkRequests, TheTitleFollowsTheTransfer) {
+    ASSERT_EQ(requestSend({fixture("prog1.85p")}, SendSource::Chosen), "");
+    fake::Packet var, ack;
+    ASSERT_TRUE(fake::receive(var));
+    ASSERT_TRUE(fake::send(fake::packet(0x56)));
+    ASSERT_TRUE(fake::send(fake::packet(0x09)));
+    ASSERT_TRUE(fake::receive(ack));
+    uint8_t b;
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(fake::receiveByte(b));  // the header, 4 of 10 data bytes
+    TransferOutcome outcome;
+    EXPECT_FALSE(pollTransfer(outcome));
+    EXPECT_EQ(windowTitle("Abacore 1.0", true), "Abacore 1.0 - REC - sending PROG1 40 %");
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(fake::receiveByte(b));
+    ASSERT_TRUE(fake::send(fake::packet(0x56)));
+    fake::Packet eot;
+    ASSERT_TRUE(fake::receive(eot));
+    ASSERT_TRUE(fake::send(fake::packet(0x56)));
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(windowTitle("Abacore 1.0", true), "Abacore 1.0 - REC");
+
+    // Receiving: the variable's name once its header has come.
+    ASSERT_EQ(requestReceive(folder.string()), "");
+    ASSERT_TRUE(fake::send(fake::packet(0x06, fake::header(10, 0x12, "PROG1"))));
+    fake::Packet p;
+    ASSERT_TRUE(fake::receive(p) && fake::receive(p));
+    ASSERT_TRUE(fake::send(fake::packet(0x56)));
+    EXPECT_FALSE(pollTransfer(outcome));
+    EXPECT_EQ(windowTitle("Abacore 1.0", false), "Abacore 1.0 - receiving PROG1 0 %");
+    EXPECT_FALSE(linkState().waitingReceive);
+    requestCancel();
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(outcome.text.rfind("The transfer was cancelled.\n\nTransfer cancelled; PROG1 was not received whole", 0),
+              0u)
+        << outcome.text;
+}
+
+TEST_F(LinkRequests, TheReceiveFolderIsChecked) {
+    const std::string file = write("file.txt", "x");
+    const std::string missing = (folder / "missing").string();
+    EXPECT_EQ(requestReceive(missing), "The folder " + missing + " does not exist: nothing is received.");
+    EXPECT_EQ(requestReceive(file), file + " is not a folder: nothing is received.");
+    EXPECT_TRUE(linkIdle());
+    ASSERT_EQ(requestReceive(folder.string()), "");
+    EXPECT_TRUE(linkState().waitingReceive);
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(folder)) entries += e.path().filename() != "file.txt";
+    EXPECT_EQ(entries, 0u) << "the check of the folder leaves nothing behind";
+    requestCancel();
+
+    // A folder this user cannot write into (root may write anywhere: then nothing to see).
+    const fs::path locked = folder / "locked";
+    fs::create_directory(locked);
+    chmod(locked.c_str(), 0555);
+    if (access(locked.c_str(), W_OK) != 0) {
+        EXPECT_EQ(requestReceive(locked.string()), "The folder " + locked.string() +
+                                                       " cannot be written into (access denied): nothing is "
+                                                       "received. Choose another folder.");
+        EXPECT_TRUE(linkIdle());
+    }
+    chmod(locked.c_str(), 0755);
+}
+
+// Received files take the folder's own separator where the file calls know backslashes.
+TEST_F(LinkRequests, ReceivedFileNamesInAWindowsFolder) {
+    FileHost windowsNames = fileHost;
+    windowsNames.folderSeparators = "\\/:";
+    installFileHost(windowsNames);
+    const LinkVariable program = variable(0x12, "PROG1", {0});
+    EXPECT_EQ(receivedFileName("Z:\\calc\\received", program), "Z:\\calc\\received\\PROG1.85p");
+    EXPECT_EQ(receivedFileName("Z:\\calc\\", program), "Z:\\calc\\PROG1.85p");
+    EXPECT_EQ(receivedFileName("Z:/calc", program), "Z:/calc/PROG1.85p");
+    installFileHost(posixFileHost());
+    EXPECT_EQ(receivedFileName("odd\\name", program), "odd\\name/PROG1.85p") << "a backslash is a letter here";
+}
+
+TEST(FileSelection, TheOpenDialogsListOfNames) {
+    struct Case {
+        std::string buffer;  // with its zeros
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {std::string("C:\\calc\\prog1.85p\0\0", 19), {"C:\\calc\\prog1.85p"}},
+        {std::string("C:\\calc\0prog1.85p\0x.85n\0\0", 26), {"C:\\calc\\prog1.85p", "C:\\calc\\x.85n"}},
+        {std::string("C:\\\0a.85p\0b.85g\0\0", 17), {"C:\\a.85p", "C:\\b.85g"}},
+        {std::string("\0\0", 2), {}},
+        {std::string("C:\\calc\0a.85p", 13), {"C:\\calc\\a.85p"}},  // no final zeros within the buffer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        EXPECT_EQ(splitFileSelection(c.buffer.data(), c.buffer.size()), c.names);
+    }
+}
