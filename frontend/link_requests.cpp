@@ -111,16 +111,23 @@ const char busyAdvice[] =
 
 std::string requestSend(const std::vector<std::string>& names, SendSource source) {
     if (names.empty()) return "";
-    withdrawReceive();
+    std::vector<std::string> sent, refusals;
+    for (const std::string& name : names) {
+        if (source == SendSource::Dropped && readableButNoCalculatorFile(name))
+            refusals.push_back(droppedRefusal(name));
+        else sent.push_back(name);
+    }
+    // Nothing to send: a transfer armed or running stays as it is, and the refusal is told now.
+    if (sent.empty() && !linkIdle()) {
+        std::string text;
+        for (const std::string& refusal : refusals) text += (text.empty() ? "" : "\n") + refusal;
+        return text;
+    }
+    if (!sent.empty()) withdrawReceive();
     if (!linkIdle())
         return "Another transfer is under way: " + listed(names) +
                (names.size() > 1 ? " are" : " is") + " not sent." + busyAdvice;
-    std::vector<std::string> sent;
-    for (const std::string& name : names) {
-        if (source == SendSource::Dropped && readableButNoCalculatorFile(name))
-            pushLinkReport({false, droppedRefusal(name)});
-        else sent.push_back(name);
-    }
+    for (std::string& refusal : refusals) pushLinkReport({false, std::move(refusal)});
     direction = Direction::Sending;
     cancelRequested = false;
     if (!sent.empty()) armSendFiles(sent);  // what it refuses comes with the outcome

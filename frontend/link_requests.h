@@ -11,12 +11,13 @@
 
 enum class SendSource { Chosen, Dropped };
 
-// Arms one transfer of the files' variables, in order. A receive that the calculator has not
-// begun is taken back first. A dropped file that can be read but does not start with
-// "**TI85**" is refused (the window takes no ROM image by a drop); any file that cannot be read
-// or is no valid calculator file is refused by the reader. The refusals come with the
-// transfer's outcome (alone, when nothing was left to send). Returns "" when the request was
-// taken, else the text to show at once: another transfer is under way, and nothing was armed.
+// Arms one transfer of the files' variables, in order. A dropped file that can be read but
+// does not start with "**TI85**" is refused (the window takes no ROM image by a drop); any file
+// that cannot be read or is no valid calculator file is refused by the reader. The refusals
+// come with the transfer's outcome (alone, when nothing was left to send). A receive that the
+// calculator has not begun is taken back for a send, not for refusals alone. Returns "" when the
+// request was taken, else the text to show at once: another transfer is under way and nothing
+// was armed, or (with one under way) the refusals of dropped files, the transfer left alone.
 std::string requestSend(const std::vector<std::string>& names, SendSource source);
 
 // Arms receiving into `folder` until the calculator's transfer ends. Returns "" when armed,

@@ -66,16 +66,19 @@ TEST_F(LinkRequests, DroppedFilesThatAreNoCalculatorFilesAreRefusedAndTheRestGo)
     ASSERT_EQ(requestSend({notes, fixture("prog1.85p")}, SendSource::Dropped), "");
     TransferOutcome outcome;
     EXPECT_FALSE(pollTransfer(outcome)) << "no outcome while the send waits for the calculator";
-    EXPECT_EQ(windowTitle("Abacore 1.0", false), "Abacore 1.0 - sending PROG1, waiting for the calculator");
+    EXPECT_EQ(windowTitle("Abacore 1.0", false),
+              "Abacore 1.0 - sending PROG1, waiting for the calculator");
     acceptAll();
     ASSERT_TRUE(pollTransfer(outcome));
     EXPECT_EQ(outcome.level, OutcomeLevel::SomeFailed);
-    EXPECT_EQ(outcome.text, "Not everything went through.\n\n" + notes +
-                                ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is "
-                                "sent. Only calculator files (programs, variables, groups, backups: .85p, .85n, "
-                                "..., .85g, .85b) can be dropped on the calculator; its ROM image is named on the "
-                                "command line (/rom:FILE).\nSent PROG1 (" +
-                                fixture("prog1.85p") + ").\n\nThe calculator keeps running.");
+    EXPECT_EQ(
+        outcome.text,
+        "Not everything went through.\n\n" + notes +
+            ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is "
+            "sent. Only calculator files (programs, variables, groups, backups: .85p, .85n, "
+            "..., .85g, .85b) can be dropped on the calculator; its ROM image is named on the "
+            "command line (/rom:FILE).\nSent PROG1 (" +
+            fixture("prog1.85p") + ").\n\nThe calculator keeps running.");
     EXPECT_FALSE(pollTransfer(outcome)) << "one outcome a transfer";
     EXPECT_EQ(windowTitle("Abacore 1.0", false), "Abacore 1.0");
 }
@@ -92,11 +95,17 @@ TEST_F(LinkRequests, RefusalsWithNothingLeftToSend) {
         std::string text;
     };
     const Case cases[] = {
-        {SendSource::Chosen, {notes},
-         notes + ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is sent."},
-        {SendSource::Dropped, {missing}, missing + ": cannot be read (no such file or folder); nothing of it is sent."},
-        {SendSource::Dropped, {folder.string()}, folder.string() + ": cannot be read (not a plain file); nothing of "
-                                                                   "it is sent."},
+        {SendSource::Chosen,
+         {notes},
+         notes + ": not a calculator file (it does not start with \"**TI85**\"); nothing of it is "
+                 "sent."},
+        {SendSource::Dropped,
+         {missing},
+         missing + ": cannot be read (no such file or folder); nothing of it is sent."},
+        {SendSource::Dropped,
+         {folder.string()},
+         folder.string() + ": cannot be read (not a plain file); nothing of "
+                           "it is sent."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,8 +114,8 @@ TEST_F(LinkRequests, RefusalsWithNothingLeftToSend) {
         TransferOutcome outcome;
         ASSERT_TRUE(pollTransfer(outcome));
         EXPECT_EQ(outcome.level, OutcomeLevel::NothingWent);
-        EXPECT_EQ(outcome.text,
-                  "Nothing was sent to the calculator.\n\n" + c.text + "\n\nThe calculator keeps running.");
+        EXPECT_EQ(outcome.text, "Nothing was sent to the calculator.\n\n" + c.text +
+                                    "\n\nThe calculator keeps running.");
     }
     // A file that starts like one but is cut short: the reader's reason, not the drop's.
     ASSERT_EQ(requestSend({shortFile}, SendSource::Dropped), "");
@@ -119,10 +128,13 @@ TEST_F(LinkRequests, RefusalsWithNothingLeftToSend) {
 TEST_F(LinkRequests, ABusyCableRefusesAtOnceAndAWaitingReceiveGivesWay) {
     ASSERT_EQ(requestSend({fixture("prog1.85p")}, SendSource::Chosen), "");
     EXPECT_EQ(requestSend({fixture("x.85n"), fixture("group.85g")}, SendSource::Dropped),
-              "Another transfer is under way: " + fixture("x.85n") + " and " + fixture("group.85g") +
-                  " are not sent. Wait for it to end, or end it with Cancel transfer in the window's menu.");
+              "Another transfer is under way: " + fixture("x.85n") + " and " +
+                  fixture("group.85g") +
+                  " are not sent. Wait for it to end, or end it with Cancel transfer in the "
+                  "window's menu.");
     EXPECT_EQ(requestReceive(folder.string()),
-              "Another transfer is under way: nothing is received. Wait for it to end, or end it with Cancel "
+              "Another transfer is under way: nothing is received. Wait for it to end, or end it "
+              "with Cancel "
               "transfer in the window's menu.");
     requestCancel();
     TransferOutcome outcome;
@@ -136,7 +148,14 @@ TEST_F(LinkRequests, ABusyCableRefusesAtOnceAndAWaitingReceiveGivesWay) {
     ASSERT_EQ(requestReceive(folder.string()), "");
     LinkState state = linkState();
     EXPECT_TRUE(state.busy && state.waitingReceive);
-    EXPECT_EQ(windowTitle("Abacore 1.0", true), "Abacore 1.0 - REC - receiving, waiting for the calculator");
+    EXPECT_EQ(windowTitle("Abacore 1.0", true),
+              "Abacore 1.0 - REC - receiving, waiting for the calculator");
+    const std::string notes = write("notes.txt", "hello");
+    EXPECT_EQ(requestSend({notes}, SendSource::Dropped).rfind(notes + ": not a calculator file", 0),
+              0u)
+        << "refused at once";
+    EXPECT_TRUE(linkState().waitingReceive)
+        << "a drop with nothing to send leaves the receive waiting";
     ASSERT_EQ(requestSend({fixture("x.85n")}, SendSource::Dropped), "");
     state = linkState();
     EXPECT_TRUE(state.busy && !state.waitingReceive);
@@ -159,7 +178,8 @@ TEST_F(LinkRequests, TheTitleFollowsTheTransfer) {
     ASSERT_TRUE(fake::send(fake::packet(0x09)));
     ASSERT_TRUE(fake::receive(ack));
     uint8_t b;
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(fake::receiveByte(b));  // the header, 4 of 10 data bytes
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(fake::receiveByte(b));  // the header, 4 of 10 data bytes
     TransferOutcome outcome;
     EXPECT_FALSE(pollTransfer(outcome));
     EXPECT_EQ(windowTitle("Abacore 1.0", true), "Abacore 1.0 - REC - sending PROG1 40 %");
@@ -182,21 +202,25 @@ TEST_F(LinkRequests, TheTitleFollowsTheTransfer) {
     EXPECT_FALSE(linkState().waitingReceive);
     requestCancel();
     ASSERT_TRUE(pollTransfer(outcome));
-    EXPECT_EQ(outcome.text.rfind("The transfer was cancelled.\n\nTransfer cancelled; PROG1 was not received whole", 0),
-              0u)
+    EXPECT_EQ(
+        outcome.text.rfind(
+            "The transfer was cancelled.\n\nTransfer cancelled; PROG1 was not received whole", 0),
+        0u)
         << outcome.text;
 }
 
 TEST_F(LinkRequests, TheReceiveFolderIsChecked) {
     const std::string file = write("file.txt", "x");
     const std::string missing = (folder / "missing").string();
-    EXPECT_EQ(requestReceive(missing), "The folder " + missing + " does not exist: nothing is received.");
+    EXPECT_EQ(requestReceive(missing),
+              "The folder " + missing + " does not exist: nothing is received.");
     EXPECT_EQ(requestReceive(file), file + " is not a folder: nothing is received.");
     EXPECT_TRUE(linkIdle());
     ASSERT_EQ(requestReceive(folder.string()), "");
     EXPECT_TRUE(linkState().waitingReceive);
     size_t entries = 0;
-    for (const auto& e : fs::directory_iterator(folder)) entries += e.path().filename() != "file.txt";
+    for (const auto& e : fs::directory_iterator(folder))
+        entries += e.path().filename() != "file.txt";
     EXPECT_EQ(entries, 0u) << "the check of the folder leaves nothing behind";
     requestCancel();
 
@@ -205,9 +229,10 @@ TEST_F(LinkRequests, TheReceiveFolderIsChecked) {
     fs::create_directory(locked);
     chmod(locked.c_str(), 0555);
     if (access(locked.c_str(), W_OK) != 0) {
-        EXPECT_EQ(requestReceive(locked.string()), "The folder " + locked.string() +
-                                                       " cannot be written into (access denied): nothing is "
-                                                       "received. Choose another folder.");
+        EXPECT_EQ(requestReceive(locked.string()),
+                  "The folder " + locked.string() +
+                      " cannot be written into (access denied): nothing is "
+                      "received. Choose another folder.");
         EXPECT_TRUE(linkIdle());
     }
     chmod(locked.c_str(), 0755);
@@ -223,7 +248,8 @@ TEST_F(LinkRequests, ReceivedFileNamesInAWindowsFolder) {
     EXPECT_EQ(receivedFileName("Z:\\calc\\", program), "Z:\\calc\\PROG1.85p");
     EXPECT_EQ(receivedFileName("Z:/calc", program), "Z:/calc/PROG1.85p");
     installFileHost(posixFileHost());
-    EXPECT_EQ(receivedFileName("odd\\name", program), "odd\\name/PROG1.85p") << "a backslash is a letter here";
+    EXPECT_EQ(receivedFileName("odd\\name", program), "odd\\name/PROG1.85p")
+        << "a backslash is a letter here";
 }
 
 TEST(FileSelection, TheOpenDialogsListOfNames) {
@@ -233,10 +259,12 @@ TEST(FileSelection, TheOpenDialogsListOfNames) {
     };
     const Case cases[] = {
         {std::string("C:\\calc\\prog1.85p\0\0", 19), {"C:\\calc\\prog1.85p"}},
-        {std::string("C:\\calc\0prog1.85p\0x.85n\0\0", 26), {"C:\\calc\\prog1.85p", "C:\\calc\\x.85n"}},
+        {std::string("C:\\calc\0prog1.85p\0x.85n\0\0", 26),
+         {"C:\\calc\\prog1.85p", "C:\\calc\\x.85n"}},
         {std::string("C:\\\0a.85p\0b.85g\0\0", 17), {"C:\\a.85p", "C:\\b.85g"}},
         {std::string("\0\0", 2), {}},
-        {std::string("C:\\calc\0a.85p", 13), {"C:\\calc\\a.85p"}},  // no final zeros within the buffer
+        {std::string("C:\\calc\0a.85p", 13),
+         {"C:\\calc\\a.85p"}},  // no final zeros within the buffer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buffer);

@@ -576,7 +576,8 @@ def case_window(session):
     check(style & ~(WS_VISIBLE | WS_CLIPSIBLINGS) == 0x00CA0000,
           f"style 0x{style:08x}: expected WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX only "
           "(no sizing frame, no maximise box)")
-    check(int(main["exstyle"], 16) & ~0x100 == 0, f"extended style {main['exstyle']}")
+    # WS_EX_ACCEPTFILES (files may be dropped on it), and the frame's WS_EX_WINDOWEDGE.
+    check(int(main["exstyle"], 16) & ~0x100 == 0x10, f"extended style {main['exstyle']}")
     check(main["dpi"] == "96", f"the window's DPI is {main['dpi']}")
     # The client area is the skin, whole: the outer size comes from the frame and caption.
     expect_client_size(session, window, main, SKIN_SIZE)
