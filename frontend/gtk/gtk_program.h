@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frontend/host_services.h"
 #include "frontend/skin_layout.h"
@@ -20,7 +21,7 @@ extern GtkApplication* application;
 extern GtkWindow* mainWindow;         // null until created and after it is destroyed
 extern GtkWidget* calculatorArea;     // the drawing area of the skin and the LCD
 
-// ---- settings.cpp: the view, remembered in $XDG_CONFIG_HOME/abacore/settings.ini ----
+// ---- settings.cpp: the view and the folders last used, remembered in $XDG_CONFIG_HOME/abacore/settings.ini ----
 
 enum class LcdColours { GreyGreen, Classic };
 
@@ -29,6 +30,8 @@ struct ViewSettings {
     uint32_t chosenScale = 0;  // chosen in the menu (now or in an earlier run); 0 for none
     LcdColours colours = LcdColours::GreyGreen;
     std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
+    std::string sendFolder;     // the folder of the files last sent from the menu
+    std::string receiveFolder;  // the folder last received into
 };
 
 extern ViewSettings viewSettings;
@@ -124,10 +127,33 @@ void showNoRomDialog(const std::string& romName, const std::string& reason);
 void dismissNoRomDialog();
 // Open ROM...: the file chooser, then the check and the switch.
 void chooseRomFile();
-// A file dropped on the window, or named by a second start while a calculator runs.
+// A file dropped on the window, or named by a second start while a calculator runs: a
+// calculator file is sent to the calculator, any other offered as the ROM image.
 void offerRomFile(const std::string& fileName);
+// Files dropped on the window together: the calculator files among them are sent (the others
+// reported as not sent); a single other file is offered as the ROM image.
+void offerDroppedFiles(const std::vector<std::string>& fileNames);
 void showKeyboardHelp();
 void showAbout();
+
+// ---- link_cable.cpp: the link cable's menu entries, its bar under the skin, its messages ----
+
+// The bar that shows the armed or running transfer with its Cancel button (hidden while none
+// is); it also sets the link actions' states. Made once, with the window.
+GtkWidget* buildLinkBar();
+// Arms one transfer of the files' variables to the running calculator (which receives them
+// in its LINK menu's RECV); files that are no calculator file are named with the reason.
+void sendFiles(const std::vector<std::string>& fileNames);
+// Arms receiving whatever the calculator sends next into `folder` (remembered).
+void receiveInto(const std::string& folder);
+void chooseFilesToSend();     // Send file to calculator...: the file chooser, several at once
+void chooseReceiveFolder();   // Receive from calculator...: the folder chooser
+void cancelTransfer();        // Cancel: ends the armed or running transfer
+// The timer's work: the transfer's timeouts and progress; once it has ended, its message.
+void pollLinkCable();
+// The calculator's session ends (a switch, the program's end): an armed transfer is cancelled;
+// its message is shown when `showOutcomeNow`, dropped otherwise.
+void endLinkCable(bool showOutcomeNow);
 
 // ---- keyboard.cpp ----
 

@@ -1,6 +1,7 @@
-// The main window: a fixed-size window of the calculator picture at the chosen scale, a header
-// bar with the title and the menu button, the same menu on the right mouse button, the mouse
-// on the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
+// The main window: a fixed-size window of the calculator picture at the chosen scale (with the
+// link cable's bar under it while a transfer is armed), a header bar with the title and the
+// menu button, the same menu on the right mouse button, the mouse on the key tracker, files
+// dropped on it, and the actions of the menu with their shortcuts.
 
 #include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
@@ -23,6 +24,9 @@ void activateDemo(GSimpleAction*, GVariant*, gpointer) {
     dismissNoRomDialog();
     switchCalculator(demoChoice());
 }
+void activateSendFiles(GSimpleAction*, GVariant*, gpointer) { chooseFilesToSend(); }
+void activateReceive(GSimpleAction*, GVariant*, gpointer) { chooseReceiveFolder(); }
+void activateCancelTransfer(GSimpleAction*, GVariant*, gpointer) { cancelTransfer(); }
 void activateKeyboard(GSimpleAction*, GVariant*, gpointer) { showKeyboardHelp(); }
 void activateAbout(GSimpleAction*, GVariant*, gpointer) { showAbout(); }
 void activateQuit(GSimpleAction*, GVariant*, gpointer) {
@@ -51,6 +55,9 @@ void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
 const GActionEntry actionEntries[] = {
     {"open-rom", activateOpenRom, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"demo", activateDemo, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"send-files", activateSendFiles, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"receive", activateReceive, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"cancel-transfer", activateCancelTransfer, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"scale", nullptr, "s", "'1'", changeScale, {0, 0, 0}},
     {"lcd-colours", nullptr, "s", "'grey-green'", changeColours, {0, 0, 0}},
     {"keyboard", activateKeyboard, nullptr, nullptr, nullptr, {0, 0, 0}},
@@ -69,6 +76,11 @@ GMenuModel* buildMenu() {
     g_menu_append(files, "_Open ROM...", "app.open-rom");
     g_menu_append(files, "Run the _demo", "app.demo");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(files));
+    GMenu* link = g_menu_new();
+    g_menu_append(link, "Send _file to calculator...", "app.send-files");
+    g_menu_append(link, "_Receive from calculator...", "app.receive");
+    g_menu_append(link, "Cancel _transfer", "app.cancel-transfer");
+    g_menu_append_section(menu, "Link cable", G_MENU_MODEL(link));
     GMenu* scale = g_menu_new();
     g_menu_append(scale, "_1x", "app.scale::1");
     g_menu_append(scale, "_2x", "app.scale::2");
@@ -85,7 +97,7 @@ GMenuModel* buildMenu() {
     GMenu* quit = g_menu_new();
     g_menu_append(quit, "_Quit", "app.quit");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(quit));
-    for (GMenu* section : {files, scale, colours, help, quit}) g_object_unref(section);
+    for (GMenu* section : {files, link, scale, colours, help, quit}) g_object_unref(section);
     return G_MENU_MODEL(menu);
 }
 
@@ -132,23 +144,21 @@ gboolean onDrop(GtkDropTarget*, const GValue* value, double, double, gpointer) {
     auto* files = static_cast<GdkFileList*>(g_value_get_boxed(value));
     GSList* list = files ? gdk_file_list_get_files(files) : nullptr;
     if (!list) return FALSE;
-    GFile* file = G_FILE(list->data);
-    guint count = g_slist_length(list);
+    std::vector<std::string> names;
+    bool remote = false;
+    for (GSList* item = list; item; item = item->next) {
+        gchar* path = g_file_get_path(G_FILE(item->data));
+        if (path) names.emplace_back(path);
+        remote = remote || !path;
+        g_free(path);
+    }
     g_slist_free(list);
-    gchar* path = g_file_get_path(file);
-    if (!path) {
+    if (remote) {
         showMessage(GTK_MESSAGE_ERROR, "This file cannot be used",
-                    "Only a file of this computer can be dropped on the calculator.");
+                    "Only files of this computer can be dropped on the calculator.");
         return TRUE;
     }
-    std::string name = path;
-    g_free(path);
-    if (count > 1) {
-        showMessage(GTK_MESSAGE_ERROR, "One file at a time",
-                    "Drop a single file on the calculator: its ROM image.");
-        return TRUE;
-    }
-    offerRomFile(name);
+    offerDroppedFiles(names);
     return TRUE;
 }
 
@@ -265,7 +275,10 @@ void createMainWindow() {
 
     calculatorArea = buildArea(menu);
     g_object_unref(menu);
-    gtk_window_set_child(mainWindow, calculatorArea);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(column), calculatorArea);
+    gtk_box_append(GTK_BOX(column), buildLinkBar());
+    gtk_window_set_child(mainWindow, column);
     showAtScale(viewSettings.scale, false);
 
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), nullptr);

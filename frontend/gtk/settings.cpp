@@ -1,7 +1,8 @@
-// The view settings (scale, LCD colours) and the ROM image last opened from the menu, kept in
-// a key file $XDG_CONFIG_HOME/abacore/settings.ini:
+// The view settings (scale, LCD colours), the ROM image last opened from the menu and the
+// folders the link cable last used, kept in a key file $XDG_CONFIG_HOME/abacore/settings.ini:
 //   [view]  scale=2  lcd-colours=grey-green|classic   (a scale chosen in the menu)
 //   [files] last-rom=/home/me/Ti85rom.bin
+//   [link]  send-folder=/home/me/programs  receive-folder=/home/me/received
 // A missing or unreadable file, and values out of range, give the defaults; keys of other
 // groups in the file are kept when it is written again.
 
@@ -19,6 +20,18 @@ namespace {
 
 constexpr char viewGroup[] = "view";
 constexpr char filesGroup[] = "files";
+constexpr char linkGroup[] = "link";
+
+void loadString(GKeyFile* file, const char* group, const char* key, std::string& value) {
+    if (gchar* text = g_key_file_get_string(file, group, key, nullptr)) {
+        value = text;
+        g_free(text);
+    }
+}
+
+void saveString(GKeyFile* file, const char* group, const char* key, const std::string& value) {
+    if (!value.empty()) g_key_file_set_string(file, group, key, value.c_str());
+}
 
 std::string settingsFolder() {
     gchar* folder = g_build_filename(g_get_user_config_dir(), "abacore", nullptr);
@@ -60,10 +73,9 @@ void loadSettings() {
             viewSettings.colours = LcdColours::Classic;
         g_free(colours);
     }
-    if (gchar* rom = g_key_file_get_string(file, filesGroup, "last-rom", nullptr)) {
-        viewSettings.lastRom = rom;
-        g_free(rom);
-    }
+    loadString(file, filesGroup, "last-rom", viewSettings.lastRom);
+    loadString(file, linkGroup, "send-folder", viewSettings.sendFolder);
+    loadString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
     g_key_file_free(file);
 }
 
@@ -74,8 +86,9 @@ void saveSettings() {
     if (viewSettings.chosenScale)
         g_key_file_set_integer(file, viewGroup, "scale", gint(viewSettings.chosenScale));
     g_key_file_set_string(file, viewGroup, "lcd-colours", lcdColoursName(viewSettings.colours));
-    if (!viewSettings.lastRom.empty())
-        g_key_file_set_string(file, filesGroup, "last-rom", viewSettings.lastRom.c_str());
+    saveString(file, filesGroup, "last-rom", viewSettings.lastRom);
+    saveString(file, linkGroup, "send-folder", viewSettings.sendFolder);
+    saveString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
     GError* error = nullptr;
     if (g_mkdir_with_parents(settingsFolder().c_str(), 0700) != 0 ||
         !g_key_file_save_to_file(file, name.c_str(), &error)) {

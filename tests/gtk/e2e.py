@@ -844,8 +844,9 @@ def case_single_copy(session):
 def case_open_with(session):
     """A file handed over by a second start while the calculator runs (as a file manager's
     "Open with" does) is taken as a dropped file is: a file that is no ROM image is refused with
-    the reason, a calculator file is for the link cable, a ROM image is offered; accepted, the
-    running calculator is asked about first, and the new one starts afresh."""
+    the reason, a calculator file goes to the link cable (a broken one is refused with the
+    reason, nothing sent), a ROM image is offered; accepted, the running calculator is asked
+    about first, and the new one starts afresh."""
     check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
     firmware = open(session.args.firmware, "rb").read()
     session.write("short.rom", firmware[:1000])
@@ -856,13 +857,13 @@ def case_open_with(session):
     session.key(window, "Return")
     settled(session, window, "return", unlike=before)
 
-    for name, text in [("short.rom", "holds 1000 bytes; a TI-85 ROM image holds 131072."),
-                       ("prog.85p", "through its link cable, which this window cannot drive yet")]:
+    for name, text in [("short.rom", '"{}" holds 1000 bytes; a TI-85 ROM image holds 131072.'),
+                       ("prog.85p", "{}: the data section holds 0 bytes but 14 more bytes follow "
+                                    "it; nothing of it is sent.")]:
         second = session.start("--rom", name)
         check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
         message = dialog_of(session, window)
-        expect_output(session, program, f'"{session.path(name)}"')
-        expect_output(session, program, text)
+        expect_output(session, program, text.format(session.path(name)))
         session.screenshot(message, "message-" + name)
         session.key(message, "Return")
         session.wait_gone(message)
@@ -1010,6 +1011,275 @@ def case_command_line(session):
         result = run(*options)
         check(result.returncode == 64 and text in result.stderr, f"{options}: {result}")
 
+# ---- the link cable ----------------------------------------------------------------------------
+
+# The firmware's link partner (tests/firmware/README.md): what F1 stores goes from 0x8200 (state
+# file offset 0x200), one entry a variable: the header's length, the header, the data; its mode,
+# ending and count follow the counters.
+LINK_STORE = 0x200
+V_LINK_MODE, V_LINK_STATUS, V_LINK_COUNT = 18, 19, 20
+LINK_OK, LINK_EXIT = 1, 4
+
+
+def file_entries(data):
+    """The (header, data) pairs a calculator file's variables go on the cable as, read here
+    from the file format: each entry's data length, type, name length and name make the
+    header."""
+    check(data[:8] == b"**TI85**", "not a calculator file")
+    length = struct.unpack_from("<H", data, 53)[0]
+    section, at, entries = data[55:55 + length], 0, []
+    while at < len(section):
+        size, vtype, name_length = struct.unpack_from("<HBB", section, at + 2)
+        name = section[at + 6:at + 6 + name_length]
+        body = section[at + 8 + name_length:at + 8 + name_length + size]
+        entries.append((struct.pack("<HBB", size, vtype, name_length) + name, body))
+        at += 8 + name_length + size
+    return entries
+
+
+def stored_entries(entries):
+    return b"".join(bytes([len(header)]) + header + body for header, body in entries)
+
+
+def calculator_file(section):
+    """A calculator file written here from the format, with an empty comment."""
+    return (b"**TI85**\x1a\x0c\x00" + bytes(42) + struct.pack("<H", len(section)) + section +
+            struct.pack("<H", sum(section) & 0xFFFF))
+
+
+def without_comment(data):
+    return data[:11] + bytes(42) + data[53:]
+
+
+# What the firmware sends with nothing stored (F2) and its built-in backup (F3).
+BUILT_IN_PROGRAM = calculator_file(bytes([0x07, 0x00, 0x06, 0x00, 0x12, 0x03]) + b"ABA" +
+                                   bytes([0x06, 0x00, 0x04, 0x00, 0x00]) + b"HI!")
+BUILT_IN_BACKUP = calculator_file(
+    bytes([0x09, 0x00, 0x10, 0x00, 0x1D, 0x40, 0x00, 0x03, 0x00, 0x00, 0x80, 0x10, 0x00]) +
+    b"ABACORE BACKUP 1" + bytes([0x40, 0x00]) + bytes(range(32)) + bytes(range(0xF0, 0x100)) +
+    bytes([0x55, 0xAA] * 8) + bytes([0x03, 0x00, 0x85, 0x86, 0x87]))
+
+
+def copy_fixtures(session, folder, *names):
+    os.makedirs(session.path(folder), exist_ok=True)
+    for name in names:
+        shutil.copy(os.path.join(session.args.source, "tests", "link", "fixtures", name),
+                    session.path(folder, name))
+
+
+def hand_over(session, name):
+    """A second start naming a file alone, as "Open with" does: the path of a file dropped on
+    the window (xdotool cannot drag)."""
+    second = session.start("--rom", name)
+    check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
+
+
+def bar_shown(session, window, height):
+    """The link bar under the skin makes the window taller while a transfer is armed."""
+    wait_for("the link bar", lambda: session.window_size(window)[1] > height, 10)
+
+
+def bar_gone(session, window, height):
+    wait_for("the link bar to go", lambda: session.window_size(window)[1] == height, 10)
+
+
+def link_message(session, program, window, heading, lines):
+    """The transfer's message: its heading and lines (each naming a variable or file and the
+    outcome) on the terminal as in the dialog, which Return closes."""
+    expect_output(session, program, f"abacore: {heading}: " + "\n".join(lines) + "\n")
+    message = dialog_of(session, window)
+    session.screenshot(message, "message")
+    session.key(message, "Return")
+    session.wait_gone(message)
+
+
+def choose_in_chooser(session, title, path, accept="Return"):
+    chooser = session.wait_window(f"^{title}$")
+    session.screenshot(chooser, "chooser")
+    session.key(chooser, "ctrl+l")
+    time.sleep(0.3)
+    session.xdotool("type", "--delay", "20", path)
+    session.key(chooser, accept)
+    return chooser
+
+
+def case_link_send(session):
+    """Calculator files reach the firmware's F1 receive: a group handed over by a second start
+    (as a file dropped on the window is), then two files chosen together in the menu's Send file
+    to calculator... The bar under the skin is there while the transfer is armed; the message
+    names every variable and its file; the firmware shows the last variable on its LCD and keeps
+    the data at 0x8200 (the saved state), byte for byte."""
+    copy_fixtures(session, ".", "group.85g")
+    copy_fixtures(session, "files", "prog1.85p", "x.85n")
+    program, window = start_firmware(session)
+    height = session.window_size(window)[1]
+    before = view_of(session, window, "before", 1).read_lcd(GREY_GREEN)
+    hand_over(session, "group.85g")
+    bar_shown(session, window, height)
+    session.screenshot(window, "armed")
+    session.key(window, "F1")
+    group = session.path("group.85g")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({group}).", f"Sent X ({group}).", f"Sent S1 ({group})."])
+    bar_gone(session, window, height)
+    view = settled(session, window, "group-received", unlike=before)
+    state = save_and_read(session, program, window, view, GREY_GREEN, "the group received")
+    expected = stored_entries(file_entries(session.read("group.85g")))
+    check(state[LINK_STORE:LINK_STORE + len(expected)] == expected,
+          "the group did not arrive byte for byte at 0x8200")
+    check(state[V_LINK_COUNT] == 3 and state[V_LINK_STATUS] == LINK_OK,
+          f"the firmware's count and ending: {state[V_LINK_COUNT]}, {state[V_LINK_STATUS]}")
+
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before-menu", 1).read_lcd(GREY_GREEN)
+    menu_choice(session, window, "f")
+    chooser = choose_in_chooser(session, "Send to Calculator", session.path("files") + "/")
+    time.sleep(0.8)  # the folder's files listed: the first, then the second with Shift
+    session.mouse(chooser, 200, 81, "click")
+    time.sleep(0.3)
+    session.xdotool("keydown", "shift")
+    session.mouse(chooser, 200, 101, "click")
+    session.xdotool("keyup", "shift")
+    time.sleep(0.3)
+    session.screenshot(chooser, "two-chosen")
+    session.key(chooser, "alt+s")  # Send
+    session.wait_gone(chooser)
+    bar_shown(session, window, height)
+    session.key(window, "F1")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({session.path('files', 'prog1.85p')}).",
+                  f"Sent X ({session.path('files', 'x.85n')})."])
+    view = settled(session, window, "two-received", unlike=before)
+    state = save_and_read(session, program, window, view, GREY_GREEN, "two files received")
+    expected = stored_entries(file_entries(session.read("files/prog1.85p")) +
+                              file_entries(session.read("files/x.85n")))
+    check(state[LINK_STORE:LINK_STORE + len(expected)] == expected,
+          "the two files did not arrive byte for byte at 0x8200")
+    check(state[V_LINK_COUNT] == 2, f"the firmware stored {state[V_LINK_COUNT]} variables")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"send-folder={session.path('files')}" in settings, f"settings: {settings!r}")
+
+
+def case_link_receive(session):
+    """Receive from calculator... arms receiving into the folder chosen (remembered for the next
+    time) until the firmware's transfer ends: its built-in backup (F3), then what its F1 stored
+    sent back (F2), one file a variable, a name taken already numbered. The files equal the
+    expected ones but for the comment."""
+    copy_fixtures(session, ".", "group.85g", "prog1.85p", "x.85n")
+    os.makedirs(session.path("received"))
+    program, window = start_firmware(session)
+    height = session.window_size(window)[1]
+    menu_choice(session, window, "r")
+    choose_in_chooser(session, "Receive into Folder", session.path("received"))
+    bar_shown(session, window, height)
+    session.screenshot(window, "armed")
+    session.key(window, "F3")
+    received = session.path("received")
+    link_message(session, program, window, "Received from the calculator",
+                 [f"Received backup as {received}/backup.85b."])
+    bar_gone(session, window, height)
+    check(without_comment(session.read("received/backup.85b")) == BUILT_IN_BACKUP,
+          "the backup received differs from the firmware's")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"receive-folder={received}" in settings, f"settings: {settings!r}")
+
+    hand_over(session, "group.85g")
+    session.key(window, "F1")
+    group = session.path("group.85g")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({group}).", f"Sent X ({group}).", f"Sent S1 ({group})."])
+    session.write("received/X.85n", b"already here")
+    menu_choice(session, window, "r")
+    chooser = session.wait_window("^Receive into Folder$")  # opens in the folder remembered
+    time.sleep(0.5)
+    session.key(chooser, "alt+r")  # Receive
+    session.wait_gone(chooser)
+    bar_shown(session, window, height)
+    session.key(window, "F2")
+    link_message(session, program, window, "Received from the calculator",
+                 [f"Received PROG1 as {received}/PROG1.85p.",
+                  f"Received X as {received}/X-2.85n.", f"Received S1 as {received}/S1.85s."])
+    check(without_comment(session.read("received/PROG1.85p")) ==
+          without_comment(session.read("prog1.85p")), "PROG1.85p differs from the one sent")
+    check(without_comment(session.read("received/X-2.85n")) ==
+          without_comment(session.read("x.85n")), "X-2.85n differs from the one sent")
+    check(session.read("received/X.85n") == b"already here", "X.85n was written over")
+    check(sorted(os.listdir(received)) == ["PROG1.85p", "S1.85s", "X-2.85n", "X.85n",
+                                          "backup.85b"], f"received: {os.listdir(received)}")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_link_failures(session):
+    """A cancelled or failed transfer shows its message and the calculator runs on: a receive
+    cancelled with the bar's button, a send the calculator never answers (5 s), a send
+    cancelled from the menu, a calculator file with a bad checksum (refused at once, nothing
+    armed), and the firmware answering EXIT (its partner mode 2)."""
+    copy_fixtures(session, ".", "group.85g", "prog1.85p")
+    bad = bytearray(session.read("prog1.85p"))
+    bad[-1] ^= 0xFF
+    session.write("bad.85p", bytes(bad))
+    os.makedirs(session.path("received"))
+    program, window = start_firmware(session)
+    width, height = session.window_size(window)
+
+    def runs_on(label):
+        before = view_of(session, window, "before-" + label, 1).read_lcd(GREY_GREEN)
+        session.key(window, "Return")
+        settled(session, window, "runs-on-" + label, unlike=before)
+
+    menu_choice(session, window, "r")
+    choose_in_chooser(session, "Receive into Folder", session.path("received"))
+    bar_shown(session, window, height)
+    taller = session.window_size(window)[1]
+    session.click(window, width - 40, taller - 20)  # the bar's Cancel, at its right end
+    link_message(session, program, window, "The transfer was cancelled", ["Receiving cancelled."])
+    bar_gone(session, window, height)
+    runs_on("receive-cancelled")
+
+    prog1 = session.path("prog1.85p")
+    hand_over(session, "prog1.85p")
+    bar_shown(session, window, height)
+    link_message(session, program, window, "Nothing was sent to the calculator",
+                 ["The calculator did not answer within 5 s (is it waiting in its receive "
+                  f"mode?); not sent: PROG1 ({prog1}).", "", "The calculator keeps running."])
+    bar_gone(session, window, height)
+    runs_on("no-answer")
+
+    hand_over(session, "prog1.85p")
+    bar_shown(session, window, height)
+    menu_choice(session, window, "t")  # Cancel transfer
+    link_message(session, program, window, "The transfer was cancelled",
+                 [f"Transfer cancelled; not sent: PROG1 ({prog1}).", "",
+                  "The calculator keeps running."])
+    bar_gone(session, window, height)
+
+    hand_over(session, "bad.85p")
+    stored, added = struct.unpack("<H", bytes(bad[-2:]))[0], sum(bad[55:-2]) & 0xFFFF
+    link_message(session, program, window, "Nothing was sent to the calculator",
+                 [f"{session.path('bad.85p')}: checksum error: the file says {stored:04X}, its "
+                  f"data adds up to {added:04X}; nothing of it is sent.", "",
+                  "The calculator keeps running."])
+    check(session.window_size(window)[1] == height, "a bar for a file refused")
+    runs_on("bad-file")
+
+    for _ in range(2):  # the partner's mode 2: EXIT on the first VAR
+        session.key(window, "F4")
+        time.sleep(0.3)
+    group = session.path("group.85g")
+    hand_over(session, "group.85g")
+    session.key(window, "F1")
+    link_message(session, program, window, "Nothing was sent to the calculator",
+                 [f"{group}: the calculator refused PROG1 (EXIT).",
+                  f"The calculator ended the transfer (EXIT); not sent: X ({group}), S1 ({group}).",
+                  "", "The calculator keeps running."])
+    before = view_of(session, window, "after-exit", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    view = settled(session, window, "runs-on-after-exit", unlike=before)
+    state = save_and_read(session, program, window, view, GREY_GREEN, "after the EXIT")
+    check(state[V_LINK_MODE] == 2 and state[V_LINK_STATUS] == LINK_EXIT,
+          f"the firmware's mode and ending: {state[V_LINK_MODE]}, {state[V_LINK_STATUS]}")
+
 
 SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
 
@@ -1025,6 +1295,9 @@ CASES = {
     "menu": case_menu,
     "open_with": case_open_with,
     "command_line": case_command_line,
+    "link_send": case_link_send,
+    "link_receive": case_link_receive,
+    "link_failures": case_link_failures,
 }
 
 
