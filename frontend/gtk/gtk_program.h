@@ -23,12 +23,18 @@ extern GtkWidget* calculatorArea;     // the drawing area of the skin and the LC
 
 // ---- settings.cpp: the view and the folders last used, remembered in $XDG_CONFIG_HOME/abacore/settings.ini ----
 
-enum class LcdColours { GreyGreen, Classic };
+// The LCD's colour schemes: dark pixels on a grey-green panel, or white on black.
+enum class LcdScheme { GreyGreen, Classic };
+// A scheme's two colours as 0xRRGGBB: a lit pixel's and a dark one's.
+struct SchemeColours {
+    uint32_t lit, dark;
+};
+SchemeColours schemeColours(LcdScheme scheme);
 
 struct ViewSettings {
     uint32_t scale = 0;        // the window's, 1 to 3 (0 until the window is made)
     uint32_t chosenScale = 0;  // chosen in the menu (now or in an earlier run); 0 for none
-    LcdColours colours = LcdColours::GreyGreen;
+    LcdScheme colours = LcdScheme::GreyGreen;
     std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
     std::string sendFolder;     // the folder of the files last sent from the menu
     std::string receiveFolder;  // the folder last received into
@@ -40,7 +46,7 @@ void loadSettings();
 // Writes the settings file (its folder created when missing); a failure is reported on stderr
 // only, since the calculator does not depend on it.
 void saveSettings();
-const char* lcdColoursName(LcdColours colours);
+const char* lcdColoursName(LcdScheme colours);
 
 // ---- painting.cpp ----
 

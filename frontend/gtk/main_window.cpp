@@ -41,10 +41,10 @@ void changeScale(GSimpleAction*, GVariant* value, gpointer) {
 
 void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
     const gchar* text = g_variant_get_string(value, nullptr);
-    if (g_strcmp0(text, lcdColoursName(LcdColours::Classic)) == 0)
-        viewSettings.colours = LcdColours::Classic;
-    else if (g_strcmp0(text, lcdColoursName(LcdColours::GreyGreen)) == 0)
-        viewSettings.colours = LcdColours::GreyGreen;
+    if (g_strcmp0(text, lcdColoursName(LcdScheme::Classic)) == 0)
+        viewSettings.colours = LcdScheme::Classic;
+    else if (g_strcmp0(text, lcdColoursName(LcdScheme::GreyGreen)) == 0)
+        viewSettings.colours = LcdScheme::GreyGreen;
     else
         return;
     g_simple_action_set_state(action, value);

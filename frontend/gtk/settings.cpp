@@ -49,8 +49,8 @@ std::string settingsFileName() {
 
 }  // namespace
 
-const char* lcdColoursName(LcdColours colours) {
-    return colours == LcdColours::Classic ? "classic" : "grey-green";
+const char* lcdColoursName(LcdScheme colours) {
+    return colours == LcdScheme::Classic ? "classic" : "grey-green";
 }
 
 void loadSettings() {
@@ -69,8 +69,8 @@ void loadSettings() {
     if (scale >= 1 && scale <= gint(maxWindowScale))
         viewSettings.scale = viewSettings.chosenScale = uint32_t(scale);
     if (gchar* colours = g_key_file_get_string(file, viewGroup, "lcd-colours", nullptr)) {
-        if (g_strcmp0(colours, lcdColoursName(LcdColours::Classic)) == 0)
-            viewSettings.colours = LcdColours::Classic;
+        if (g_strcmp0(colours, lcdColoursName(LcdScheme::Classic)) == 0)
+            viewSettings.colours = LcdScheme::Classic;
         g_free(colours);
     }
     loadString(file, filesGroup, "last-rom", viewSettings.lastRom);
