@@ -58,8 +58,7 @@ int readWholeFile(const char* name, void* buffer, size_t n) {
 
 namespace {
 
-// A link's target may have a name much longer than the names the command line takes.
-constexpr size_t pathCapacity = 4096;
+constexpr size_t pathCapacity = replacementPathCapacity;
 // The new file's name beside the old one: short, so that an old name as long as the file
 // system allows still leaves room for it, and never taken over from another saver.
 constexpr char temporaryPrefix[] = ".abacore-";
@@ -147,60 +146,33 @@ bool writeAll(HostFile file, const uint8_t* bytes, size_t n, FileError& error) {
     return true;
 }
 
-// The new file, written whole and flushed, under a fresh name in `target`'s folder; then moved
-// over `target`. Returns false with the reason set; the new file is gone then.
-bool writeBeside(const char* name, const char* target, const void* buffer, size_t n,
-                 uint32_t permissions) {
-    static char temporary[pathCapacity];
+// The new file's name in `target`'s folder, created exclusively. Returns false with the reason
+// set; nothing is left behind then.
+bool createBeside(FileReplacement& replacement, const char* target, uint32_t permissions) {
     const size_t folder = folderLength(target);
-    if (folder + sizeof temporaryPrefix + 8 > sizeof temporary)
-        return failWith(FileError::NameTooLong, SaveStep::Create, name);
-    HostFile file = 0;
+    if (folder + sizeof temporaryPrefix + 8 > sizeof replacement.temporary)
+        return failWith(FileError::NameTooLong, SaveStep::Create, replacement.name);
     FileError error = FileError::Exists;
     for (int attempt = 0; attempt < temporaryAttempts && error == FileError::Exists; ++attempt) {
-        std::snprintf(temporary, sizeof temporary, "%.*s%s%08x", static_cast<int>(folder), target,
-                      temporaryPrefix, static_cast<unsigned>(fileHost.randomNumber()));
-        error = fileHost.createExclusive(temporary, permissions, file);
+        std::snprintf(replacement.temporary, sizeof replacement.temporary, "%.*s%s%08x",
+                      static_cast<int>(folder), target, temporaryPrefix,
+                      static_cast<unsigned>(fileHost.randomNumber()));
+        error = fileHost.createExclusive(replacement.temporary, permissions, replacement.file);
     }
-    if (error != FileError::None) return failWith(error, SaveStep::Create, name);
-
-    bool written = writeAll(file, static_cast<const uint8_t*>(buffer), n, error);
-    if (written) {
-        error = fileHost.sync(file);
-        written = error == FileError::None;
-    }
-    FileError closed = fileHost.close(file);
-    if (written && closed != FileError::None) {
-        error = closed;
-        written = false;
-    }
-    if (written) {
-        error = fileHost.replace(temporary, target);
-        if (error == FileError::None) {
-            // The new entry reaches the disk as well; the old file is gone by now, so a failure
-            // here cannot be undone and is not reported.
-            static char folderName[pathCapacity];
-            if (folder == 0) {
-                std::strcpy(folderName, ".");
-            } else {
-                std::snprintf(folderName, sizeof folderName, "%.*s",
-                              static_cast<int>(folder > 1 ? folder - 1 : folder), target);
-            }
-            fileHost.syncFolder(folderName);
-            return true;
-        }
-        fileHost.remove(temporary);
-        return failWith(error, SaveStep::Replace, name);
-    }
-    fileHost.remove(temporary);
-    return failWith(error, SaveStep::Write, name);
+    if (error != FileError::None) return failWith(error, SaveStep::Create, replacement.name);
+    std::snprintf(replacement.target, sizeof replacement.target, "%s", target);
+    replacement.open = true;
+    return true;
 }
 
 // What may stand under the name decides first; the old file is never opened for writing.
-// `stateSize` set: an existing file must have exactly n bytes.
-bool replaceFile(const char* name, const void* buffer, size_t n, bool stateSize) {
+// `stateSize` set: an existing file must have exactly that many bytes (0: any size, and the
+// reasons do not speak of a state file).
+bool startReplacing(FileReplacement& replacement, const char* name, uint64_t stateSize) {
     failureReason[0] = '\0';
-    if (!name || !buffer || !*name) return false;
+    replacement.open = false;
+    if (!name || !*name) return false;
+    std::snprintf(replacement.name, sizeof replacement.name, "%s", name);
     PathFacts facts;
     FileError error = fileHost.inspect(name, facts);
     if (error != FileError::None) return failWith(error, SaveStep::Inspect, name);
@@ -208,6 +180,7 @@ bool replaceFile(const char* name, const void* buffer, size_t n, bool stateSize)
     static char resolved[pathCapacity];
     const char* target = name;
     uint32_t permissions = defaultPermissions;
+    const char* notState = " is not a calculator state file; it was left as it is (it is ";
     switch (facts.kind) {
         case PathKind::Missing:
             if (facts.isLink)
@@ -215,20 +188,18 @@ bool replaceFile(const char* name, const void* buffer, size_t n, bool stateSize)
                             name);
             break;
         case PathKind::Directory:
-            return fail("%s is not a calculator state file; it was left as it is (it is a folder)",
-                        name);
+            return stateSize ? fail("%s%sa folder)", name, notState)
+                             : fail("%s is a folder; it was left as it is", name);
         case PathKind::Other:
-            return fail(
-                "%s is not a calculator state file; it was left as it is (it is a device "
-                "or a pipe)",
-                name);
+            return stateSize ? fail("%s%sa device or a pipe)", name, notState)
+                             : fail("%s is a device or a pipe; it was left as it is", name);
         case PathKind::Regular:
-            if (stateSize && facts.size != n)
+            if (stateSize && facts.size != stateSize)
                 return fail(
                     "%s is not a calculator state file; it was left as it is (it has %llu "
                     "bytes; a state file has %llu)",
                     name, static_cast<unsigned long long>(facts.size),
-                    static_cast<unsigned long long>(n));
+                    static_cast<unsigned long long>(stateSize));
             if (!facts.writable || (facts.permissions & 0222) == 0)
                 return fail("%s is read-only; it was left as it is", name);
             if (facts.isLink) {
@@ -239,13 +210,72 @@ bool replaceFile(const char* name, const void* buffer, size_t n, bool stateSize)
             permissions = facts.permissions & 0777;
             break;
     }
-    return writeBeside(name, target, buffer, n, permissions);
+    return createBeside(replacement, target, permissions);
+}
+
+bool replaceFile(const char* name, const void* buffer, size_t n, uint64_t stateSize) {
+    static FileReplacement replacement;
+    if (!name || !buffer) {
+        failureReason[0] = '\0';
+        return false;
+    }
+    return startReplacing(replacement, name, stateSize) &&
+           writeReplacement(replacement, buffer, n) && finishReplacement(replacement);
 }
 
 }  // namespace
 
+bool startReplacement(FileReplacement& replacement, const char* name) {
+    return startReplacing(replacement, name, 0);
+}
+
+bool writeReplacement(FileReplacement& replacement, const void* bytes, size_t n) {
+    if (!replacement.open) return false;
+    FileError error = FileError::None;
+    if (writeAll(replacement.file, static_cast<const uint8_t*>(bytes), n, error)) return true;
+    discardReplacement(replacement);
+    return failWith(error, SaveStep::Write, replacement.name);
+}
+
+// Flushed and closed, then moved over the target in one step.
+bool finishReplacement(FileReplacement& replacement) {
+    if (!replacement.open) return false;
+    FileError error = fileHost.sync(replacement.file);
+    const FileError closed = fileHost.close(replacement.file);
+    replacement.open = false;
+    if (error == FileError::None) error = closed;
+    if (error != FileError::None) {
+        fileHost.remove(replacement.temporary);
+        return failWith(error, SaveStep::Write, replacement.name);
+    }
+    error = fileHost.replace(replacement.temporary, replacement.target);
+    if (error != FileError::None) {
+        fileHost.remove(replacement.temporary);
+        return failWith(error, SaveStep::Replace, replacement.name);
+    }
+    // The new entry reaches the disk as well; the old file is gone by now, so a failure here
+    // cannot be undone and is not reported.
+    static char folderName[pathCapacity];
+    const size_t folder = folderLength(replacement.target);
+    if (folder == 0) {
+        std::strcpy(folderName, ".");
+    } else {
+        std::snprintf(folderName, sizeof folderName, "%.*s",
+                      static_cast<int>(folder > 1 ? folder - 1 : folder), replacement.target);
+    }
+    fileHost.syncFolder(folderName);
+    return true;
+}
+
+void discardReplacement(FileReplacement& replacement) {
+    if (!replacement.open) return;
+    fileHost.close(replacement.file);
+    fileHost.remove(replacement.temporary);
+    replacement.open = false;
+}
+
 int writeWholeFile(const char* name, const void* buffer, size_t n) {
-    return replaceFile(name, buffer, n, false) ? 1 : 0;
+    return replaceFile(name, buffer, n, 0) ? 1 : 0;
 }
 
 const char* saveFailureReason() { return failureReason; }
@@ -299,5 +329,5 @@ void coldResetMachine() {
 
 int saveState() {
     stateImage.registerSlot = regs;
-    return replaceFile(stateFileName(), &stateImage, sizeof stateImage, true) ? 1 : 0;
+    return replaceFile(stateFileName(), &stateImage, sizeof stateImage, sizeof stateImage) ? 1 : 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hardware/file_host.h"
+
 inline constexpr size_t fileNameCapacity = 260;  // a name of at most 259 characters and a NUL
 inline constexpr char defaultRomFileName[] = "Ti85rom.bin";
 inline constexpr char defaultStateFileName[] = "Ti85stat.bin";
@@ -31,6 +33,26 @@ int readWholeFile(const char* name, void* buffer, size_t n);
 // file in one step; it keeps the old file's permission bits. A failure leaves the old file as
 // it was and removes the new one.
 int writeWholeFile(const char* name, const void* buffer, size_t n);
+
+// A file written in pieces and put in place whole when it is complete, as writeWholeFile puts
+// its bytes (for a recording that grows as it runs): startReplacement applies writeWholeFile's
+// rules to the name and creates the new file beside it; writeReplacement adds bytes;
+// finishReplacement flushes it and moves it over the name in one step; discardReplacement
+// removes it, leaving the name as it was. Each returns false with saveFailureReason set when
+// it fails, and the new file is gone then (a failed write discards it). Until
+// finishReplacement, nothing stands under the name but what stood there before. Window thread.
+inline constexpr size_t replacementPathCapacity = 4096;  // a link's target may be this long
+struct FileReplacement {
+    bool open = false;  // started and neither finished nor discarded
+    HostFile file = 0;
+    char name[replacementPathCapacity] = "";       // as given, for the reasons
+    char target[replacementPathCapacity] = "";     // the file replaced (a link's target)
+    char temporary[replacementPathCapacity] = "";  // the new file's own name
+};
+bool startReplacement(FileReplacement& replacement, const char* name);
+bool writeReplacement(FileReplacement& replacement, const void* bytes, size_t n);
+bool finishReplacement(FileReplacement& replacement);
+void discardReplacement(FileReplacement& replacement);
 
 struct RomPatch {
     uint32_t offset;
@@ -60,8 +82,9 @@ void coldResetMachine();
 // writeWholeFile, and an existing file that is not exactly 32800 bytes long is not a state file:
 // it is left as it is and the save fails.
 int saveState();
-// Why the last saveState or writeWholeFile failed, for the user, to follow the file's name: a
-// phrase such as "the disk is full", "its folder does not exist" or, naming the file as it was
-// given, "NAME is not a calculator state file; it was left as it is (it is a folder)". Empty
-// when no particular reason is known, and after a save that worked.
+// Why the last saveState, writeWholeFile or replacement step failed, for the user, to follow
+// the file's name: a phrase such as "the disk is full", "its folder does not exist" or, naming
+// the file as it was given, "NAME is not a calculator state file; it was left as it is (it is
+// a folder)" (for a file other than the state file "NAME is a folder; it was left as it is").
+// Empty when no particular reason is known, and after a save that worked.
 const char* saveFailureReason();

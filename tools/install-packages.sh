@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libz80ex-dev pasmo
+  libstb-dev
   valgrind
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 mingw-w64-tools

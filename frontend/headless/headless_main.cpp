@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/registers.h"
+#include "frontend/capture.h"
 #include "frontend/close_decision.h"
 #include "frontend/emulation_control.h"
 #include "frontend/headless/key_script.h"
@@ -69,8 +70,36 @@ void writePicture(const std::string& fileName) {
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
     if (writeLcdPicture(fileName.c_str(), picture, options.scale)) return;
-    std::fprintf(stderr, "abacore-headless: cannot write the picture \"%s\"\n", fileName.c_str());
+    const char* reason = saveFailureReason();
+    std::fprintf(stderr, "abacore-headless: cannot write the picture \"%s\"%s%s\n",
+                 fileName.c_str(), *reason ? ": " : "", reason);
     pictureFailed = true;
+}
+
+// --gif: the recording starts with the picture of tick 0 (after its events, as a screenshot
+// at 0 sees it) and takes the picture after every tick; a failure ends it with a message.
+void recordingFailed() {
+    std::fprintf(stderr, "abacore-headless: %s\n", captureFailureMessage());
+    pictureFailed = true;
+}
+
+void startRecording() {
+    if (options.gif.empty()) return;
+    uint8_t picture[lcdBytes];
+    copyLcdPicture(picture);
+    if (!startGifRecording(options.gif.c_str(), picture, options.scale, whiteOnBlack))
+        recordingFailed();
+}
+
+void recordTick() {
+    if (!gifRecordingActive()) return;
+    uint8_t picture[lcdBytes];
+    copyLcdPicture(picture);
+    if (!recordGifTick(picture)) recordingFailed();
+}
+
+void finishRecording() {
+    if (gifRecordingActive() && !stopGifRecording()) recordingFailed();
 }
 
 // Deterministic mode's pause in the ON-key sequence: a wait for the processor to handle the
@@ -119,6 +148,7 @@ void run() {
     if (!options.realtime) settle(0);
     applyEvents(0, false);
     linkBeforeTick(0);
+    startRecording();
     applyEvents(0, true);
     for (uint32_t tick = 1; tick <= options.ticks && !closeWasRequested(); ++tick) {
         if (options.realtime) {
@@ -132,8 +162,10 @@ void run() {
         onTimer();
         if (!options.realtime) settle(tick);
         linkAfterTick(tick);
+        recordTick();
         applyEvents(tick, true);
     }
+    finishRecording();
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ window program, and prints one line when the run ends.
   --script FILE         key script, one event a line (see below); may be repeated
   --event "TEXT"        one event in the script syntax; may be repeated
   --screenshot FILE     write the LCD picture at the end: FILE.png or FILE.pbm
-  --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1)
+  --gif FILE            record the whole run as an animated GIF, FILE.gif: one frame for each
+                        change of the LCD picture, shown for the ticks it lasted (5/100 s each)
+  --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1), in
+                        the pictures and the recording
   --save                save the state file at the end (to the /ram: name)
   --version             print the version line ("Abacore 1.0") and end
   --help                this text
@@ -49,8 +52,8 @@ Report (stdout): "running" (still running after the last tick), "stopped" (by a 
 "Illegal Z80 opcode at PC 0x<hex>", "Loading romfile failed." or
 "Wrong ROM version. Version 10.0 needed.".
 Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
-could not be used, 3 the state file could not be saved, 4 a picture could not be written,
-5 the emulation thread could not be started, 64 bad usage (message on stderr).
+could not be used, 3 the state file could not be saved, 4 a picture or the recording could not
+be written, 5 the emulation thread could not be started, 64 bad usage (message on stderr).
 )";
 
 namespace {
@@ -110,7 +113,7 @@ void checkWindowOptions(const std::string& arg) {
 // The options written --name=value, and those that take no value.
 constexpr const char* valueOptions[] = {"--rom",    "--ram",   "--ticks", "--busy-limit",
                                         "--script", "--event", "--scale", "--screenshot",
-                                        "--receive"};
+                                        "--gif",    "--receive"};
 constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
                                        "--version"};
 
@@ -198,6 +201,10 @@ bool parseSplitArguments(int argc, char** argv, RunnerOptions& options) {
             options.screenshot = value(i);
             if (pictureFormatOf(options.screenshot.c_str()) == PictureFormat::None)
                 throw UsageError{"--screenshot needs a file name ending in .png or .pbm"};
+        } else if (arg == "--gif") {
+            options.gif = value(i);
+            if (!isGifName(options.gif.c_str()))
+                throw UsageError{"--gif needs a file name ending in .gif"};
         } else if (arg == "--scale") {
             uint32_t scale = 0;
             if (!parseCount(value(i), scale) || scale < 1 || scale > maxPictureScale)

@@ -10,9 +10,9 @@
 //     line (frontend/command_line.h);
 //   - numbers are plain decimal digits: --ticks at most maxTicks, --scale 1 to
 //     maxPictureScale, --busy-limit any 32-bit count;
-//   - --screenshot names a .png or .pbm file; --event and every line of a --script file are
-//     script lines (frontend/headless/key_script.h, link_script.h), and none lies after the
-//     last tick;
+//   - --screenshot names a .png or .pbm file, --gif a .gif file; --event and every line of a
+//     --script file are script lines (frontend/headless/key_script.h, link_script.h), and none
+//     lies after the last tick;
 //   - the file names come as given: a /rom: or /ram: value, overridden by --rom or --ram, of 1
 //     to fileNameCapacity - 1 characters (the machine files' setters decide the length).
 // --help (or -h) and --version stop the reading: what follows is not looked at.
@@ -34,6 +34,7 @@ struct RunnerOptions {
     bool realtime = false;
     uint32_t busyLimit = 1000;  // ms to wait for a halt before the ticks follow the clock
     std::string screenshot;
+    std::string gif;  // --gif: the recording's file ("" when not given)
     unsigned scale = 1;
     bool save = false;
     std::string windowCommandLine;   // the "/" arguments, for parseCommandLine

@@ -46,7 +46,11 @@ void showError(CloseError kind, const char* text) {
     errorBoxClosed();
 }
 
-void closeWindow() { DestroyWindow(mainWindow); }
+// A recording running is finished and kept first.
+void closeWindow() {
+    finishRecordingOnClose();
+    DestroyWindow(mainWindow);
+}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The Windows side of the emulation thread and its control protocol: the portable front end's
 // platform services (a CreateThread thread, an auto-reset event for the halt's sleep and
 // wake-up, the repaint and close requests to the window, the key edges), the machine start of
-// window creation with its ROM messages, and the 50 ms timer.
+// window creation with its ROM messages, and the 50 ms timer (which also feeds a recording).
 
 #include "frontend/emulation_control.h"
 #include "frontend/host_services.h"
@@ -41,7 +41,10 @@ void showKey(uint8_t index, KeyLook look) {
 
 void pauseOnSequence(uint32_t milliseconds) { Sleep(milliseconds); }
 
-VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) { onTimer(); }
+VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) {
+    onTimer();
+    recordCaptureTick();
+}
 
 }  // namespace
 

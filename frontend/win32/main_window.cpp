@@ -1,7 +1,8 @@
 // The program's entry and its one window: --version, the single-copy test, the command line
 // and its notice, the window class, a window of the skin's size at the scale of its DPI centred
 // in the work area, the message loop and the window procedure that hands each message to its
-// handler.
+// handler (the mouse's here, the keyboard's in keyboard.cpp, the system menu's capture entries
+// in capture_menu.cpp).
 
 #include <cstdint>
 
@@ -74,10 +75,14 @@ int32_t pointY(LPARAM lParam) {
 // A press on a key captures the mouse, so that the moves and the release reach the window
 // wherever they happen (with points outside the client area, negative ones too). The key is
 // released when the capture ends, however it ends: the button's release, another window
-// taking the capture, the focus lost or a mode cancelled (a dialog or a menu opening).
-void onMouseMove(int32_t x, int32_t y) { keyTracker.track(x, y); }
+// taking the capture, the focus lost or a mode cancelled (a dialog or a menu opening). Moves
+// without the capture belong to no press: they leave a key the keyboard holds alone.
+void onMouseMove(HWND window, int32_t x, int32_t y) {
+    if (GetCapture() == window) keyTracker.track(x, y);
+}
 
 void onLButtonDown(HWND window, int32_t x, int32_t y) {
+    cancelAltAlone();
     keyTracker.press(x, y);
     if (findKeyRect(x, y) < keyCount) SetCapture(window);
 }
@@ -86,14 +91,22 @@ void endCapture(HWND window) {
     if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the key
 }
 
-// A press that hit no key took no capture, and its release goes to the tracker directly.
+// A press that hit no key took no capture and holds nothing; nor does a press whose key the
+// keyboard has taken over since (the capture ended then). Their releases leave a key the
+// keyboard holds alone.
 void onLButtonUp(HWND window) {
     if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the key
-    else keyTracker.release();
 }
 
 void onCaptureChanged(HWND window, HWND newCapture) {
     if (newCapture != window) keyTracker.release();
+}
+
+// The focus lost, a dialog or a menu opening: neither the mouse nor the keyboard holds a key
+// any more (their releases would go elsewhere).
+void releaseAllKeys(HWND window) {
+    endCapture(window);
+    releaseKeyboardKeys();
 }
 
 // Shown once the window is open, owned by it, so that a second start brings it to the front.
@@ -111,6 +124,7 @@ void onDestroy(HWND window) {
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        addCaptureMenu(window);
         return onCreate(window) ? 0 : -1;
     case WM_DESTROY:
         onDestroy(window);
@@ -126,7 +140,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ERASEBKGND:
         return onEraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEMOVE:
-        onMouseMove(pointX(lParam), pointY(lParam));
+        onMouseMove(window, pointX(lParam), pointY(lParam));
         return 0;
     case WM_LBUTTONDOWN:
         onLButtonDown(window, pointX(lParam), pointY(lParam));
@@ -142,9 +156,34 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_KILLFOCUS:
     case WM_CANCELMODE:
-        endCapture(window);
+        releaseAllKeys(window);
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) releaseAllKeys(window);
+        return DefWindowProcA(window, message, wParam, lParam);  // it gives the focus back
+    case WM_ENTERMENULOOP:
+        releaseAllKeys(window);
+        return 0;
+    case WM_KEYDOWN:
+        if (onKeyDown(window, wParam, lParam)) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_KEYUP:
+        if (onKeyUp(wParam)) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSKEYDOWN:
+        if (onSysKeyDown(window, wParam, lParam)) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSKEYUP:
+        if (onSysKeyUp(wParam)) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSCOMMAND:
+        if (onCaptureCommand(static_cast<UINT>(wParam))) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_COMMAND:
+        if (onCaptureCommand(LOWORD(wParam))) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
     default:
+        if (onCaptureMessage(message)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
@@ -227,6 +266,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (isKeyboardHelpMessage(message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

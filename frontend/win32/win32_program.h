@@ -23,6 +23,7 @@ inline constexpr UINT_PTR timerId = 1;  // the 50 ms tick on the main window
 inline constexpr WORD skinBitmapId = IDB_SKIN;
 inline constexpr WORD iconId = IDI_ABACORE;
 inline constexpr WORD savePromptId = IDD_SAVE_PROMPT;
+inline constexpr WORD keyboardHelpId = IDD_KEYBOARD_HELP;
 
 inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id)); }
 
@@ -52,6 +53,32 @@ void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam);
 // version_report.cpp: shows the version when the command line asks for it (--version), and
 // returns whether it did.
 bool reportVersionIfAsked(const char* commandLine);
+
+// keyboard.cpp: the PC keyboard on the key tracker. Each returns true when it took the message
+// (the window procedure then returns 0), false when DefWindowProcA should have it.
+bool onKeyDown(HWND window, WPARAM wParam, LPARAM lParam);
+bool onKeyUp(WPARAM wParam);
+bool onSysKeyDown(HWND window, WPARAM wParam, LPARAM lParam);
+bool onSysKeyUp(WPARAM wParam);
+// Focus lost, a menu or a dialog opening: every key the keyboard holds is let go.
+void releaseKeyboardKeys();
+// A mouse press while Alt is down: Alt was not pressed alone, ALPHA is not pressed.
+void cancelAltAlone();
+
+// capture_menu.cpp: the system menu's capture entries, keyboard help and About.
+void addCaptureMenu(HWND window);
+// A WM_SYSCOMMAND or WM_COMMAND identifier: true when it was one of ours.
+bool onCaptureCommand(UINT command);
+// Ctrl and a key: true for Ctrl+S, Ctrl+C and Ctrl+G.
+bool onShortcut(HWND window, UINT virtualKey);
+// After each tick of the timer: the recording's next picture.
+void recordCaptureTick();
+// The capture's own posted messages (a recording that failed in a tick): true when it was one.
+bool onCaptureMessage(UINT message);
+// The window is about to close: a running recording is finished and kept.
+void finishRecordingOnClose();
+// For the message loop: a message of the keyboard help's window, handled.
+bool isKeyboardHelpMessage(MSG& message);
 
 // closing.cpp
 void installWin32Closing();

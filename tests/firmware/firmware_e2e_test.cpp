@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -265,6 +266,71 @@ TEST_F(FirmwareE2e, WarmStartResumesFromTheSavedState) {
     RunnerResult cold = run("cold.bin", {"press 2 at 2", "release at 3"}, {"--ticks", "4", "--save"});
     ASSERT_EQ(cold.exitCode, 0) << cold.err;
     expectIdleState(readBytes(work / "cold.bin"), {1, 26, 0, 0, 0x0B});
+}
+
+// --gif records the run: decoded by ImageMagick, its frames are the LCD pictures in the order
+// the screenshots of every tick saw them, each shown for the ticks it lasted (5/100 s a tick;
+// the last until the run's last tick, at least one), looping; two runs give the same bytes.
+TEST_F(FirmwareE2e, GifRecordsEveryChangeOfTheRun) {
+    constexpr int ticks = 30;
+    std::vector<std::string> script = {"press ENTER at 2", "release at 3", "press up at 5", "release at 16",
+                                       "press EXIT at 20", "release at 21", "press ON at 24", "release at 25"};
+    auto shotName = [](int tick) {
+        std::ostringstream name;
+        name << "t" << tick << ".pbm";
+        return name.str();
+    };
+    for (int tick = 0; tick <= ticks; ++tick) {
+        std::ostringstream line;
+        line << "screenshot " << shotName(tick) << " at " << tick;
+        script.push_back(line.str());
+    }
+    std::vector<uint8_t> gifs[2];
+    for (auto& gif : gifs) {
+        fs::remove(work / "run.gif");
+        RunnerResult result = run("state.bin", script, {"--ticks", std::to_string(ticks), "--gif", "run.gif",
+                                                        "--scale", "2"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        gif = readBytes(work / "run.gif");
+        ASSERT_FALSE(gif.empty());
+        fs::remove(work / "state.bin");
+    }
+    EXPECT_TRUE(gifs[0] == gifs[1]) << "two deterministic runs gave different recordings";
+
+    // The screenshots as runs of equal pictures.
+    std::vector<std::vector<std::string>> pictures;
+    std::vector<int> lengths;
+    for (int tick = 0; tick <= ticks; ++tick) {
+        std::vector<std::string> rows = lcdRows(readBytes(work / shotName(tick)));
+        ASSERT_EQ(rows.size(), 64u) << tick;
+        if (!pictures.empty() && pictures.back() == rows) {
+            ++lengths.back();
+        } else {
+            pictures.push_back(rows);
+            lengths.push_back(1);
+        }
+    }
+    ASSERT_GE(pictures.size(), 8u) << "the script changes the screen more often than that";
+    std::ostringstream expectedDelays;
+    for (size_t i = 0; i < lengths.size(); ++i)
+        expectedDelays << (i + 1 < lengths.size() ? lengths[i] : std::max(1, lengths[i] - 1)) * 5 << " ";
+
+    const fs::path decoded = work / "decoded";
+    fs::create_directories(decoded);
+    auto imageMagick = [&](const std::string& command) {
+        return std::system(("cd " + quoted(work.string()) + " && timeout 60 " + command).c_str());
+    };
+    ASSERT_EQ(imageMagick("identify -format '%T ' run.gif >delays.txt"), 0);
+    EXPECT_EQ(readText(work / "delays.txt"), expectedDelays.str());
+    ASSERT_EQ(imageMagick("identify -verbose run.gif | grep -c 'Iterations: 0' >loops.txt"), 0);
+    EXPECT_EQ(readText(work / "loops.txt"), std::to_string(pictures.size()) + "\n") << "not looping";
+    ASSERT_EQ(imageMagick("convert run.gif -coalesce decoded/frame-%d.pbm"), 0);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::vector<uint8_t> frame = readBytes(decoded / ("frame-" + std::to_string(i) + ".pbm"));
+        ASSERT_FALSE(frame.empty()) << "frame " << i << " is missing";
+        EXPECT_TRUE(lcdRows(frame) == pictures[i]) << "frame " << i;
+    }
+    EXPECT_FALSE(fs::exists(decoded / ("frame-" + std::to_string(pictures.size()) + ".pbm"))) << "frames to spare";
 }
 
 // F5 makes the firmware execute ED 00 at 0x2000: the run ends with the report and exit code 1,

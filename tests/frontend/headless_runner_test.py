@@ -123,6 +123,8 @@ usageCases = [
     (["--event", "release"], "with a tick number"),
     (["--event", "jump at 1"], 'unknown event "jump"'),
     (["--screenshot", "x.gif"], "--screenshot needs a file name ending in .png or .pbm"),
+    (["--gif", "x.png"], "--gif needs a file name ending in .gif"),
+    (["--gif"], "--gif needs a value"),
     (["--script", "missing.txt"], 'cannot read the script "missing.txt"'),
     (["--scale", "9"], "--scale needs a number from 1 to 8"),
     (["stray"], 'unknown option "stray"'),
@@ -207,20 +209,25 @@ check(ram[0x7C00] == 28, f"interrupts counted: {ram[0x7C00]}")
 check(ram[0x7C10] == 0xF7, f"last keypad reading: {ram[0x7C10]:#x}")  # code 4: bit 3 low
 check(ram[0x7C10 + 0x10] == 0, "nothing else drawn")
 
-# The PNG and the PBM show the display memory: a set bit is white (1 in PNG, 0 in PBM).
+# The PNG and the PBM show the display memory: a set bit is white (palette entry 1 in the PNG,
+# 0 in PBM). The PNG is compressed: stored blocks would take more than 1 KB.
 png = results[0][1]
 check(png[:8] == b"\x89PNG\r\n\x1a\n", "PNG signature")
-at, idat, header = 8, b"", None
+at, idat, header, palette = 8, b"", None, None
 while at < len(png):
     size, kind = struct.unpack(">I4s", png[at:at + 8])
     body = png[at + 8:at + 8 + size]
     check(zlib.crc32(kind + body) == struct.unpack(">I", png[at + 8 + size:at + 12 + size])[0], f"CRC of {kind}")
     if kind == b"IHDR":
         header = struct.unpack(">IIBBBBB", body)
+    if kind == b"PLTE":
+        palette = body
     if kind == b"IDAT":
         idat += body
     at += 12 + size
-check(header == (128, 64, 1, 0, 0, 0, 0), f"PNG header {header}")
+check(header == (128, 64, 1, 3, 0, 0, 0), f"PNG header {header}")
+check(palette == b"\x00\x00\x00\xff\xff\xff", f"PNG palette {palette!r}")
+check(len(idat) < 1024, f"PNG data of {len(idat)} bytes is not compressed")
 raw = zlib.decompress(idat)
 rows = [raw[y * 17 + 1:y * 17 + 17] for y in range(64)]
 check(all(raw[y * 17] == 0 for y in range(64)), "PNG row filters")
@@ -244,6 +251,23 @@ check(rc == 0 and os.path.exists(os.path.join(work, "a  b.pbm")) and not os.path
 rc, _, _ = run("/rom:halting.rom", "/ram:warm.bin", "--ticks", "0", "--scale", "3", "--screenshot", "big.pbm")
 big = state("big.pbm")
 check(big.startswith(b"P4\n384 192\n") and len(big) == 11 + 48 * 192, "scaled PBM size")
+
+# A recording that cannot be written ends with exit code 4 and the reason; the run itself goes
+# on to its end (the state is saved) and nothing is left under the name.
+rc, stdout, stderr = run("/rom:halting.rom", "/ram:gif.bin", "--ticks", "3", "--save", "--gif", "no/dir/x.gif")
+check((rc, stdout) == (4, "running\n") and
+      "The recording could not be started in no/dir/x.gif: its folder does not exist." in stderr,
+      f"--gif into a missing folder: {rc} {stdout!r} {stderr!r}")
+check(os.path.exists(os.path.join(work, "gif.bin")), "the state was not saved after the failed recording")
+os.makedirs(os.path.join(work, "taken.gif"))
+rc, stdout, stderr = run("/rom:halting.rom", "/ram:gif.bin", "--ticks", "3", "--gif", "taken.gif")
+check(rc == 4 and "taken.gif is a folder; it was left as it is." in stderr and
+      os.listdir(os.path.join(work, "taken.gif")) == [],
+      f"--gif onto a folder: {rc} {stdout!r} {stderr!r}")
+rc, stdout, stderr = run("/rom:halting.rom", "/ram:gif.bin", "--ticks", "3", "--gif", "fine.gif", "--scale", "2")
+with open(os.path.join(work, "fine.gif"), "rb") as f:
+    check(rc == 0 and f.read(10) == b"GIF89a\x00\x01\x80\x00", f"--gif at scale 2: {rc} {stderr!r}")
+check(sorted(n for n in os.listdir(work) if n.startswith(".")) == [], "a recording left a file behind")
 
 if failures:
     print(f"{len(failures)} failure(s); files in {work}")

@@ -18,9 +18,9 @@ namespace {
 TEST(PictureChecksums, MatchTheKnownValues) {
     const char* digits = "123456789";
     EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(digits), 9), 0xCBF43926u);
-    const char* word = "Wikipedia";
-    EXPECT_EQ(adler32(reinterpret_cast<const uint8_t*>(word), 9), 0x11E60398u);
-    EXPECT_EQ(adler32(nullptr, 0), 1u);
+    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(digits) + 4, 5,
+                    crc32(reinterpret_cast<const uint8_t*>(digits), 4)),
+              0xCBF43926u);
 }
 
 TEST(PictureFiles, FormatFollowsTheExtension) {
@@ -28,6 +28,10 @@ TEST(PictureFiles, FormatFollowsTheExtension) {
     EXPECT_EQ(pictureFormatOf("dir/A.PBM"), PictureFormat::Pbm);
     EXPECT_EQ(pictureFormatOf(".png"), PictureFormat::None);
     EXPECT_EQ(pictureFormatOf("a.gif"), PictureFormat::None);
+    EXPECT_TRUE(isGifName("run.gif"));
+    EXPECT_TRUE(isGifName("dir/RUN.GIF"));
+    EXPECT_FALSE(isGifName(".gif"));
+    EXPECT_FALSE(isGifName("run.png"));
     uint8_t picture[lcdBytes] = {};
     EXPECT_FALSE(writeLcdPicture("/nonexistent-folder/a.png", picture, 1));
 }

@@ -11,11 +11,16 @@
 //     a ROM or state name that ends up empty is refused;
 //   - counts are decimal digits only: --ticks at most 1000000000, --scale 1 to 8, --busy-limit
 //     anything below 2^32;
-//   - --screenshot ends in .png or .pbm after at least one more character;
+//   - --screenshot ends in .png or .pbm after at least one more character, --gif in .gif;
 //   - --event is a script line: a link line ("send FILE at T") or a key script line, accepted
 //     as those parsers accept it (they have fuzz targets of their own); --script names one of
 //     the files laid out here (an input that names another file is skipped, so that nothing
 //     outside the scratch folder is read); no event or send lies after the last tick.
+//   - before anything else every "--NAME=VALUE" of an option that takes a value is "--NAME"
+//     "VALUE" (VALUE may be empty or hold "="); one of an option that takes none (--help and
+//     --version among them) is refused;
+//   - --version ends the reading as --help does, but what came before it stands: it must be
+//     well-formed and its file names fit, though no tick check or sort comes after it.
 // The parser must accept exactly the well-formed lists, refuse every other with a reason, and
 // give back what the oracle expects: counts, flags, names as given, events in tick order.
 #include <cstdint>
@@ -70,11 +75,17 @@ bool startsWithFolded(const std::string& text, size_t at, const char* prefix) {
     return true;
 }
 
-bool isPictureName(const std::string& name) {
-    if (name.size() <= 4) return false;
+// The name's last four characters, in small letters, when more come before them; else "".
+std::string extensionOf(const std::string& name) {
+    if (name.size() <= 4) return "";
     std::string extension = name.substr(name.size() - 4);
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return extension;
+}
+
+bool isPictureName(const std::string& name) {
+    const std::string extension = extensionOf(name);
     return extension == ".png" || extension == ".pbm";
 }
 
@@ -82,9 +93,10 @@ struct Expected {
     bool skip = false;  // the input names a file outside the scratch folder
     bool wellFormed = true;
     bool help = false;
+    bool version = false;
     uint32_t ticks = 100, busyLimit = 1000, scale = 1;
     bool realtime = false, save = false, strict = false;
-    std::string screenshot, receiveFolder;
+    std::string screenshot, gif, receiveFolder;
     bool romGiven = false, ramGiven = false;  // --rom, --ram
     std::string rom, ram;
     bool romOption = false, ramOption = false;  // a /rom:, a /ram: piece
@@ -122,9 +134,46 @@ void addScriptLine(const std::string& line, Expected& e) {
     for (const ScriptEvent& event : events) e.eventTicks.push_back(event.tick);
 }
 
-// Rewrites the --script values into the scratch folder's paths.
+constexpr const char* valueOptions[] = {"--rom",   "--ram",   "--ticks",      "--busy-limit", "--script",
+                                        "--event", "--scale", "--screenshot", "--gif",        "--receive"};
+constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help", "--version"};
+
+bool among(const char* const* names, size_t count, const std::string& name) {
+    for (size_t i = 0; i < count; ++i)
+        if (name == names[i]) return true;
+    return false;
+}
+
+// The list with every --NAME=VALUE of a value option split in two; false when a flag has a
+// value.
+bool splitValues(std::vector<std::string>& args) {
+    std::vector<std::string> split{args[0]};
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const size_t equals = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            const std::string name = arg.substr(0, equals);
+            if (among(valueOptions, std::size(valueOptions), name)) {
+                split.push_back(name);
+                split.push_back(arg.substr(equals + 1));
+                continue;
+            }
+            if (among(flagOptions, std::size(flagOptions), name)) return false;
+        }
+        split.push_back(arg);
+    }
+    args = split;
+    return true;
+}
+
+// Splits the --NAME=VALUE arguments and rewrites the --script values into the scratch
+// folder's paths: `args` is then the list for the parser.
 Expected expectedOf(std::vector<std::string>& args) {
     Expected e;
+    if (!splitValues(args)) {
+        e.wellFormed = false;
+        return e;
+    }
     const size_t n = args.size();
     for (size_t i = 1; i < n && e.wellFormed; ++i) {
         const std::string arg = args[i];
@@ -132,6 +181,10 @@ Expected expectedOf(std::vector<std::string>& args) {
         if (arg == "--help" || arg == "-h") {
             e.help = true;
             return e;
+        }
+        if (arg == "--version") {
+            e.version = true;
+            break;
         }
         uint64_t count = 0;
         if (arg == "--strict-link") {
@@ -143,7 +196,8 @@ Expected expectedOf(std::vector<std::string>& args) {
             e.wellFormed = readWindowOptions(arg, e);
         } else if (!hasValue && (arg == "--rom" || arg == "--ram" || arg == "--ticks" ||
                                  arg == "--busy-limit" || arg == "--script" ||
-                                 arg == "--event" || arg == "--screenshot" || arg == "--scale")) {
+                                 arg == "--event" || arg == "--screenshot" || arg == "--scale" ||
+                                 arg == "--gif")) {
             e.wellFormed = false;
         } else if (arg == "--rom" || arg == "--ram") {
             const std::string& name = args[++i];
@@ -162,6 +216,9 @@ Expected expectedOf(std::vector<std::string>& args) {
         } else if (arg == "--screenshot") {
             e.screenshot = args[++i];
             e.wellFormed = isPictureName(e.screenshot);
+        } else if (arg == "--gif") {
+            e.gif = args[++i];
+            e.wellFormed = extensionOf(e.gif) == ".gif";
         } else if (arg == "--realtime") {
             e.realtime = true;
         } else if (arg == "--save") {
@@ -185,8 +242,10 @@ Expected expectedOf(std::vector<std::string>& args) {
         }
     }
     if (!e.wellFormed) return e;
-    for (uint32_t tick : e.eventTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
-    for (uint32_t tick : e.sendTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
+    if (!e.version) {
+        for (uint32_t tick : e.eventTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
+        for (uint32_t tick : e.sendTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
+    }
     // The names: --rom wins over /rom:, whose last value must fit all the same.
     if (!e.romGiven) e.rom = e.romOption ? e.lastRomValue : defaultRomFileName;
     if (!e.ramGiven) e.ram = e.ramOption ? e.lastRamValue : defaultStateFileName;
@@ -239,6 +298,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     checkRule(run, "an accepted list without --help runs");
+    checkRule(options.showVersion == expected.version, "--version is seen exactly when given");
+    if (expected.version) return 0;  // what came before it was read, nothing after
     checkRule(options.ticks == expected.ticks, "--ticks is the last number given (100 without)");
     checkRule(options.busyLimit == expected.busyLimit, "--busy-limit is the last number given");
     checkRule(options.scale == expected.scale, "--scale is the last number given (1 without)");
@@ -246,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   options.link.strict == expected.strict,
               "--realtime, --save and --strict-link are set exactly when given");
     checkRule(options.screenshot == expected.screenshot, "--screenshot is the name as given");
+    checkRule(options.gif == expected.gif, "--gif is the name as given");
     checkRule(options.link.receiveFolder == expected.receiveFolder,
               "--receive is the folder as given");
     checkRule(romFileName() == expected.rom, "the ROM's name is the one given last, as given");

@@ -37,6 +37,50 @@ TEST_F(FileAccessTest, WriteReplacesAnExistingFileWhole) {
     EXPECT_EQ(writeWholeFile("", bytes.data(), 1), 0);
 }
 
+// A file written in pieces: until the finish the name holds the old file and the new one sits
+// beside it; the finish puts it in place whole (through a link: the target), a discard leaves
+// everything as it was; a failed step removes the new file.
+TEST_F(FileAccessTest, ReplacementInPiecesAppearsWholeAtTheFinish) {
+    const fs::path name = folder / "data";
+    writeFile(name, pattern(300, 1));
+    static FileReplacement replacement;
+    ASSERT_TRUE(startReplacement(replacement, name.c_str())) << saveFailureReason();
+    const Bytes first = pattern(1000, 2), second = pattern(70000, 3);
+    ASSERT_TRUE(writeReplacement(replacement, first.data(), first.size()));
+    ASSERT_TRUE(writeReplacement(replacement, second.data(), second.size()));
+    EXPECT_EQ(readFile(name), pattern(300, 1));
+    EXPECT_EQ(listing(folder).size(), 2u);
+    ASSERT_TRUE(finishReplacement(replacement)) << saveFailureReason();
+    Bytes whole = first;
+    whole.insert(whole.end(), second.begin(), second.end());
+    EXPECT_EQ(readFile(name), whole);
+    EXPECT_EQ(listing(folder), std::vector<std::string>{"data"});
+    EXPECT_FALSE(writeReplacement(replacement, first.data(), 1));  // finished: nothing open
+    EXPECT_FALSE(finishReplacement(replacement));
+
+    ASSERT_TRUE(startReplacement(replacement, name.c_str()));
+    ASSERT_TRUE(writeReplacement(replacement, first.data(), first.size()));
+    discardReplacement(replacement);
+    EXPECT_EQ(readFile(name), whole);
+    EXPECT_EQ(listing(folder), std::vector<std::string>{"data"});
+
+    fs::create_directory(folder / "real");
+    writeFile(folder / "real" / "target", pattern(10, 4));
+    fs::create_symlink(folder / "real" / "target", folder / "link");
+    ASSERT_TRUE(startReplacement(replacement, (folder / "link").c_str()));
+    ASSERT_TRUE(writeReplacement(replacement, first.data(), first.size()));
+    ASSERT_TRUE(finishReplacement(replacement));
+    EXPECT_TRUE(fs::is_symlink(folder / "link"));
+    EXPECT_EQ(readFile(folder / "real" / "target"), first);
+    EXPECT_EQ(listing(folder / "real"), std::vector<std::string>{"target"});
+
+    EXPECT_FALSE(startReplacement(replacement, (folder / "real").c_str()));
+    EXPECT_EQ(std::string(saveFailureReason()), (folder / "real").string() + " is a folder; it was left as it is");
+    EXPECT_FALSE(startReplacement(replacement, (folder / "missing" / "x").c_str()));
+    EXPECT_STREQ(saveFailureReason(), "its folder does not exist");
+    EXPECT_FALSE(replacement.open);
+}
+
 // A link under the name the save once used for its new file is never written through; it is
 // another file now and stays as it is.
 TEST_F(FileAccessTest, StalePendingFileIsNotFollowed) {

@@ -11,6 +11,7 @@ DIR/cases/NAME; its screenshots go to DIR/screenshots/NAME-*.png. Every wait is 
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -1247,6 +1248,435 @@ def case_run_script_demo(session):
     check(os.listdir(here) == [], f"files left in the current folder: {os.listdir(here)}")
 
 
+# ---- the PC keyboard, the system menu and screen capture -----------------------------------
+
+KEY_ALPHA = (7, 223, 49, 242)
+KEY_DOWN = (161, 226, 202, 245)
+VK_UP = 0x26
+RECORDING_RE = r"^Abacore 1\.0 - REC$"
+PNG_RE = r"^abacore-\d{8}-\d{6}\.png$"
+
+
+def windows_path(path):
+    """The Linux path as Wine's drive Z: names it."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def private_pictures(session):
+    """The prefix's Pictures folder (a link to the user's home) pointed at the case's own
+    folder, so that nothing is written outside the case; returns that folder."""
+    folder = session.path("Pictures")
+    os.makedirs(folder, exist_ok=True)
+    links = glob.glob(os.path.join(session.prefix, "drive_c", "users", "*", "Pictures"))
+    check(links, "the prefix has no users\\*\\Pictures folder")
+    for link in links:
+        if os.path.islink(link) or os.path.isdir(link):
+            if os.path.islink(link):
+                os.remove(link)
+            else:
+                shutil.rmtree(link)
+            os.symlink(folder, link)
+    return folder
+
+
+def focus(session, window):
+    session.xdotool("windowfocus", str(window))
+    time.sleep(0.5)
+
+
+def probe_menu(session):
+    """The main window's system menu, read by window_probe inside the program: a list of
+    entries (dicts with id, text, separator, checked, grayed, submenu, sub)."""
+    result = subprocess.run(["wine", session.args.probe, "menu"], env=session.env, timeout=30,
+                            capture_output=True, encoding="latin-1")
+    check(result.returncode == 0, f"window_probe menu gave {result.returncode}: {result.stdout!r}")
+    entries = []
+    for line in result.stdout.splitlines():
+        fields = line.rstrip("\r").split("\t")
+        if fields[0] not in ("item", "subitem"):
+            continue
+        entry = dict(f.split("=", 1) for f in fields[1:])
+        entry["sub"] = fields[0] == "subitem"
+        entries.append(entry)
+    return entries
+
+
+def menu_texts(entries, sub=False):
+    return [e["text"] for e in entries if e["sub"] == sub and e["separator"] == "0"]
+
+
+def lcd_of_image(path, scale, what):
+    """The 128 x 64 LCD that a picture file shows at the scale (decoded by ImageMagick): every
+    pixel black or white and each scale x scale block of one colour."""
+    picture = Picture(path)
+    check((picture.width, picture.height) == (128 * scale, 64 * scale),
+          f"{what}: {picture.width} x {picture.height}, expected {128 * scale} x {64 * scale}")
+    lcd = []
+    for r in range(64):
+        row = []
+        for c in range(128):
+            first = picture.pixel(c * scale, r * scale)
+            check(first in (WHITE, BLACK), f"{what}: pixel ({c * scale},{r * scale}) is {first}")
+            for dy in range(scale):
+                for dx in range(scale):
+                    if picture.pixel(c * scale + dx, r * scale + dy) != first:
+                        raise Failure(f"{what}: the block of LCD pixel ({c},{r}) is not of one colour")
+            row.append(first == WHITE)
+        lcd.append(row)
+    return lcd
+
+
+def gif_frames(session, path, scale):
+    """The frames of an animated GIF, coalesced, as LCDs, and their delays in 1/100 s."""
+    delays = subprocess.run(["identify", "-format", "%T ", path], check=True, capture_output=True,
+                            text=True, timeout=60).stdout.split()
+    verbose = subprocess.run(["identify", "-verbose", path], check=True, capture_output=True,
+                             text=True, timeout=60).stdout
+    check(verbose.count("Iterations: 0") == len(delays), f"{path} does not loop for ever")
+    folder = session.path("frames-" + os.path.basename(path))
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    subprocess.run(["convert", path, "-coalesce", os.path.join(folder, "frame-%d.png")], check=True,
+                   capture_output=True, timeout=120)
+    frames = [lcd_of_image(os.path.join(folder, f"frame-{i}.png"), scale, f"frame {i} of {path}")
+              for i in range(len(delays))]
+    return frames, [int(d) for d in delays]
+
+
+def choose_in_menu(session, window, *keys):
+    """Opens the system menu with Alt+Space and picks an entry by its access keys."""
+    focus(session, window)
+    session.xdotool("key", "alt+space")
+    wait_for("the system menu", lambda: session.find_reported(session.report()[1], **{"class": "#32768"}), 10)
+    for key in keys:
+        session.xdotool("key", key)
+        time.sleep(0.5)
+
+
+def save_dialog(session, title, path=None):
+    """Answers the save dialog captioned title: with the Linux path typed in, or with its
+    default name (path None). Returns the name the dialog offered."""
+    dialog = session.wait_window("^" + re.escape(title) + "$", timeout=20)
+    time.sleep(1.0)
+    _, windows = session.report()
+    offered = [w for w in session.find_reported(windows, **{"class": "#32770", "title": title})]
+    check(offered, f"no dialog {title!r} in the probe's report")
+    edits = [c[len("Edit:"):] for c in offered[0]["children"] if c.startswith("Edit:")]
+    check(edits, f"the dialog {title!r} has no file name box: {offered[0]['children']}")
+    session.xdotool("windowfocus", str(dialog))
+    time.sleep(0.3)
+    if path is not None:
+        # The offered name is selected: typing replaces it (XTEST keys, which carry Shift).
+        session.xdotool("type", "--delay", "20", windows_path(path))
+        time.sleep(0.3)
+    session.xdotool("key", "Return")
+    wait_for(f"the dialog {title!r} to go", lambda: not session.search("^" + re.escape(title) + "$"), 15)
+    return edits[0]
+
+
+def fixture_lcd(name):
+    """A 128 x 64 P4 picture of tests/firmware/fixtures as the LCD (a clear bit is lit)."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "firmware", "fixtures", name),
+              "rb") as f:
+        data = f.read()
+    check(data.startswith(b"P4\n128 64\n"), f"{name} is not a 128 x 64 P4 picture")
+    bits = data[len(b"P4\n128 64\n"):]
+    return [[not bits[16 * r + c // 8] & (0x80 >> (c % 8)) for c in range(128)] for r in range(64)]
+
+
+def case_pc_keys(session):
+    """PC keys reach the firmware through the key tracker: Return gives 9; a held Up arrow
+    repeats by the tracker's rule, not by Windows' auto-repeat; the key's edge is etched while
+    it is held; focus lost to another window releases a held key; Alt alone is ALPHA and opens
+    no menu; a keyboard press after a mouse press wins; Alt+Space opens the system menu and
+    presses nothing; Alt+F4 still closes."""
+    program, window = start_firmware(session)
+    system, _ = main_window_entry(session)
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    # KEY 9, INT 1 and one bar in the timeline: the headless runner's picture of a click on
+    # ENTER after the power-on.
+    check(read_lcd(session.screenshot(window, "return")) == fixture_lcd("click_enter.pbm"),
+          "Return did not give the firmware key code 9 once")
+
+    # Up held for about two seconds, with Windows' auto-repeat (more WM_KEYDOWN, bit 30 set)
+    # posted meanwhile as the system posts it.
+    session.xdotool("keydown", "Up")
+    time.sleep(0.3)
+    expect_edge(session.screenshot(window, "up-held"), system, KEY_UP, etched=True, what="Up held")
+    repeats = subprocess.run(["wine", session.args.probe, "repeat", hex(VK_UP), "50", "33"], env=session.env,
+                             capture_output=True, timeout=60)
+    check(repeats.returncode == 0, f"window_probe repeat gave {repeats.returncode}")
+    session.xdotool("keyup", "Up")
+    time.sleep(0.5)
+    expect_edge(session.screenshot(window, "up-released"), system, KEY_UP, etched=False, what="Up released")
+
+    # Alt alone: ALPHA, and no menu opens.
+    before = read_lcd(session.screenshot(window, "before-alt"))
+    session.xdotool("key", "alt")
+    time.sleep(1.0)
+    _, windows = session.report()
+    check(not session.find_reported(windows, **{"class": "#32768"}), "Alt opened a menu")
+    check(read_lcd(session.screenshot(window, "alt")) != before, "Alt did not reach the firmware")
+
+    # A mouse press on ENTER, then Up from the keyboard: Up wins; the mouse's moves and its
+    # release leave the keyboard's key alone.
+    session.mouse(window, *centre(KEY_ENTER), "mousedown")
+    time.sleep(0.3)
+    session.xdotool("keydown", "Up")
+    time.sleep(1.0)
+    session.xdotool("mousemove", "--window", str(window), "100", "100")
+    time.sleep(0.2)
+    session.xdotool("mouseup", "1")
+    time.sleep(0.3)
+    both = session.screenshot(window, "mouse-then-key")
+    expect_edge(both, system, KEY_UP, etched=True, what="Up pressed after the mouse's ENTER")
+    expect_edge(both, system, KEY_ENTER, etched=False, what="ENTER let go for the later press")
+    session.xdotool("keyup", "Up")
+    time.sleep(0.5)
+
+    # Down held, then another program's window takes the focus: the key is released.
+    focus(session, window)
+    session.xdotool("keydown", "Down")
+    time.sleep(1.0)
+    other = subprocess.Popen(["wine", "notepad"], cwd=session.folder, env=session.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    session.programs.append(other)
+    session.wait_window("Notepad", timeout=30)
+    expect_no_deliveries(session, window, "focus-lost")
+    session.xdotool("keyup", "Down")
+    subprocess.run(["wine", "taskkill", "/F", "/IM", "notepad.exe"], env=session.env, capture_output=True,
+                   timeout=30)
+    wait_for("Notepad to end", lambda: not session.search("Notepad"), 20)
+    expect_edge(session.screenshot(window, "down-released"), system, KEY_DOWN, etched=False,
+                what="Down released by the focus loss")
+
+    # Alt+Space opens the system menu and presses nothing: the screen stays as it is.
+    session.click(window, 100, 60)  # on the LCD, no key: the window is active again
+    time.sleep(0.5)
+    before = read_lcd(session.screenshot(window, "before-menu"))
+    session.xdotool("key", "alt+space")
+    wait_for("the system menu", lambda: session.find_reported(session.report()[1], **{"class": "#32768"}), 10)
+    session.xdotool("key", "Escape")
+    wait_for("the system menu to close",
+             lambda: not session.find_reported(session.report()[1], **{"class": "#32768"}), 10)
+    time.sleep(0.5)
+    check(read_lcd(session.screenshot(window, "after-menu")) == before, "Alt+Space changed the screen")
+
+    # Alt+F4 closes: the save prompt.
+    focus(session, window)
+    session.xdotool("key", "alt+F4")
+    prompt = session.wait_window(PROMPT_RE, timeout=15)
+    time.sleep(0.5)
+    session.key(prompt, "Return")
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    found = variables(session.read("state.bin"))
+    # Return, ALPHA (Alt alone; Alt with Space or F4 presses nothing) and the mouse's ENTER,
+    # one interrupt each; three arrow holds, each delivered once, then 0 on seven ticks, then
+    # on every tick. The last key is the down arrow's (1).
+    check(found["last"] == 1, f"last key: {found}")
+    check(found["arrows"] >= 20, f"too few repeats: {found}")
+    check(found["ints"] - found["arrows"] == 3 + 3 * 7, f"interrupts and arrow deliveries: {found}")
+
+
+def case_system_menu(session):
+    """The system menu holds the capture entries, the picture size (3x at the start, a radio
+    choice), Keyboard help and About; Alt+Space and the access keys reach them."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    entries = probe_menu(session)
+    texts = menu_texts(entries)
+    ours = ["Save screensho&t... Ctrl+S", "Cop&y screen Ctrl+C", "Record &GIF... Ctrl+G", "Picture si&ze",
+            "&Keyboard help", "A&bout Abacore"]
+    check(texts[-len(ours):] == ours, f"the system menu's last entries: {texts}")
+    check("&Close Alt+F4" in texts or any(t.startswith("&Close") for t in texts), f"no Close entry: {texts}")
+    sizes = [e for e in entries if e["sub"]]
+    check([e["text"] for e in sizes] == [f"&{n}x ({128 * n} x {64 * n})" for n in range(1, 9)],
+          f"the picture sizes: {[e['text'] for e in sizes]}")
+    check([e["checked"] for e in sizes] == ["0", "0", "1", "0", "0", "0", "0", "0"], "3x is not the choice")
+
+    choose_in_menu(session, window, "z", "5")
+    sizes = [e for e in probe_menu(session) if e["sub"]]
+    check([e["checked"] for e in sizes] == ["0", "0", "0", "0", "1", "0", "0", "0"], "5x was not chosen")
+
+    choose_in_menu(session, window, "k")
+    help_window = session.wait_window("^Abacore keyboard$", timeout=15)
+    _, windows = session.report()
+    helps = session.find_reported(windows, title="Abacore keyboard")
+    text = " ".join(c for c in helps[0]["children"] if c.startswith("Edit:"))
+    for row in ["Enter", "ENTER", "F12 or Home", "ON", "A..Z", "the key with that letter in blue above it"]:
+        check(row in text, f"the keyboard help lacks {row!r}: {text[:300]!r}")
+    session.key(help_window, "Return")
+    wait_for("the keyboard help to close", lambda: not session.search("^Abacore keyboard$"), 10)
+
+    choose_in_menu(session, window, "b")
+    about = session.wait_window("^About Abacore$", timeout=15)
+    _, windows = session.report()
+    boxes = session.find_reported(windows, title="About Abacore")
+    check(boxes and any("TI-85" in c for c in boxes[0]["children"]), "the About box")
+    session.key(about, "Return")
+    wait_for("the About box to close", lambda: not session.search("^About Abacore$"), 10)
+    check(program.poll() is None, "the program ended")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_save_screenshot(session):
+    """Ctrl+S: the save dialog offers abacore-YYYYMMDD-HHMMSS.png in the Pictures folder; the
+    PNG written shows the firmware's display memory at the chosen size (3x at the start, then
+    2x from the menu), pixel for pixel; over a read-only file an error box names it and why,
+    the file stays, and the calculator runs on."""
+    pictures = private_pictures(session)
+    program, window = start_firmware(session)
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+
+    # Over a read-only file: the dialog asks to replace it, and the save refuses.
+    session.write("locked.png", b"old")
+    os.chmod(session.path("locked.png"), 0o444)
+    session.xdotool("key", "ctrl+s")
+    dialog = session.wait_window("^Save screenshot$", timeout=20)
+    time.sleep(1.0)
+    session.xdotool("windowfocus", str(dialog))
+    time.sleep(0.3)
+    session.xdotool("type", "--delay", "20", windows_path(session.path("locked.png")))
+    session.xdotool("key", "Return")
+    wait_for("the question to replace locked.png",
+             lambda: [w for w in session.report()[1] if any("already exists" in c for c in w["children"])],
+             15, interval=0.5)
+    confirm = session.wait_window("^Save screenshot$", timeout=10, other_than=(dialog,))
+    session.key(confirm, "Return")  # Yes
+    box = session.message_box("could not be saved")
+    expected = f"locked.png is read-only; it was left as it is."
+    check(any(c.startswith("Static:The screenshot could not be saved to Z:") and c.endswith(expected)
+              for c in box["children"]), f"the error: {box['children']}")
+    check(session.read("locked.png") == b"old", "the read-only file was changed")
+    errors = [w for w in session.search(CAPTION_RE) if w != window]
+    session.key(errors[0], "Return")
+    wait_for("the error box to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    before = read_lcd(session.screenshot(window, "after-error"))
+    click_key(session, window, KEY_ENTER)
+    check(read_lcd(session.screenshot(window, "runs-on")) != before, "the calculator does not run on")
+
+    focus(session, window)
+    session.xdotool("key", "ctrl+s")
+    offered = save_dialog(session, "Save screenshot")
+    check(re.match(PNG_RE, offered), f"the name offered: {offered!r}")
+    wait_for("the screenshot in the Pictures folder", lambda: os.listdir(pictures), 10)
+    check(os.listdir(pictures) == [offered], f"the Pictures folder: {os.listdir(pictures)}")
+
+    choose_in_menu(session, window, "z", "2")
+    focus(session, window)
+    session.xdotool("key", "ctrl+s")
+    save_dialog(session, "Save screenshot", session.path("shot.png"))
+    wait_for("shot.png", lambda: os.path.exists(session.path("shot.png")), 10)
+    check(not [n for n in os.listdir(session.folder) if n.startswith(".abacore-")], "a new file was left behind")
+
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    memory = lcd_of_memory(session.read("state.bin")[0x7C00:0x8000])
+    check(lit_count(memory) > 0, "the screen is blank")
+    check(lcd_of_image(os.path.join(pictures, offered), 3, "the default screenshot") == memory,
+          "the screenshot at 3x is not the display memory")
+    check(lcd_of_image(session.path("shot.png"), 2, "shot.png") == memory,
+          "the screenshot at 2x is not the display memory")
+
+
+def case_copy_screen(session):
+    """Ctrl+C puts the screen on the clipboard as a CF_DIB at the chosen size (3x at the
+    start), pixel for pixel the firmware's display memory."""
+    program, window = start_firmware(session)
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    session.xdotool("key", "ctrl+c")
+    time.sleep(1.0)
+    result = subprocess.run(["wine", session.args.probe, "clipboard", "clip.bmp"], cwd=session.folder,
+                            env=session.env, capture_output=True, text=True, timeout=30)
+    check(result.returncode == 0, f"no DIB on the clipboard: {result.returncode} {result.stdout!r}")
+    check("width=384\theight=192\tbits=24" in result.stdout, f"the DIB: {result.stdout!r}")
+    copied = lcd_of_image(session.path("clip.bmp"), 3, "the clipboard's picture")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    memory = lcd_of_memory(session.read("state.bin")[0x7C00:0x8000])
+    check(copied == memory, "the clipboard's picture is not the display memory")
+    check(lit_count(copied) > 0, "the copied screen is blank")
+
+
+def case_record_gif(session):
+    """Ctrl+G records: "REC" in the title; the GIF's frames are the LCD pictures the window
+    showed, in order, each shown for whole 50 ms ticks, looping; Ctrl+G stops and puts the
+    file in place. A second recording ends with the window's close and is kept. A folder that
+    goes away during a recording: an error box at the stop, no file, the calculator runs on."""
+    program, window = start_firmware(session)
+    focus(session, window)
+
+    session.xdotool("key", "ctrl+g")
+    save_dialog(session, "Record GIF", session.path("run.gif"))
+    wait_for("REC in the title", lambda: session.search(RECORDING_RE), 10)
+    check(not session.search(CAPTION_RE), "the title still lacks REC")
+    seen = [read_lcd(session.screenshot(window, "rec-0"))]
+    for i, key in enumerate(["Return", "2", "3", "F1"]):
+        focus(session, window)
+        session.xdotool("key", key)
+        time.sleep(1.0)
+        seen.append(read_lcd(session.screenshot(window, f"rec-{i + 1}")))
+    check(not os.path.exists(session.path("run.gif")), "run.gif exists before the stop")
+    focus(session, window)
+    session.xdotool("key", "ctrl+g")
+    wait_for("REC to leave the title", lambda: session.search(CAPTION_RE) == [window], 10)
+    frames, delays = gif_frames(session, session.path("run.gif"), 3)
+    check(len(frames) >= len(seen), f"{len(frames)} frames for {len(seen)} pictures")
+    check(all(d > 0 and d % 5 == 0 for d in delays), f"delays not whole ticks: {delays}")
+    check(all(a != b for a, b in zip(frames, frames[1:])), "two frames in a row show the same picture")
+    at = 0
+    for i, picture in enumerate(seen):
+        while at < len(frames) and frames[at] != picture:
+            at += 1
+        check(at < len(frames), f"the window's picture {i} is not among the frames in order")
+    check(frames[-1] == seen[-1], "the last frame is not the last picture")
+    check(sum(delays) >= 250, f"the frames last {sum(delays) / 100} s, the recording over 4 s")
+
+    # A recording into a folder that goes away: the stop cannot put it in place.
+    os.makedirs(session.path("gone"))
+    focus(session, window)
+    session.xdotool("key", "ctrl+g")
+    save_dialog(session, "Record GIF", session.path("gone/lost.gif"))
+    wait_for("REC in the title", lambda: session.search(RECORDING_RE), 10)
+    shutil.rmtree(session.path("gone"))
+    focus(session, window)
+    session.xdotool("key", "ctrl+g")
+    box = session.message_box("could not be saved")
+    check(any("went away" in c for c in box["children"]), f"the error: {box['children']}")
+    boxes = [w for w in session.search(CAPTION_RE) if w != window]
+    session.key(boxes[0], "Return")
+    wait_for("the error box to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    check(not os.path.exists(session.path("gone")), "the folder came back")
+    before = read_lcd(session.screenshot(window, "after-error"))
+    click_key(session, window, KEY_ENTER)
+    check(read_lcd(session.screenshot(window, "runs-on")) != before, "the calculator does not run on")
+
+    # Recording when the window closes: the file is finished and kept.
+    focus(session, window)
+    session.xdotool("key", "ctrl+g")
+    save_dialog(session, "Record GIF", session.path("closed.gif"))
+    wait_for("REC in the title", lambda: session.search(RECORDING_RE), 10)
+    click_key(session, window, KEY_ENTER)
+    last = read_lcd(session.screenshot(window, "before-close"))
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    frames, delays = gif_frames(session, session.path("closed.gif"), 3)
+    memory = lcd_of_memory(session.read("state.bin")[0x7C00:0x8000])
+    check(frames[-1] == last == memory, "the last frame of closed.gif is not the saved display memory")
+    check(not [n for n in os.listdir(session.folder) if n.startswith(".abacore-")], "a new file was left behind")
+
+
 SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x1200",
            "dpi_changed": "1024x1700"}
 DPIS = {"dpi_192": 192}
@@ -1272,6 +1702,11 @@ CASES = {
     "dpi_changed": case_dpi_changed,
     "version": case_version,
     "run_script_demo": case_run_script_demo,
+    "pc_keys": case_pc_keys,
+    "system_menu": case_system_menu,
+    "save_screenshot": case_save_screenshot,
+    "copy_screen": case_copy_screen,
+    "record_gif": case_record_gif,
 }
 
 

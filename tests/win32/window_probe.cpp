@@ -8,6 +8,12 @@
 //   window_probe dpichanged DPI
 //                           sends the main window WM_DPICHANGED for DPI (with no suggested
 //                           rectangle, which another process cannot pass)
+//   window_probe menu       the main window's system menu, one line per entry (menu_hook.dll)
+//   window_probe clipboard FILE
+//                           writes the clipboard's CF_DIB as a BMP file
+//   window_probe repeat VK COUNT MS
+//                           posts Windows' auto-repeat of the held virtual key VK to the main
+//                           window: COUNT more WM_KEYDOWN messages, MS apart
 // Report lines are "key=value" fields separated by tabs, so the test scripts can split them.
 // The probe is per-monitor DPI aware, as the program is, so that it sees physical pixels.
 #include <windows.h>
@@ -65,8 +71,16 @@ void windowText(HWND window, char* text, int capacity) {
 BOOL CALLBACK collectChildText(HWND child, LPARAM) {
     char className[64] = "";
     GetClassNameA(child, className, sizeof className);
-    char text[512] = "";
+    char text[4096] = "";
     windowText(child, text, sizeof text);
+    // An edit control keeps its text itself: asked for it, with a time limit, as the window
+    // has long been created by then.
+    if (std::strcmp(className, "Edit") == 0) {
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                                 SMTO_ABORTIFHUNG, 2000, &copied))
+            text[0] = '\0';
+    }
     // An icon control's text is a resource ordinal ("\xff\xff" and the number): skip it.
     if (text[0] == '\0' || static_cast<unsigned char>(text[0]) == 0xFF) return TRUE;
     std::printf("\tchild=%s:", className);
@@ -208,10 +222,105 @@ int measureTexts(const char* exe, WORD id, const char* title) {
     return 0;
 }
 
+// The main window's system menu, read inside the program by menu_hook.dll (beside the probe):
+// a message hook on the window's thread, woken by a registered message. Wine, like Windows,
+// keeps a menu's entries in the process that made it. Prints the hook's lines; 1 when there
+// is no window, 3 when the hook gave nothing within ten seconds.
+int reportMenu() {
+    HWND window = FindWindowA("AbacoreCalculator", nullptr);
+    if (!window) return 1;
+    DWORD processId = 0;
+    const DWORD thread = GetWindowThreadProcessId(window, &processId);
+    char dllName[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, dllName, MAX_PATH);
+    char* slash = std::strrchr(dllName, '\\');
+    if (length == 0 || !slash) return 2;
+    std::strcpy(slash + 1, "menu_hook.dll");
+    HMODULE dll = LoadLibraryA(dllName);
+    FARPROC proc = dll ? GetProcAddress(dll, "menuHookProc") : nullptr;
+    if (!proc) return 2;
+    char path[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    std::snprintf(name, sizeof name, "%sabacore-menu-%lu.txt", path, processId);
+    DeleteFileA(name);
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(proc)), dll,
+                                   thread);
+    if (!hook) return 2;
+    PostMessageA(window, RegisterWindowMessageA("AbacoreProbeMenu"), 0, 0);
+    int result = 3;
+    for (int step = 0; step < 100 && result == 3; ++step) {
+        Sleep(100);
+        std::FILE* in = std::fopen(name, "r");
+        if (!in) continue;
+        char text[64 * 1024];
+        const size_t n = std::fread(text, 1, sizeof text - 1, in);
+        std::fclose(in);
+        text[n] = '\0';
+        if (std::strstr(text, "end\n")) {
+            std::fputs(text, stdout);
+            result = 0;
+        }
+    }
+    UnhookWindowsHookEx(hook);
+    DeleteFileA(name);
+    return result;
+}
+
+// Windows' own auto-repeat of a key held down: `count` more WM_KEYDOWN messages for the
+// virtual key, `interval` ms apart, with bit 30 of lParam set (the key was down already), posted
+// to the main window as the system posts them.
+int postRepeats(UINT virtualKey, int count, DWORD interval) {
+    HWND window = FindWindowA("AbacoreCalculator", nullptr);
+    if (!window) return 1;
+    const UINT scanCode = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+    const LPARAM lParam = static_cast<LPARAM>(1u | (scanCode << 16) | (1u << 30));
+    for (int i = 0; i < count; ++i) {
+        if (!PostMessageA(window, WM_KEYDOWN, virtualKey, lParam)) return 2;
+        Sleep(interval);
+    }
+    return 0;
+}
+
+// The clipboard's CF_DIB as a BMP file (a file header before the DIB as it is), for
+// ImageMagick; prints the DIB's header fields. 1 when the clipboard holds no DIB.
+int saveClipboard(const char* fileName) {
+    if (!OpenClipboard(nullptr)) return 2;
+    int result = 1;
+    HANDLE data = GetClipboardData(CF_DIB);
+    const void* dib = data ? GlobalLock(data) : nullptr;
+    if (dib) {
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(dib);
+        const SIZE_T size = GlobalSize(data);
+        DWORD colours = header->biBitCount <= 8 ? (header->biClrUsed ? header->biClrUsed : 1u << header->biBitCount)
+                                                : 0;
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;  // "BM"
+        file.bfSize = static_cast<DWORD>(sizeof file + size);
+        file.bfOffBits = static_cast<DWORD>(sizeof file + header->biSize + colours * sizeof(RGBQUAD));
+        std::printf("width=%ld\theight=%ld\tbits=%u\tcompression=%lu\tsize=%lu\n", header->biWidth,
+                    header->biHeight, header->biBitCount, header->biCompression, static_cast<unsigned long>(size));
+        if (std::FILE* out = std::fopen(fileName, "wb")) {
+            std::fwrite(&file, sizeof file, 1, out);
+            std::fwrite(dib, 1, size, out);
+            result = std::fclose(out) == 0 ? 0 : 2;
+        } else {
+            result = 2;
+        }
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     becomeDpiAware();
+    if (argc == 3 && std::strcmp(argv[1], "clipboard") == 0) return saveClipboard(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "repeat") == 0)
+        return postRepeats(static_cast<UINT>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
+                           static_cast<DWORD>(std::atoi(argv[4])));
+    if (argc == 2 && std::strcmp(argv[1], "menu") == 0) return reportMenu();
     if (argc == 5 && std::strcmp(argv[1], "texts") == 0)
         return measureTexts(argv[2], static_cast<WORD>(std::atoi(argv[3])), argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "dpichanged") == 0) {
@@ -231,6 +340,8 @@ int main(int argc, char** argv) {
         ShowWindow(window, SW_MINIMIZE);
         return IsIconic(window) ? 0 : 2;
     }
-    std::fprintf(stderr, "usage: window_probe report|minimize|texts EXE ID TITLE|dpichanged DPI\n");
+    std::fprintf(stderr,
+                 "usage: window_probe report|minimize|texts EXE ID TITLE|dpichanged DPI|menu|clipboard FILE|"
+                 "repeat VK COUNT MS\n");
     return 2;
 }
