@@ -326,7 +326,8 @@ void showKeyboardHelp() {
             "the mouse: the arrows and DEL repeat while held, by the calculator's rule. Type "
             "ALPHA (Alt) before a letter, as on the calculator. Shift and Control press "
             "nothing: Shift types + * ( ) ^ on most keyboards, and Control belongs to the "
-            "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+Q Quit; F10 opens the "
+            "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+S Save screenshot, "
+            "Ctrl+C Copy screen, Ctrl+G Record GIF and its stop, Ctrl+Q Quit; F10 opens the "
             "menu).",
             0, row, 2, false);
 

@@ -48,6 +48,7 @@ guint timerSource = 0;
 gboolean tick(gpointer) {
     onTimer();
     pollLinkCable();
+    recordingTick();
     return G_SOURCE_CONTINUE;
 }
 
@@ -187,6 +188,7 @@ void endCalculatorSession() {
         return;
     }
     endLinkCable(false);
+    endRecording();
     stopTimer();
     g_idle_add(endProgram, nullptr);
 }

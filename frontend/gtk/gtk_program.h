@@ -38,6 +38,7 @@ struct ViewSettings {
     std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
     std::string sendFolder;     // the folder of the files last sent from the menu
     std::string receiveFolder;  // the folder last received into
+    uint32_t pictureScale = 3;  // of screenshots, copies and recordings: 1 to 8
 };
 
 extern ViewSettings viewSettings;
@@ -160,6 +161,21 @@ void pollLinkCable();
 // The calculator's session ends (a switch, the program's end): an armed transfer is cancelled;
 // its message is shown when `showOutcomeNow`, dropped otherwise.
 void endLinkCable(bool showOutcomeNow);
+
+// ---- capture_menu.cpp: screenshots, the clipboard, GIF recordings ----
+
+// "REC" for the header bar, shown while a recording runs. Made once, with the window.
+GtkWidget* buildRecordingMark();
+void saveScreenshot();   // Save screenshot...: the LCD now, a PNG through the file chooser
+void copyScreen();       // Copy screen: the same picture on the clipboard
+void toggleRecording();  // Record GIF: the file chooser and the start, or the stop
+// The picture size (1 to 8) of all three, remembered.
+void setPictureScale(unsigned scale);
+// The timer's work while a recording runs: the LCD's picture of this tick.
+void recordingTick();
+// The program ends: a running recording is stopped and saved (a failure reported on the
+// terminal: the window is gone).
+void endRecording();
 
 // ---- keyboard.cpp ----
 

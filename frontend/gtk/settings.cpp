@@ -1,8 +1,9 @@
-// The view settings (scale, LCD colours), the ROM image last opened from the menu and the
-// folders the link cable last used, kept in a key file $XDG_CONFIG_HOME/abacore/settings.ini:
+// The view settings (scale, LCD colours), the ROM image last opened from the menu, the
+// folders the link cable last used and the size of captured pictures, kept in a key file $XDG_CONFIG_HOME/abacore/settings.ini:
 //   [view]  scale=2  lcd-colours=grey-green|classic   (a scale chosen in the menu)
 //   [files] last-rom=/home/me/Ti85rom.bin
 //   [link]  send-folder=/home/me/programs  receive-folder=/home/me/received
+//   [capture] picture-scale=3   (of screenshots, copies and recordings, 1 to 8)
 // A missing or unreadable file, and values out of range, give the defaults; keys of other
 // groups in the file are kept when it is written again.
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 #include "frontend/gtk/gtk_program.h"
+#include "frontend/picture_encoding.h"
 #include "frontend/program_options.h"
 
 ViewSettings viewSettings;
@@ -21,6 +23,7 @@ namespace {
 constexpr char viewGroup[] = "view";
 constexpr char filesGroup[] = "files";
 constexpr char linkGroup[] = "link";
+constexpr char captureGroup[] = "capture";
 
 void loadString(GKeyFile* file, const char* group, const char* key, std::string& value) {
     if (gchar* text = g_key_file_get_string(file, group, key, nullptr)) {
@@ -73,6 +76,9 @@ void loadSettings() {
             viewSettings.colours = LcdScheme::Classic;
         g_free(colours);
     }
+    gint pictureScale = g_key_file_get_integer(file, captureGroup, "picture-scale", nullptr);
+    if (pictureScale >= gint(minPictureScale) && pictureScale <= gint(maxPictureScale))
+        viewSettings.pictureScale = uint32_t(pictureScale);
     loadString(file, filesGroup, "last-rom", viewSettings.lastRom);
     loadString(file, linkGroup, "send-folder", viewSettings.sendFolder);
     loadString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
@@ -86,6 +92,7 @@ void saveSettings() {
     if (viewSettings.chosenScale)
         g_key_file_set_integer(file, viewGroup, "scale", gint(viewSettings.chosenScale));
     g_key_file_set_string(file, viewGroup, "lcd-colours", lcdColoursName(viewSettings.colours));
+    g_key_file_set_integer(file, captureGroup, "picture-scale", gint(viewSettings.pictureScale));
     saveString(file, filesGroup, "last-rom", viewSettings.lastRom);
     saveString(file, linkGroup, "send-folder", viewSettings.sendFolder);
     saveString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);

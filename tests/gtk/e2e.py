@@ -273,7 +273,11 @@ class Session:
         os.makedirs(self.shots, exist_ok=True)
         for old in os.listdir(self.shots):
             if old.startswith(name + "-"):
-                os.remove(os.path.join(self.shots, old))
+                old = os.path.join(self.shots, old)
+                if os.path.isdir(old):
+                    shutil.rmtree(old)  # a recording's frames
+                else:
+                    os.remove(old)
         for sub in ("run", "config", "data"):
             os.makedirs(self.path(sub), mode=0o700)
         self.start_display(screen)
@@ -1281,6 +1285,232 @@ def case_link_failures(session):
           f"the firmware's mode and ending: {state[V_LINK_MODE]}, {state[V_LINK_STATUS]}")
 
 
+# ---- screen capture ----------------------------------------------------------------------------
+
+# The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
+# apart, on the row under Record GIF...
+SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 366, 22, 36
+
+
+# A file in a folder where nobody may create one, root included (the GTK chooser itself refuses a
+# name too long before the program sees it).
+UNWRITABLE = "/proc/abacore-capture-test"
+
+
+def choose_picture_size(session, window, scale):
+    session.key(window, "F10")
+    menu = popup_of(session)
+    time.sleep(0.3)
+    session.mouse(menu, SIZE_BUTTON_X0 + (scale - 1) * SIZE_BUTTON_STEP, SIZE_ROW_Y, "click")
+    session.wait_gone(menu)
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"picture-scale={scale}" in settings, f"picture size {scale}x: settings {settings!r}")
+
+
+def picture_lcd(path, scale, colours):
+    """The LCD in a picture file (decoded by ImageMagick): 128s x 64s pixels, each in one of
+    the two colours, each LCD pixel one block of s x s pixels."""
+    p = Picture(path)
+    check((p.width, p.height) == (128 * scale, 64 * scale),
+          f"{path} is {p.width} x {p.height}, not {128 * scale} x {64 * scale}")
+    lit, dark = colours
+    lcd = []
+    for r in range(64):
+        row = []
+        for c in range(128):
+            colour = p.pixel(c * scale, r * scale)
+            check(colour in (lit, dark), f"{path}: LCD pixel ({c},{r}) is {colour}")
+            for dy in range(scale):
+                for dx in range(scale):
+                    check(p.pixel(c * scale + dx, r * scale + dy) == colour,
+                          f"{path}: LCD pixel ({c},{r}) is not one block at {scale}x")
+            row.append(colour == lit)
+        lcd.append(row)
+    return lcd
+
+
+def pictures_folder(session):
+    """A Pictures folder of the user's, named in user-dirs.dirs as the desktop names it."""
+    os.makedirs(session.path("Pictures"))
+    session.write(os.path.join("config", "user-dirs.dirs"), b'XDG_PICTURES_DIR="$HOME/Pictures"\n')
+    return session.path("Pictures")
+
+
+def save_dialog(session, window, keys, title, path=None):
+    """The shortcut's save dialog; Return takes the default name, or a name is typed over it."""
+    session.key(window, keys)
+    chooser = session.wait_window(f"^{title}$")
+    time.sleep(0.5)
+    session.screenshot(chooser, "chooser")
+    if path:
+        session.key(chooser, "ctrl+a")
+        session.xdotool("type", "--delay", "5", path)
+    session.key(chooser, "Return")
+    session.wait_gone(chooser)
+
+
+def default_capture_name(folder, extension, started):
+    """The one file of the folder, named abacore-YYYYMMDD-HHMMSS by the local clock between
+    `started` and now."""
+    names = wait_for(f"a file in {folder}", lambda: os.listdir(folder), 10)
+    check(len(names) == 1, f"files in {folder}: {names}")
+    stamps = {time.strftime("abacore-%Y%m%d-%H%M%S", time.localtime(t)) + extension
+              for t in range(int(started), int(time.time()) + 1)}
+    check(names[0] in stamps, f"{names[0]} is not named by the time of the capture ({stamps})")
+    return os.path.join(folder, names[0])
+
+
+def case_capture_save(session):
+    """Save screenshot... (Ctrl+S): the chooser opens in the Pictures folder with the name
+    abacore-YYYYMMDD-HHMMSS.png; the PNG, decoded by ImageMagick, is the LCD at the picture size
+    (3x at first, then 8x and 1x chosen in the menu and remembered) in the window's colours, and
+    equal to the firmware's display memory. A folder that cannot be written (/proc, where nobody
+    may create a file, root included): the message names the file and the reason, the
+    calculator runs on."""
+    pictures = pictures_folder(session)
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before", 1).read_lcd(GREY_GREEN)
+    save_dialog(session, window, "ctrl+s", "Save Screenshot", UNWRITABLE + ".png")
+    expect_output(session, program, f"The screenshot could not be saved to {UNWRITABLE}.png: ")
+    expect_output(session, program, " The calculator keeps running.")
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
+    check(os.listdir(pictures) == [], "a file was written in Pictures")
+    session.key(window, "Return")
+    view = settled(session, window, "shown", unlike=before)
+    shown = view.read_lcd(GREY_GREEN)
+
+    started = time.time()
+    save_dialog(session, window, "ctrl+s", "Save Screenshot")
+    name = default_capture_name(pictures, ".png", started)
+    expect_output(session, program, f"Screenshot saved: {name}")
+    check(picture_lcd(name, 3, GREY_GREEN) == shown, f"{name} is not the LCD at 3x")
+
+    menu_choice(session, window, "l")  # the classic colours
+    for scale, colours in [(8, CLASSIC), (1, CLASSIC)]:
+        choose_picture_size(session, window, scale)
+        path = session.path(f"shot-{scale}x.png")
+        save_dialog(session, window, "ctrl+s", "Save Screenshot", path)
+        expect_output(session, program, f"Screenshot saved: {path}")
+        check(picture_lcd(path, scale, colours) == shown, f"{path} is not the LCD at {scale}x")
+    view = view_of(session, window, "classic", 1)
+    save_and_read(session, program, window, view, CLASSIC, "the screen of the screenshots")
+
+
+def case_capture_copy(session):
+    """Copy screen (Ctrl+C) puts the picture on the clipboard as an image (read back with
+    xclip as image/png): the LCD at the picture size in the window's colours, 3x grey-green,
+    then 2x classic."""
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    shown = settled(session, window, "shown", unlike=before).read_lcd(GREY_GREEN)
+
+    def clipboard(label):
+        def read(target):
+            return subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
+                                  env=session.env, capture_output=True, timeout=20)
+        targets = read("TARGETS").stdout.decode().split()
+        check("image/png" in targets, f"the clipboard offers {targets}")
+        path = os.path.join(session.shots, f"{session.name}-clipboard-{label}.png")
+        with open(path, "wb") as f:
+            f.write(read("image/png").stdout)
+        return path
+
+    session.key(window, "ctrl+c")
+    check(picture_lcd(clipboard("3x"), 3, GREY_GREEN) == shown, "the clipboard at 3x")
+    menu_choice(session, window, "l")
+    choose_picture_size(session, window, 2)
+    session.key(window, "ctrl+c")
+    check(picture_lcd(clipboard("2x"), 2, CLASSIC) == shown, "the clipboard at 2x, classic")
+    save_and_read(session, program, window, view_of(session, window, "classic", 1), CLASSIC,
+                  "the screen copied")
+
+
+def recording_shown(session, window):
+    """The red REC of the header bar: red pixels above the skin."""
+    view = view_of(session, window, "rec", 1)
+    p = view.picture
+    red = sum(1 for y in range(view.origin[1]) for x in range(p.width)
+              if p.pixel(x, y)[0] >= 0xB0 and max(p.pixel(x, y)[1:]) < 0x60)
+    return red > 20
+
+
+def gif_frames(session, path):
+    """The frames of an animated GIF as LCD pictures (coalesced by ImageMagick) and their delays
+    in hundredths of a second."""
+    data = open(path, "rb").read()
+    check(data[:6] == b"GIF89a" and b"NETSCAPE2.0\x03\x01\x00\x00" in data,
+          f"{path} is no GIF that loops for ever")
+    delays = subprocess.run(["identify", "-format", "%T\n", path], check=True,
+                            capture_output=True, text=True, timeout=30).stdout.split()
+    folder = os.path.join(session.shots, f"{session.name}-{os.path.basename(path)}-frames")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    subprocess.run(["convert", path, "-coalesce", os.path.join(folder, "frame-%04d.png")],
+                   check=True, timeout=60)
+    names = sorted(os.listdir(folder))
+    check(len(names) == len(delays), f"{len(names)} frames but {len(delays)} delays")
+    return [picture_lcd(os.path.join(folder, n), 3, GREY_GREEN) for n in names], \
+        [int(d) for d in delays]
+
+
+def case_capture_gif(session):
+    """Record GIF... (Ctrl+G) into abacore-YYYYMMDD-HHMMSS.gif in Pictures, "REC" in the header
+    bar while it runs, Ctrl+G again stops it: over a few key presses the frames (coalesced by
+    ImageMagick) are the LCD's pictures in order, each delay whole ticks of 50 ms, looping; no
+    file but the GIF is left. A recording is stopped and saved when the program closes; one that
+    cannot start (in /proc) says why, and the calculator runs on."""
+    pictures = pictures_folder(session)
+    program, window = start_firmware(session)
+    check(not recording_shown(session, window), "REC before any recording")
+    shown = [view_of(session, window, "first", 1).read_lcd(GREY_GREEN)]
+    started = time.time()
+    save_dialog(session, window, "ctrl+g", "Record GIF")
+    wait_for("REC in the header bar", lambda: recording_shown(session, window), 10)
+    for key in ("Return", "7", "Return"):
+        session.key(window, key)
+        shown.append(settled(session, window, "after-" + key, unlike=shown[-1]).read_lcd(GREY_GREEN))
+    session.key(window, "ctrl+g")
+    wait_for("REC to go", lambda: not recording_shown(session, window), 10)
+    name = default_capture_name(pictures, ".gif", started)
+    count = int(wait_for("the recording's report", lambda: re.search(
+        rf"Recording saved: {re.escape(name)} \((\d+) frames\)", session.output(program)), 10).group(1))
+    frames, delays = gif_frames(session, name)
+    check(len(frames) == count, f"{len(frames)} frames, the program wrote {count}")
+    check(all(d > 0 and d % 5 == 0 for d in delays), f"delays not whole ticks: {delays}")
+    distinct = [f for i, f in enumerate(frames) if i == 0 or f != frames[i - 1]]
+    check(distinct[0] == shown[0] and distinct[-1] == shown[-1],
+          "the recording does not start and end with the LCD's first and last pictures")
+    at = 0
+    for i, picture in enumerate(shown):
+        while at < len(distinct) and distinct[at] != picture:
+            at += 1
+        check(at < len(distinct), f"the LCD's picture {i} is not in the recording in its order")
+
+    save_dialog(session, window, "ctrl+g", "Record GIF", UNWRITABLE + ".gif")
+    expect_output(session, program, f"The recording could not be started in {UNWRITABLE}.gif: ")
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
+    check(not recording_shown(session, window), "REC after a recording that did not start")
+
+    closing = session.path("closing.gif")
+    save_dialog(session, window, "ctrl+g", "Record GIF", closing)
+    wait_for("REC in the header bar", lambda: recording_shown(session, window), 10)
+    session.key(window, "Return")
+    last = settled(session, window, "before-close", unlike=shown[-1]).read_lcd(GREY_GREEN)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    expect_output(session, program, f"Recording saved: {closing} (")
+    frames, _ = gif_frames(session, closing)
+    check(frames[0] == shown[-1] and frames[-1] == last, "the recording stopped on closing")
+    leftovers = sorted(n for n in os.listdir(session.folder) if "gif" in n)
+    check(leftovers == ["closing.gif"], f"files left: {leftovers}")
+    check(os.listdir(pictures) == [os.path.basename(name)], f"files in Pictures: {os.listdir(pictures)}")
+
+
 SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
 
 CASES = {
@@ -1298,6 +1528,9 @@ CASES = {
     "link_send": case_link_send,
     "link_receive": case_link_receive,
     "link_failures": case_link_failures,
+    "capture_save": case_capture_save,
+    "capture_copy": case_capture_copy,
+    "capture_gif": case_capture_gif,
 }
 
 
