@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/capture.h"
 #include "frontend/host_services.h"
 #include "frontend/skin_layout.h"
 
@@ -38,7 +39,7 @@ struct ViewSettings {
     std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
     std::string sendFolder;     // the folder of the files last sent from the menu
     std::string receiveFolder;  // the folder last received into
-    uint32_t pictureScale = 3;  // of screenshots, copies and recordings: 1 to 8
+    uint32_t pictureScale = defaultPictureScale;  // of screenshots, copies and recordings: 1-8
 };
 
 extern ViewSettings viewSettings;

@@ -1304,7 +1304,9 @@ def choose_picture_size(session, window, scale):
     session.mouse(menu, SIZE_BUTTON_X0 + (scale - 1) * SIZE_BUTTON_STEP, SIZE_ROW_Y, "click")
     session.wait_gone(menu)
     settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
-    check(f"picture-scale={scale}" in settings, f"picture size {scale}x: settings {settings!r}")
+    check(f"picture-scale={scale}" in settings,
+          f"picture size {scale}x: settings {settings!r} (has the menu's row of sizes moved from "
+          f"SIZE_ROW_Y?)")
 
 
 def picture_lcd(path, scale, colours):
