@@ -15,7 +15,10 @@ if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator
 cmake -S "$root" -B "$dir" "${generator[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DABACORE_WERROR=ON ${ABACORE_CMAKE_ARGS:-} >/dev/null
-cmake --build "$dir" --target abacore window_probe -j "${ABACORE_JOBS:-$(nproc)}"
+# The window probe of the end-to-end tests (tests/win32/) too, unless the tests are switched off.
+targets=(abacore)
+if ! grep -q '^BUILD_TESTING:BOOL=OFF' "$dir/CMakeCache.txt"; then targets+=(window_probe); fi
+cmake --build "$dir" --target "${targets[@]}" -j "${ABACORE_JOBS:-$(nproc)}"
 exe="$dir/frontend/win32/abacore.exe"
 [ -f "$exe" ] || { echo "build-windows: $exe was not built" >&2; exit 1; }
 bytes=$(stat -c %s "$exe")

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs every test:
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
-#   2. the native build with all unit, reference, firmware and end-to-end tests,
+#   2. the native build with all unit, reference, firmware and end-to-end tests, and the
+#      programs alone without GoogleTest, libz80ex and pasmo (tools/check-plain-build.sh),
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   4. the thread-protocol tests built with ThreadSanitizer,
+#   4. the thread-protocol tests (and nothing else) built with ThreadSanitizer,
 #   5. the fuzz targets under libFuzzer, each for a bounded time (FUZZ_SECONDS, default 20).
-# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-asan/, build-tsan/,
-# build-fuzz/.
+# Idempotent; warnings are errors. Build trees: build/, build-windows/, build-plain*/,
+# build-asan/, build-tsan/, build-fuzz/.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -64,6 +65,11 @@ configure build -DCMAKE_BUILD_TYPE=Release -DABACORE_WINDOWS_EXE="$exe"
 buildTree build -j "$jobs"
 runTests build ctest -j "$jobs"
 
+stage="programs alone"
+echo "== The programs alone, without the test tools"
+bash tools/check-plain-build.sh 2>&1 | lean
+passed+=("the programs built without the test tools")
+
 stage="ASan+UBSan"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE="address;undefined"
@@ -72,8 +78,9 @@ runTests build-asan ctest -j "$jobs" -LE win32-e2e
 
 stage="TSan"
 echo "== ThreadSanitizer: the thread protocol"
-configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread
-buildTree build-tsan -j "$jobs"
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DABACORE_SANITIZE=thread -DABACORE_BUILD_BENCH=OFF
+# Only what it runs: the target thread-protocol builds the tests of that label (tests/CMakeLists.txt).
+buildTree build-tsan -j "$jobs" --target thread-protocol
 # ThreadSanitizer cannot map its shadow memory with the kernel's full address randomisation.
 runTests build-tsan setarch "$(uname -m)" -R ctest -L thread-protocol
 

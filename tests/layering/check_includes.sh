@@ -4,6 +4,10 @@
 # only in frontend/posix/ (shared by the POSIX programs) and the POSIX programs' folders, none
 # in the Windows program; GTK, GLib and cairo only in frontend/gtk/; <filesystem> nowhere in the
 # product.
+# The second line behind the build: each library links only the rooms below it, so a test or a
+# program that links a room has nothing above it, and a call upward fails to link there (the
+# hardware tests link no front end, say). The includes, which all start at the project root,
+# are checked here.
 set -u
 root=${1:?project root}
 cd "$root" || exit 2

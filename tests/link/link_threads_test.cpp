@@ -100,16 +100,18 @@ TEST_F(LinkThreads, CancelAtAnyMoment) {
     calculator.join();
 }
 
-// A calculator that takes the VAR and then never touches port 7 again: host time ends it.
+// A calculator that takes the VAR and then never touches port 7 again: host time ends it. The
+// send is armed before the calculator listens: its waits count port reads, which a loaded
+// machine could otherwise use up before the cable is there.
 TEST_F(LinkThreads, QuietCalculatorTimesOut) {
-    std::atomic<bool> varTaken{false};
+    ASSERT_TRUE(armSend(twoVariables()));
+    bool varTaken = false;
     std::thread calculator([&] {
         fake::Packet p;
         varTaken = fake::receive(p);
     });
-    ASSERT_TRUE(armSend(twoVariables()));
-    ASSERT_TRUE(waitUntil([&] { return varTaken.load(); }));
     calculator.join();
+    ASSERT_TRUE(varTaken);
     pollLink();
     clockNow += linkTimeoutMilliseconds;
     pollLink();
