@@ -101,14 +101,13 @@ void onChooserResponse(GtkNativeDialog* chooser, int response, gpointer data) {
     if (remote)
         showMessage(GTK_MESSAGE_ERROR, "Nothing was saved",
                     "Only a file of this computer can take the picture.");
-    else if (!fileName.empty())
-        choice->chosen(fileName, choice->shot);
+    else if (!fileName.empty()) choice->chosen(fileName, choice->shot);
     g_object_unref(chooser);
 }
 
 // The save dialog with the capture's default name (by the local clock) in the Pictures folder.
-void chooseFile(const char* title, const char* extension, const char* filterName,
-                ChosenFile chosen, Shot* shot) {
+void chooseFile(const char* title, const char* extension, const char* filterName, ChosenFile chosen,
+                Shot* shot) {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         title, mainWindow, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
@@ -152,11 +151,10 @@ void reportStopped(bool saved, bool inWindow) {
                      unsigned(gifRecordingFrames()));
         return;
     }
-    const std::string text = std::string(captureFailureMessage()) + " The calculator keeps running.";
-    if (inWindow)
-        showMessage(GTK_MESSAGE_ERROR, "The recording was stopped", text);
-    else
-        std::fprintf(stderr, "abacore: %s\n", captureFailureMessage());
+    const std::string text =
+        std::string(captureFailureMessage()) + " The calculator keeps running.";
+    if (inWindow) showMessage(GTK_MESSAGE_ERROR, "The recording was stopped", text);
+    else std::fprintf(stderr, "abacore: %s\n", captureFailureMessage());
 }
 
 void stopRecording() {

@@ -19,16 +19,16 @@
 
 namespace {
 
-GtkWidget* linkBar = nullptr;       // the bar's box, hidden while no transfer is armed
+GtkWidget* linkBar = nullptr;  // the bar's box, hidden while no transfer is armed
 GtkWidget* progressBar = nullptr;
-std::string barText;                // what the progress bar shows now
+std::string barText;  // what the progress bar shows now
 
 enum class Direction { Sending, Receiving };
 Direction direction = Direction::Sending;
-bool cancelled = false;             // the transfer was ended by Cancel or by the calculator's end
-std::string receiveFolderShown;     // the folder of the armed receive, for the bar
+bool cancelled = false;          // the transfer was ended by Cancel or by the calculator's end
+std::string receiveFolderShown;  // the folder of the armed receive, for the bar
 
-bool busyShown = false;             // the actions and the bar as last set
+bool busyShown = false;  // the actions and the bar as last set
 
 void setActionEnabled(const char* name, bool enabled) {
     GAction* action = g_action_map_lookup_action(G_ACTION_MAP(application), name);
@@ -65,12 +65,10 @@ void updateBar(const LinkProgress& progress) {
                                 : "Sending " + progress.name + ": waiting for the calculator";
     else if (progress.started && !progress.name.empty())
         text = "Receiving " + progress.name + " " + percentText(progress);
-    else
-        text = "Receiving into " + receiveFolderShown + ": waiting for the calculator";
+    else text = "Receiving into " + receiveFolderShown + ": waiting for the calculator";
     if (progress.started)
         gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), progress.percent / 100.0);
-    else
-        gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progressBar));
+    else gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progressBar));
     if (text != barText) {
         barText = text;
         gtk_progress_bar_set_text(GTK_PROGRESS_BAR(progressBar), text.c_str());
@@ -336,7 +334,8 @@ void endLinkCable(bool showOutcomeNow) {
         pollLinkCable();
         return;
     }
-    for (LinkReport report; takeLinkReport(report);) {}
+    for (LinkReport report; takeLinkReport(report);) {
+    }
     cancelled = false;
     showBusy(false);
 }
