@@ -1071,6 +1071,14 @@ def copy_fixtures(session, folder, *names):
                     session.path(folder, name))
 
 
+def firmware_picture(session, name):
+    """An LCD picture of the firmware's end-to-end tests (tests/firmware/fixtures, written by
+    the headless runner): a PBM of 128 x 64 whose clear bits are the lit pixels."""
+    data = open(os.path.join(session.args.source, "tests", "firmware", "fixtures", name), "rb").read()
+    check(data.startswith(b"P4\n128 64\n") and len(data) == 10 + 1024, f"{name} is no 128 x 64 PBM")
+    return [[not lit for lit in row] for row in lcd_of_memory(data[10:])]
+
+
 def hand_over(session, name):
     """A second start naming a file alone, as "Open with" does: the path of a file dropped on
     the window (xdotool cannot drag)."""
@@ -1111,8 +1119,9 @@ def case_link_send(session):
     """Calculator files reach the firmware's F1 receive: a group handed over by a second start
     (as a file dropped on the window is), then two files chosen together in the menu's Send file
     to calculator... The bar under the skin is there while the transfer is armed; the message
-    names every variable and its file; the firmware shows the last variable on its LCD and keeps
-    the data at 0x8200 (the saved state), byte for byte."""
+    names every variable and its file; the firmware shows the last variable on its LCD (the
+    picture the headless runner shows for the same transfer) and keeps the data at 0x8200 (the
+    saved state), byte for byte."""
     copy_fixtures(session, ".", "group.85g")
     copy_fixtures(session, "files", "prog1.85p", "x.85n")
     program, window = start_firmware(session)
@@ -1127,6 +1136,9 @@ def case_link_send(session):
                  [f"Sent PROG1 ({group}).", f"Sent X ({group}).", f"Sent S1 ({group})."])
     bar_gone(session, window, height)
     view = settled(session, window, "group-received", unlike=before)
+    check(view.read_lcd(GREY_GREEN) == firmware_picture(session, "link_received.pbm"),
+          "the firmware's link page differs from the one the headless runner shows "
+          "(tests/firmware/fixtures/link_received.pbm)")
     state = save_and_read(session, program, window, view, GREY_GREEN, "the group received")
     expected = stored_entries(file_entries(session.read("group.85g")))
     check(state[LINK_STORE:LINK_STORE + len(expected)] == expected,
