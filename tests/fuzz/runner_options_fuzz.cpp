@@ -144,10 +144,11 @@ bool among(const char* const* names, size_t count, const std::string& name) {
     return false;
 }
 
-// The list with every --NAME=VALUE of a value option split in two; false when a flag has a
-// value.
-bool splitValues(std::vector<std::string>& args) {
+// The list with every --NAME=VALUE of a value option split in two (joined[i] marks a NAME
+// that was split from its value); false when a flag has a value.
+bool splitValues(std::vector<std::string>& args, std::vector<bool>& joined) {
     std::vector<std::string> split{args[0]};
+    joined.assign(1, false);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const size_t equals = arg.find('=');
@@ -156,21 +157,40 @@ bool splitValues(std::vector<std::string>& args) {
             if (among(valueOptions, std::size(valueOptions), name)) {
                 split.push_back(name);
                 split.push_back(arg.substr(equals + 1));
+                joined.push_back(true);
+                joined.push_back(false);
                 continue;
             }
             if (among(flagOptions, std::size(flagOptions), name)) return false;
         }
         split.push_back(arg);
+        joined.push_back(false);
     }
     args = split;
     return true;
 }
 
+// The list as the program is given it: each value that came as --NAME=VALUE joined to its name
+// again (the parser splits it once; a value that itself looks like --NAME=... stays a value).
+std::vector<std::string> asGiven(const std::vector<std::string>& args,
+                                 const std::vector<bool>& joined) {
+    std::vector<std::string> given;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (joined[i]) {
+            given.push_back(args[i] + "=" + args[i + 1]);
+            ++i;
+        } else {
+            given.push_back(args[i]);
+        }
+    }
+    return given;
+}
+
 // Splits the --NAME=VALUE arguments and rewrites the --script values into the scratch
-// folder's paths: `args` is then the list for the parser.
-Expected expectedOf(std::vector<std::string>& args) {
+// folder's paths: `args` is then the split list, which asGiven turns back into the parser's.
+Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
     Expected e;
-    if (!splitValues(args)) {
+    if (!splitValues(args, joined)) {
         e.wellFormed = false;
         return e;
     }
@@ -270,18 +290,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     installFileHost(posixFileHost());
     resetHardware();
-    const Expected expected = expectedOf(args);
+    const std::vector<std::string> original = args;
+    std::vector<bool> joined;
+    const Expected expected = expectedOf(args, joined);
     if (expected.skip) return 0;
+    // A flag given a value stops the split: the program then sees the list as it came.
+    std::vector<std::string> given = joined.size() == args.size() ? asGiven(args, joined) : original;
 
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : given) argv.push_back(arg.data());
     argv.push_back(nullptr);
     RunnerOptions options;
     bool run = false;
     std::string refusal;
     bool refused = false;
     try {
-        run = parseArguments(int(args.size()), argv.data(), options);
+        run = parseArguments(int(given.size()), argv.data(), options);
         if (run) setFileNames(options);
     } catch (const UsageError& error) {
         refused = true;
