@@ -1,7 +1,8 @@
 // The program's dialogs: the close sequence's prompt and error boxes (frontend/closing.h, shown
 // without blocking: each answer arrives through the dialog's response), the no-ROM dialog, the
-// ROM file chooser and the offer of a dropped file, and the Keyboard and About windows. Every
-// dialog is modal over the main window and goes with it.
+// ROM file chooser and the offer of a dropped file (a calculator file goes to the link cable
+// instead), and the Keyboard and About windows. Every dialog is modal over the main window and
+// goes with it.
 
 #include <cstdio>
 
@@ -246,11 +247,7 @@ void chooseRomFile() {
 
 void offerRomFile(const std::string& fileName) {
     if (classifyDroppedFile(fileName.c_str()) == DroppedFile::CalculatorFile) {
-        showMessage(GTK_MESSAGE_INFO, "A calculator file",
-                    "\"" + fileName +
-                        "\" holds variables or programs of a TI-85. They reach the calculator "
-                        "through its link cable, which this window cannot drive yet, so the file "
-                        "is not sent (abacore-headless can send it).");
+        sendFiles({fileName});
         return;
     }
     RomCheck check = checkRomFile(fileName.c_str());
@@ -272,6 +269,24 @@ void offerRomFile(const std::string& fileName) {
     g_signal_connect_data(dialog, "response", G_CALLBACK(onOfferResponse),
                           new std::string(fileName), deleteFileName, GConnectFlags(0));
     showDialog(dialog);
+}
+
+void offerDroppedFiles(const std::vector<std::string>& fileNames) {
+    if (fileNames.empty()) return;
+    for (const std::string& name : fileNames) {
+        if (classifyDroppedFile(name.c_str()) == DroppedFile::CalculatorFile) {
+            sendFiles(fileNames);  // the other files are named as no calculator files
+            return;
+        }
+    }
+    if (fileNames.size() > 1) {
+        showMessage(GTK_MESSAGE_ERROR, "One ROM image at a time",
+                    "None of the " + std::to_string(fileNames.size()) +
+                        " files dropped is a calculator file (they start with \"**TI85**\"), "
+                        "and only one ROM image can be dropped at a time.");
+        return;
+    }
+    offerRomFile(fileNames.front());
 }
 
 // The key map's rows in two columns: the PC keys, and the calculator keys they press.
@@ -311,7 +326,8 @@ void showKeyboardHelp() {
             "the mouse: the arrows and DEL repeat while held, by the calculator's rule. Type "
             "ALPHA (Alt) before a letter, as on the calculator. Shift and Control press "
             "nothing: Shift types + * ( ) ^ on most keyboards, and Control belongs to the "
-            "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+Q Quit; F10 opens the "
+            "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+S Save screenshot, "
+            "Ctrl+C Copy screen, Ctrl+G Record GIF and its stop, Ctrl+Q Quit; F10 opens the "
             "menu).",
             0, row, 2, false);
 

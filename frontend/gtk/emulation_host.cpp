@@ -47,6 +47,8 @@ guint timerSource = 0;
 
 gboolean tick(gpointer) {
     onTimer();
+    pollLinkCable();
+    recordingTick();
     return G_SOURCE_CONTINUE;
 }
 
@@ -180,10 +182,13 @@ void endCalculatorSession() {
     running = false;
     if (switchPending && runResult.load() != ControlIllegalOpcode && mainWindow) {
         switchPending = false;
+        endLinkCable(true);  // the cable goes with the calculator it was attached to
         installGtkClosing();  // a new close sequence for the new calculator
         startWith(pendingChoice, StartState::Cold);
         return;
     }
+    endLinkCable(false);
+    endRecording();
     stopTimer();
     g_idle_add(endProgram, nullptr);
 }

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "frontend/capture.h"
 #include "frontend/host_services.h"
 #include "frontend/skin_layout.h"
 
@@ -20,15 +22,24 @@ extern GtkApplication* application;
 extern GtkWindow* mainWindow;         // null until created and after it is destroyed
 extern GtkWidget* calculatorArea;     // the drawing area of the skin and the LCD
 
-// ---- settings.cpp: the view, remembered in $XDG_CONFIG_HOME/abacore/settings.ini ----
+// ---- settings.cpp: the view and the folders last used, remembered in $XDG_CONFIG_HOME/abacore/settings.ini ----
 
-enum class LcdColours { GreyGreen, Classic };
+// The LCD's colour schemes: dark pixels on a grey-green panel, or white on black.
+enum class LcdScheme { GreyGreen, Classic };
+// A scheme's two colours as 0xRRGGBB: a lit pixel's and a dark one's.
+struct SchemeColours {
+    uint32_t lit, dark;
+};
+SchemeColours schemeColours(LcdScheme scheme);
 
 struct ViewSettings {
     uint32_t scale = 0;        // the window's, 1 to 3 (0 until the window is made)
     uint32_t chosenScale = 0;  // chosen in the menu (now or in an earlier run); 0 for none
-    LcdColours colours = LcdColours::GreyGreen;
+    LcdScheme colours = LcdScheme::GreyGreen;
     std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
+    std::string sendFolder;     // the folder of the files last sent from the menu
+    std::string receiveFolder;  // the folder last received into
+    uint32_t pictureScale = defaultPictureScale;  // of screenshots, copies and recordings: 1-8
 };
 
 extern ViewSettings viewSettings;
@@ -37,7 +48,7 @@ void loadSettings();
 // Writes the settings file (its folder created when missing); a failure is reported on stderr
 // only, since the calculator does not depend on it.
 void saveSettings();
-const char* lcdColoursName(LcdColours colours);
+const char* lcdColoursName(LcdScheme colours);
 
 // ---- painting.cpp ----
 
@@ -124,10 +135,48 @@ void showNoRomDialog(const std::string& romName, const std::string& reason);
 void dismissNoRomDialog();
 // Open ROM...: the file chooser, then the check and the switch.
 void chooseRomFile();
-// A file dropped on the window, or named by a second start while a calculator runs.
+// A file dropped on the window, or named by a second start while a calculator runs: a
+// calculator file is sent to the calculator, any other offered as the ROM image.
 void offerRomFile(const std::string& fileName);
+// Files dropped on the window together: the calculator files among them are sent (the others
+// reported as not sent); a single other file is offered as the ROM image.
+void offerDroppedFiles(const std::vector<std::string>& fileNames);
 void showKeyboardHelp();
 void showAbout();
+
+// ---- link_cable.cpp: the link cable's menu entries, its bar under the skin, its messages ----
+
+// The bar that shows the armed or running transfer with its Cancel button (hidden while none
+// is); it also sets the link actions' states. Made once, with the window.
+GtkWidget* buildLinkBar();
+// Arms one transfer of the files' variables to the running calculator (which receives them
+// in its LINK menu's RECV); files that are no calculator file are named with the reason.
+void sendFiles(const std::vector<std::string>& fileNames);
+// Arms receiving whatever the calculator sends next into `folder` (remembered).
+void receiveInto(const std::string& folder);
+void chooseFilesToSend();     // Send file to calculator...: the file chooser, several at once
+void chooseReceiveFolder();   // Receive from calculator...: the folder chooser
+void cancelTransfer();        // Cancel: ends the armed or running transfer
+// The timer's work: the transfer's timeouts and progress; once it has ended, its message.
+void pollLinkCable();
+// The calculator's session ends (a switch, the program's end): an armed transfer is cancelled;
+// its message is shown when `showOutcomeNow`, dropped otherwise.
+void endLinkCable(bool showOutcomeNow);
+
+// ---- capture_menu.cpp: screenshots, the clipboard, GIF recordings ----
+
+// "REC" for the header bar, shown while a recording runs. Made once, with the window.
+GtkWidget* buildRecordingMark();
+void saveScreenshot();   // Save screenshot...: the LCD now, a PNG through the file chooser
+void copyScreen();       // Copy screen: the same picture on the clipboard
+void toggleRecording();  // Record GIF: the file chooser and the start, or the stop
+// The picture size (1 to 8) of all three, remembered.
+void setPictureScale(unsigned scale);
+// The timer's work while a recording runs: the LCD's picture of this tick.
+void recordingTick();
+// The program ends: a running recording is stopped and saved (a failure reported on the
+// terminal: the window is gone).
+void endRecording();
 
 // ---- keyboard.cpp ----
 

@@ -1,7 +1,8 @@
 // abacore: the emulated TI-85 in a GTK 4 window. One GtkApplication: the first start opens the
 // window and starts the calculator with the files of its command line; a later start hands its
 // arguments to the running copy (over D-Bus, by GApplication) and ends with 0, and the running
-// copy comes to the front with its open dialog. --help, --version and bad usage are answered
+// copy comes to the front with its open dialog; a file it names alone is taken as one dropped
+// on the window. --help, --version and bad usage are answered
 // by the starting process itself.
 
 #include <cstdio>
@@ -54,9 +55,10 @@ void secondStart(ProgramOptions options, const char* folder) {
     const bool filesNamed = options.demo || !options.romName.empty() || !options.stateName.empty();
     if (!filesNamed) return;
     if (calculatorRunning()) {
-        // "Open with" in a file manager hands over a ROM image alone.
+        // "Open with" in a file manager hands over a file alone: taken as a dropped one (a
+        // calculator file is sent to the calculator, a ROM image offered).
         if (!options.romName.empty() && options.stateName.empty() && !options.demo) {
-            offerRomFile(options.romName);
+            offerDroppedFiles({options.romName});
             return;
         }
         showMessage(GTK_MESSAGE_INFO, "Abacore is already running",

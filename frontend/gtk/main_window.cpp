@@ -1,6 +1,7 @@
-// The main window: a fixed-size window of the calculator picture at the chosen scale, a header
-// bar with the title and the menu button, the same menu on the right mouse button, the mouse
-// on the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
+// The main window: a fixed-size window of the calculator picture at the chosen scale (with the
+// link cable's bar under it while a transfer is armed), a header bar with the title, the menu
+// button and "REC" while a GIF is recorded, the same menu on the right mouse button, the mouse on the key tracker, files
+// dropped on it, and the actions of the menu with their shortcuts.
 
 #include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
@@ -23,6 +24,12 @@ void activateDemo(GSimpleAction*, GVariant*, gpointer) {
     dismissNoRomDialog();
     switchCalculator(demoChoice());
 }
+void activateSendFiles(GSimpleAction*, GVariant*, gpointer) { chooseFilesToSend(); }
+void activateReceive(GSimpleAction*, GVariant*, gpointer) { chooseReceiveFolder(); }
+void activateCancelTransfer(GSimpleAction*, GVariant*, gpointer) { cancelTransfer(); }
+void activateSaveScreenshot(GSimpleAction*, GVariant*, gpointer) { saveScreenshot(); }
+void activateCopyScreen(GSimpleAction*, GVariant*, gpointer) { copyScreen(); }
+void activateRecordGif(GSimpleAction*, GVariant*, gpointer) { toggleRecording(); }
 void activateKeyboard(GSimpleAction*, GVariant*, gpointer) { showKeyboardHelp(); }
 void activateAbout(GSimpleAction*, GVariant*, gpointer) { showAbout(); }
 void activateQuit(GSimpleAction*, GVariant*, gpointer) {
@@ -35,12 +42,18 @@ void changeScale(GSimpleAction*, GVariant* value, gpointer) {
     showAtScale(uint32_t(text[0] - '0'), true);
 }
 
+void changePictureScale(GSimpleAction*, GVariant* value, gpointer) {
+    const gchar* text = g_variant_get_string(value, nullptr);
+    if (!text || text[0] < '1' || text[0] > '8' || text[1]) return;
+    setPictureScale(unsigned(text[0] - '0'));
+}
+
 void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
     const gchar* text = g_variant_get_string(value, nullptr);
-    if (g_strcmp0(text, lcdColoursName(LcdColours::Classic)) == 0)
-        viewSettings.colours = LcdColours::Classic;
-    else if (g_strcmp0(text, lcdColoursName(LcdColours::GreyGreen)) == 0)
-        viewSettings.colours = LcdColours::GreyGreen;
+    if (g_strcmp0(text, lcdColoursName(LcdScheme::Classic)) == 0)
+        viewSettings.colours = LcdScheme::Classic;
+    else if (g_strcmp0(text, lcdColoursName(LcdScheme::GreyGreen)) == 0)
+        viewSettings.colours = LcdScheme::GreyGreen;
     else
         return;
     g_simple_action_set_state(action, value);
@@ -51,6 +64,13 @@ void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
 const GActionEntry actionEntries[] = {
     {"open-rom", activateOpenRom, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"demo", activateDemo, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"send-files", activateSendFiles, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"receive", activateReceive, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"cancel-transfer", activateCancelTransfer, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"save-screenshot", activateSaveScreenshot, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"copy-screen", activateCopyScreen, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"record-gif", activateRecordGif, nullptr, "false", nullptr, {0, 0, 0}},
+    {"picture-scale", nullptr, "s", "'3'", changePictureScale, {0, 0, 0}},
     {"scale", nullptr, "s", "'1'", changeScale, {0, 0, 0}},
     {"lcd-colours", nullptr, "s", "'grey-green'", changeColours, {0, 0, 0}},
     {"keyboard", activateKeyboard, nullptr, nullptr, nullptr, {0, 0, 0}},
@@ -69,6 +89,28 @@ GMenuModel* buildMenu() {
     g_menu_append(files, "_Open ROM...", "app.open-rom");
     g_menu_append(files, "Run the _demo", "app.demo");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(files));
+    GMenu* link = g_menu_new();
+    g_menu_append(link, "Send _file to calculator...", "app.send-files");
+    g_menu_append(link, "_Receive from calculator...", "app.receive");
+    g_menu_append(link, "Cancel _transfer", "app.cancel-transfer");
+    g_menu_append_section(menu, "Link cable", G_MENU_MODEL(link));
+    GMenu* capture = g_menu_new();
+    g_menu_append(capture, "_Save screenshot...", "app.save-screenshot");
+    g_menu_append(capture, "_Copy screen", "app.copy-screen");
+    g_menu_append(capture, "Record G_IF...", "app.record-gif");
+    g_menu_append_section(menu, "Screen capture", G_MENU_MODEL(capture));
+    // The picture size of all three: one row of buttons, so that the menu fits a small screen.
+    GMenu* sizes = g_menu_new();
+    for (char scale = '1'; scale <= '8'; ++scale) {
+        const std::string label = std::string(1, scale) + "x";
+        const std::string action = std::string("app.picture-scale::") + scale;
+        g_menu_append(sizes, label.c_str(), action.c_str());
+    }
+    GMenuItem* sizeSection = g_menu_item_new_section(nullptr, G_MENU_MODEL(sizes));
+    g_menu_item_set_attribute(sizeSection, "display-hint", "s", "horizontal-buttons");
+    g_menu_append_item(capture, sizeSection);
+    g_object_unref(sizeSection);
+    g_object_unref(sizes);
     GMenu* scale = g_menu_new();
     g_menu_append(scale, "_1x", "app.scale::1");
     g_menu_append(scale, "_2x", "app.scale::2");
@@ -85,7 +127,7 @@ GMenuModel* buildMenu() {
     GMenu* quit = g_menu_new();
     g_menu_append(quit, "_Quit", "app.quit");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(quit));
-    for (GMenu* section : {files, scale, colours, help, quit}) g_object_unref(section);
+    for (GMenu* section : {files, link, capture, scale, colours, help, quit}) g_object_unref(section);
     return G_MENU_MODEL(menu);
 }
 
@@ -132,23 +174,21 @@ gboolean onDrop(GtkDropTarget*, const GValue* value, double, double, gpointer) {
     auto* files = static_cast<GdkFileList*>(g_value_get_boxed(value));
     GSList* list = files ? gdk_file_list_get_files(files) : nullptr;
     if (!list) return FALSE;
-    GFile* file = G_FILE(list->data);
-    guint count = g_slist_length(list);
+    std::vector<std::string> names;
+    bool remote = false;
+    for (GSList* item = list; item; item = item->next) {
+        gchar* path = g_file_get_path(G_FILE(item->data));
+        if (path) names.emplace_back(path);
+        remote = remote || !path;
+        g_free(path);
+    }
     g_slist_free(list);
-    gchar* path = g_file_get_path(file);
-    if (!path) {
+    if (remote) {
         showMessage(GTK_MESSAGE_ERROR, "This file cannot be used",
-                    "Only a file of this computer can be dropped on the calculator.");
+                    "Only files of this computer can be dropped on the calculator.");
         return TRUE;
     }
-    std::string name = path;
-    g_free(path);
-    if (count > 1) {
-        showMessage(GTK_MESSAGE_ERROR, "One file at a time",
-                    "Drop a single file on the calculator: its ROM image.");
-        return TRUE;
-    }
-    offerRomFile(name);
+    offerDroppedFiles(names);
     return TRUE;
 }
 
@@ -230,7 +270,8 @@ void setupActions() {
     const Accel accels[] = {
         {"app.quit", "<Control>q"},     {"app.open-rom", "<Control>o"},
         {"app.scale::1", "<Control>1"}, {"app.scale::2", "<Control>2"},
-        {"app.scale::3", "<Control>3"},
+        {"app.scale::3", "<Control>3"}, {"app.save-screenshot", "<Control>s"},
+        {"app.copy-screen", "<Control>c"}, {"app.record-gif", "<Control>g"},
     };
     for (const Accel& accel : accels) {
         const char* keys[] = {accel.keys, nullptr};
@@ -241,6 +282,8 @@ void setupActions() {
 void createMainWindow() {
     if (!viewSettings.scale) viewSettings.scale = scaleForScreen();
     setActionState("lcd-colours", g_variant_new_string(lcdColoursName(viewSettings.colours)));
+    const gchar pictureScale[2] = {char('0' + viewSettings.pictureScale), 0};
+    setActionState("picture-scale", g_variant_new_string(pictureScale));
 
     GtkWidget* window = gtk_application_window_new(application);
     mainWindow = GTK_WINDOW(window);
@@ -254,6 +297,7 @@ void createMainWindow() {
     gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
     gtk_widget_set_tooltip_text(menuButton, "Menu");
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
+    gtk_header_bar_pack_start(GTK_HEADER_BAR(header), buildRecordingMark());
     gtk_window_set_titlebar(mainWindow, header);
     // F10 opens the menu, as in other GTK programs (F10 presses no calculator key).
     GtkEventController* shortcuts = gtk_shortcut_controller_new();
@@ -265,7 +309,10 @@ void createMainWindow() {
 
     calculatorArea = buildArea(menu);
     g_object_unref(menu);
-    gtk_window_set_child(mainWindow, calculatorArea);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(column), calculatorArea);
+    gtk_box_append(GTK_BOX(column), buildLinkBar());
+    gtk_window_set_child(mainWindow, column);
     showAtScale(viewSettings.scale, false);
 
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), nullptr);

@@ -39,12 +39,6 @@ constexpr Rgb edgeLight{224 / 255.0, 224 / 255.0, 224 / 255.0};
 constexpr Rgb edgeShadow{128 / 255.0, 128 / 255.0, 128 / 255.0};
 constexpr Rgb edgeDark{64 / 255.0, 64 / 255.0, 64 / 255.0};
 
-// The LCD's colours as cairo's RGB24 pixels (0x00RRGGBB; the top byte is ignored).
-struct LcdPalette {
-    uint32_t lit, dark;
-};
-constexpr LcdPalette greyGreenPalette{0xFF1E2226, 0xFF96A68A};
-constexpr LcdPalette classicPalette{0xFFFFFFFF, 0xFF000000};
 
 uint32_t currentScale() { return viewSettings.scale ? viewSettings.scale : 1; }
 
@@ -110,8 +104,8 @@ void drawLcd(cairo_t* cr, uint32_t scale) {
     if (!prepareLcdPicture(scale)) return;
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
-    const LcdPalette& palette =
-        viewSettings.colours == LcdColours::Classic ? classicPalette : greyGreenPalette;
+    // cairo's RGB24 pixels are 0x00RRGGBB (the top byte is ignored).
+    const SchemeColours palette = schemeColours(viewSettings.colours);
     cairo_surface_flush(lcdPicture);
     auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(lcdPicture));
     const auto width = uint32_t(cairo_image_surface_get_width(lcdPicture));
@@ -125,6 +119,11 @@ void drawLcd(cairo_t* cr, uint32_t scale) {
 }
 
 }  // namespace
+
+SchemeColours schemeColours(LcdScheme scheme) {
+    return scheme == LcdScheme::Classic ? SchemeColours{0xFFFFFF, 0x000000}
+                                        : SchemeColours{0x1E2226, 0x96A68A};
+}
 
 bool loadSkinPicture() {
     PngReader reader{gtkSkinPng, sizeof gtkSkinPng};

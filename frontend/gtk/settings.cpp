@@ -1,7 +1,9 @@
-// The view settings (scale, LCD colours) and the ROM image last opened from the menu, kept in
-// a key file $XDG_CONFIG_HOME/abacore/settings.ini:
+// The view settings (scale, LCD colours), the ROM image last opened from the menu, the
+// folders the link cable last used and the size of captured pictures, kept in a key file $XDG_CONFIG_HOME/abacore/settings.ini:
 //   [view]  scale=2  lcd-colours=grey-green|classic   (a scale chosen in the menu)
 //   [files] last-rom=/home/me/Ti85rom.bin
+//   [link]  send-folder=/home/me/programs  receive-folder=/home/me/received
+//   [capture] picture-scale=3   (of screenshots, copies and recordings, 1 to 8)
 // A missing or unreadable file, and values out of range, give the defaults; keys of other
 // groups in the file are kept when it is written again.
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 
 #include "frontend/gtk/gtk_program.h"
+#include "frontend/picture_encoding.h"
 #include "frontend/program_options.h"
 
 ViewSettings viewSettings;
@@ -19,6 +22,19 @@ namespace {
 
 constexpr char viewGroup[] = "view";
 constexpr char filesGroup[] = "files";
+constexpr char linkGroup[] = "link";
+constexpr char captureGroup[] = "capture";
+
+void loadString(GKeyFile* file, const char* group, const char* key, std::string& value) {
+    if (gchar* text = g_key_file_get_string(file, group, key, nullptr)) {
+        value = text;
+        g_free(text);
+    }
+}
+
+void saveString(GKeyFile* file, const char* group, const char* key, const std::string& value) {
+    if (!value.empty()) g_key_file_set_string(file, group, key, value.c_str());
+}
 
 std::string settingsFolder() {
     gchar* folder = g_build_filename(g_get_user_config_dir(), "abacore", nullptr);
@@ -36,8 +52,8 @@ std::string settingsFileName() {
 
 }  // namespace
 
-const char* lcdColoursName(LcdColours colours) {
-    return colours == LcdColours::Classic ? "classic" : "grey-green";
+const char* lcdColoursName(LcdScheme colours) {
+    return colours == LcdScheme::Classic ? "classic" : "grey-green";
 }
 
 void loadSettings() {
@@ -56,14 +72,16 @@ void loadSettings() {
     if (scale >= 1 && scale <= gint(maxWindowScale))
         viewSettings.scale = viewSettings.chosenScale = uint32_t(scale);
     if (gchar* colours = g_key_file_get_string(file, viewGroup, "lcd-colours", nullptr)) {
-        if (g_strcmp0(colours, lcdColoursName(LcdColours::Classic)) == 0)
-            viewSettings.colours = LcdColours::Classic;
+        if (g_strcmp0(colours, lcdColoursName(LcdScheme::Classic)) == 0)
+            viewSettings.colours = LcdScheme::Classic;
         g_free(colours);
     }
-    if (gchar* rom = g_key_file_get_string(file, filesGroup, "last-rom", nullptr)) {
-        viewSettings.lastRom = rom;
-        g_free(rom);
-    }
+    gint pictureScale = g_key_file_get_integer(file, captureGroup, "picture-scale", nullptr);
+    if (pictureScale >= gint(minPictureScale) && pictureScale <= gint(maxPictureScale))
+        viewSettings.pictureScale = uint32_t(pictureScale);
+    loadString(file, filesGroup, "last-rom", viewSettings.lastRom);
+    loadString(file, linkGroup, "send-folder", viewSettings.sendFolder);
+    loadString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
     g_key_file_free(file);
 }
 
@@ -74,8 +92,10 @@ void saveSettings() {
     if (viewSettings.chosenScale)
         g_key_file_set_integer(file, viewGroup, "scale", gint(viewSettings.chosenScale));
     g_key_file_set_string(file, viewGroup, "lcd-colours", lcdColoursName(viewSettings.colours));
-    if (!viewSettings.lastRom.empty())
-        g_key_file_set_string(file, filesGroup, "last-rom", viewSettings.lastRom.c_str());
+    g_key_file_set_integer(file, captureGroup, "picture-scale", gint(viewSettings.pictureScale));
+    saveString(file, filesGroup, "last-rom", viewSettings.lastRom);
+    saveString(file, linkGroup, "send-folder", viewSettings.sendFolder);
+    saveString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
     GError* error = nullptr;
     if (g_mkdir_with_parents(settingsFolder().c_str(), 0700) != 0 ||
         !g_key_file_save_to_file(file, name.c_str(), &error)) {

@@ -273,7 +273,11 @@ class Session:
         os.makedirs(self.shots, exist_ok=True)
         for old in os.listdir(self.shots):
             if old.startswith(name + "-"):
-                os.remove(os.path.join(self.shots, old))
+                old = os.path.join(self.shots, old)
+                if os.path.isdir(old):
+                    shutil.rmtree(old)  # a recording's frames
+                else:
+                    os.remove(old)
         for sub in ("run", "config", "data"):
             os.makedirs(self.path(sub), mode=0o700)
         self.start_display(screen)
@@ -844,8 +848,9 @@ def case_single_copy(session):
 def case_open_with(session):
     """A file handed over by a second start while the calculator runs (as a file manager's
     "Open with" does) is taken as a dropped file is: a file that is no ROM image is refused with
-    the reason, a calculator file is for the link cable, a ROM image is offered; accepted, the
-    running calculator is asked about first, and the new one starts afresh."""
+    the reason, a calculator file goes to the link cable (a broken one is refused with the
+    reason, nothing sent), a ROM image is offered; accepted, the running calculator is asked
+    about first, and the new one starts afresh."""
     check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
     firmware = open(session.args.firmware, "rb").read()
     session.write("short.rom", firmware[:1000])
@@ -856,13 +861,13 @@ def case_open_with(session):
     session.key(window, "Return")
     settled(session, window, "return", unlike=before)
 
-    for name, text in [("short.rom", "holds 1000 bytes; a TI-85 ROM image holds 131072."),
-                       ("prog.85p", "through its link cable, which this window cannot drive yet")]:
+    for name, text in [("short.rom", '"{}" holds 1000 bytes; a TI-85 ROM image holds 131072.'),
+                       ("prog.85p", "{}: the data section holds 0 bytes but 14 more bytes follow "
+                                    "it; nothing of it is sent.")]:
         second = session.start("--rom", name)
         check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
         message = dialog_of(session, window)
-        expect_output(session, program, f'"{session.path(name)}"')
-        expect_output(session, program, text)
+        expect_output(session, program, text.format(session.path(name)))
         session.screenshot(message, "message-" + name)
         session.key(message, "Return")
         session.wait_gone(message)
@@ -1010,6 +1015,515 @@ def case_command_line(session):
         result = run(*options)
         check(result.returncode == 64 and text in result.stderr, f"{options}: {result}")
 
+# ---- the link cable ----------------------------------------------------------------------------
+
+# The firmware's link partner (tests/firmware/README.md): what F1 stores goes from 0x8200 (state
+# file offset 0x200), one entry a variable: the header's length, the header, the data; its mode,
+# ending and count follow the counters.
+LINK_STORE = 0x200
+V_LINK_MODE, V_LINK_STATUS, V_LINK_COUNT = 18, 19, 20
+LINK_OK, LINK_EXIT = 1, 4
+
+
+def file_entries(data):
+    """The (header, data) pairs a calculator file's variables go on the cable as, read here
+    from the file format: each entry's data length, type, name length and name make the
+    header."""
+    check(data[:8] == b"**TI85**", "not a calculator file")
+    length = struct.unpack_from("<H", data, 53)[0]
+    section, at, entries = data[55:55 + length], 0, []
+    while at < len(section):
+        size, vtype, name_length = struct.unpack_from("<HBB", section, at + 2)
+        name = section[at + 6:at + 6 + name_length]
+        body = section[at + 8 + name_length:at + 8 + name_length + size]
+        entries.append((struct.pack("<HBB", size, vtype, name_length) + name, body))
+        at += 8 + name_length + size
+    return entries
+
+
+def stored_entries(entries):
+    return b"".join(bytes([len(header)]) + header + body for header, body in entries)
+
+
+def calculator_file(section):
+    """A calculator file written here from the format, with an empty comment."""
+    return (b"**TI85**\x1a\x0c\x00" + bytes(42) + struct.pack("<H", len(section)) + section +
+            struct.pack("<H", sum(section) & 0xFFFF))
+
+
+def without_comment(data):
+    return data[:11] + bytes(42) + data[53:]
+
+
+# What the firmware sends with nothing stored (F2) and its built-in backup (F3).
+BUILT_IN_PROGRAM = calculator_file(bytes([0x07, 0x00, 0x06, 0x00, 0x12, 0x03]) + b"ABA" +
+                                   bytes([0x06, 0x00, 0x04, 0x00, 0x00]) + b"HI!")
+BUILT_IN_BACKUP = calculator_file(
+    bytes([0x09, 0x00, 0x10, 0x00, 0x1D, 0x40, 0x00, 0x03, 0x00, 0x00, 0x80, 0x10, 0x00]) +
+    b"ABACORE BACKUP 1" + bytes([0x40, 0x00]) + bytes(range(32)) + bytes(range(0xF0, 0x100)) +
+    bytes([0x55, 0xAA] * 8) + bytes([0x03, 0x00, 0x85, 0x86, 0x87]))
+
+
+def copy_fixtures(session, folder, *names):
+    os.makedirs(session.path(folder), exist_ok=True)
+    for name in names:
+        shutil.copy(os.path.join(session.args.source, "tests", "link", "fixtures", name),
+                    session.path(folder, name))
+
+
+def firmware_picture(session, name):
+    """An LCD picture of the firmware's end-to-end tests (tests/firmware/fixtures, written by
+    the headless runner): a PBM of 128 x 64 whose clear bits are the lit pixels."""
+    data = open(os.path.join(session.args.source, "tests", "firmware", "fixtures", name), "rb").read()
+    check(data.startswith(b"P4\n128 64\n") and len(data) == 10 + 1024, f"{name} is no 128 x 64 PBM")
+    return [[not lit for lit in row] for row in lcd_of_memory(data[10:])]
+
+
+def hand_over(session, name):
+    """A second start naming a file alone, as "Open with" does: the path of a file dropped on
+    the window (xdotool cannot drag)."""
+    second = session.start("--rom", name)
+    check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
+
+
+def bar_shown(session, window, height):
+    """The link bar under the skin makes the window taller while a transfer is armed."""
+    wait_for("the link bar", lambda: session.window_size(window)[1] > height, 10)
+
+
+def bar_gone(session, window, height):
+    wait_for("the link bar to go", lambda: session.window_size(window)[1] == height, 10)
+
+
+def link_message(session, program, window, heading, lines):
+    """The transfer's message: its heading and lines (each naming a variable or file and the
+    outcome) on the terminal as in the dialog, which Return closes."""
+    expect_output(session, program, f"abacore: {heading}: " + "\n".join(lines) + "\n")
+    message = dialog_of(session, window)
+    session.screenshot(message, "message")
+    session.key(message, "Return")
+    session.wait_gone(message)
+
+
+def choose_in_chooser(session, title, path, accept="Return"):
+    chooser = session.wait_window(f"^{title}$")
+    session.screenshot(chooser, "chooser")
+    session.key(chooser, "ctrl+l")
+    time.sleep(0.3)
+    session.xdotool("type", "--delay", "20", path)
+    session.key(chooser, accept)
+    return chooser
+
+
+def case_link_send(session):
+    """Calculator files reach the firmware's F1 receive: a group handed over by a second start
+    (as a file dropped on the window is), then two files chosen together in the menu's Send file
+    to calculator... The bar under the skin is there while the transfer is armed; the message
+    names every variable and its file; the firmware shows the last variable on its LCD (the
+    picture the headless runner shows for the same transfer) and keeps the data at 0x8200 (the
+    saved state), byte for byte."""
+    copy_fixtures(session, ".", "group.85g")
+    copy_fixtures(session, "files", "prog1.85p", "x.85n")
+    program, window = start_firmware(session)
+    height = session.window_size(window)[1]
+    before = view_of(session, window, "before", 1).read_lcd(GREY_GREEN)
+    hand_over(session, "group.85g")
+    bar_shown(session, window, height)
+    session.screenshot(window, "armed")
+    session.key(window, "F1")
+    group = session.path("group.85g")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({group}).", f"Sent X ({group}).", f"Sent S1 ({group})."])
+    bar_gone(session, window, height)
+    view = settled(session, window, "group-received", unlike=before)
+    check(view.read_lcd(GREY_GREEN) == firmware_picture(session, "link_received.pbm"),
+          "the firmware's link page differs from the one the headless runner shows "
+          "(tests/firmware/fixtures/link_received.pbm)")
+    state = save_and_read(session, program, window, view, GREY_GREEN, "the group received")
+    expected = stored_entries(file_entries(session.read("group.85g")))
+    check(state[LINK_STORE:LINK_STORE + len(expected)] == expected,
+          "the group did not arrive byte for byte at 0x8200")
+    check(state[V_LINK_COUNT] == 3 and state[V_LINK_STATUS] == LINK_OK,
+          f"the firmware's count and ending: {state[V_LINK_COUNT]}, {state[V_LINK_STATUS]}")
+
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before-menu", 1).read_lcd(GREY_GREEN)
+    menu_choice(session, window, "f")
+    chooser = choose_in_chooser(session, "Send to Calculator", session.path("files") + "/")
+    time.sleep(0.8)  # the folder's files listed: the first, then the second with Shift
+    session.mouse(chooser, 200, 81, "click")
+    time.sleep(0.3)
+    session.xdotool("keydown", "shift")
+    session.mouse(chooser, 200, 101, "click")
+    session.xdotool("keyup", "shift")
+    time.sleep(0.3)
+    session.screenshot(chooser, "two-chosen")
+    session.key(chooser, "alt+s")  # Send
+    session.wait_gone(chooser)
+    bar_shown(session, window, height)
+    session.key(window, "F1")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({session.path('files', 'prog1.85p')}).",
+                  f"Sent X ({session.path('files', 'x.85n')})."])
+    view = settled(session, window, "two-received", unlike=before)
+    state = save_and_read(session, program, window, view, GREY_GREEN, "two files received")
+    expected = stored_entries(file_entries(session.read("files/prog1.85p")) +
+                              file_entries(session.read("files/x.85n")))
+    check(state[LINK_STORE:LINK_STORE + len(expected)] == expected,
+          "the two files did not arrive byte for byte at 0x8200")
+    check(state[V_LINK_COUNT] == 2, f"the firmware stored {state[V_LINK_COUNT]} variables")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"send-folder={session.path('files')}" in settings, f"settings: {settings!r}")
+
+
+def case_link_receive(session):
+    """Receive from calculator... arms receiving into the folder chosen (remembered for the next
+    time) until the firmware's transfer ends: its built-in backup (F3), then what its F1 stored
+    sent back (F2), one file a variable, a name taken already numbered. The files equal the
+    expected ones but for the comment."""
+    copy_fixtures(session, ".", "group.85g", "prog1.85p", "x.85n")
+    os.makedirs(session.path("received"))
+    program, window = start_firmware(session)
+    height = session.window_size(window)[1]
+    menu_choice(session, window, "r")
+    choose_in_chooser(session, "Receive into Folder", session.path("received"))
+    bar_shown(session, window, height)
+    session.screenshot(window, "armed")
+    session.key(window, "F3")
+    received = session.path("received")
+    link_message(session, program, window, "Received from the calculator",
+                 [f"Received backup as {received}/backup.85b."])
+    bar_gone(session, window, height)
+    check(without_comment(session.read("received/backup.85b")) == BUILT_IN_BACKUP,
+          "the backup received differs from the firmware's")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"receive-folder={received}" in settings, f"settings: {settings!r}")
+
+    hand_over(session, "group.85g")
+    session.key(window, "F1")
+    group = session.path("group.85g")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({group}).", f"Sent X ({group}).", f"Sent S1 ({group})."])
+    session.write("received/X.85n", b"already here")
+    menu_choice(session, window, "r")
+    chooser = session.wait_window("^Receive into Folder$")  # opens in the folder remembered
+    time.sleep(0.5)
+    session.key(chooser, "alt+r")  # Receive
+    session.wait_gone(chooser)
+    bar_shown(session, window, height)
+    session.key(window, "F2")
+    link_message(session, program, window, "Received from the calculator",
+                 [f"Received PROG1 as {received}/PROG1.85p.",
+                  f"Received X as {received}/X-2.85n.", f"Received S1 as {received}/S1.85s."])
+    check(without_comment(session.read("received/PROG1.85p")) ==
+          without_comment(session.read("prog1.85p")), "PROG1.85p differs from the one sent")
+    check(without_comment(session.read("received/X-2.85n")) ==
+          without_comment(session.read("x.85n")), "X-2.85n differs from the one sent")
+    check(session.read("received/X.85n") == b"already here", "X.85n was written over")
+    check(sorted(os.listdir(received)) == ["PROG1.85p", "S1.85s", "X-2.85n", "X.85n",
+                                          "backup.85b"], f"received: {os.listdir(received)}")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_link_failures(session):
+    """A cancelled or failed transfer shows its message and the calculator runs on: a receive
+    cancelled with the bar's button, a send the calculator never answers (5 s), a send
+    cancelled from the menu, a calculator file with a bad checksum (refused at once, nothing
+    armed), and the firmware answering EXIT (its partner mode 2)."""
+    copy_fixtures(session, ".", "group.85g", "prog1.85p")
+    bad = bytearray(session.read("prog1.85p"))
+    bad[-1] ^= 0xFF
+    session.write("bad.85p", bytes(bad))
+    os.makedirs(session.path("received"))
+    program, window = start_firmware(session)
+    width, height = session.window_size(window)
+
+    def runs_on(label):
+        before = view_of(session, window, "before-" + label, 1).read_lcd(GREY_GREEN)
+        session.key(window, "Return")
+        settled(session, window, "runs-on-" + label, unlike=before)
+
+    menu_choice(session, window, "r")
+    choose_in_chooser(session, "Receive into Folder", session.path("received"))
+    bar_shown(session, window, height)
+    taller = session.window_size(window)[1]
+    session.click(window, width - 40, taller - 20)  # the bar's Cancel, at its right end
+    link_message(session, program, window, "The transfer was cancelled", ["Receiving cancelled."])
+    bar_gone(session, window, height)
+    runs_on("receive-cancelled")
+
+    prog1 = session.path("prog1.85p")
+    hand_over(session, "prog1.85p")
+    bar_shown(session, window, height)
+    link_message(session, program, window, "Nothing was sent to the calculator",
+                 ["The calculator did not answer within 5 s (is it waiting in its receive "
+                  f"mode?); not sent: PROG1 ({prog1}).", "", "The calculator keeps running."])
+    bar_gone(session, window, height)
+    runs_on("no-answer")
+
+    hand_over(session, "prog1.85p")
+    bar_shown(session, window, height)
+    menu_choice(session, window, "t")  # Cancel transfer
+    link_message(session, program, window, "The transfer was cancelled",
+                 [f"Transfer cancelled; not sent: PROG1 ({prog1}).", "",
+                  "The calculator keeps running."])
+    bar_gone(session, window, height)
+
+    hand_over(session, "bad.85p")
+    stored, added = struct.unpack("<H", bytes(bad[-2:]))[0], sum(bad[55:-2]) & 0xFFFF
+    link_message(session, program, window, "Nothing was sent to the calculator",
+                 [f"{session.path('bad.85p')}: checksum error: the file says {stored:04X}, its "
+                  f"data adds up to {added:04X}; nothing of it is sent.", "",
+                  "The calculator keeps running."])
+    check(session.window_size(window)[1] == height, "a bar for a file refused")
+    runs_on("bad-file")
+
+    for _ in range(2):  # the partner's mode 2: EXIT on the first VAR
+        session.key(window, "F4")
+        time.sleep(0.3)
+    group = session.path("group.85g")
+    hand_over(session, "group.85g")
+    session.key(window, "F1")
+    link_message(session, program, window, "Nothing was sent to the calculator",
+                 [f"{group}: the calculator refused PROG1 (EXIT).",
+                  f"The calculator ended the transfer (EXIT); not sent: X ({group}), S1 ({group}).",
+                  "", "The calculator keeps running."])
+    before = view_of(session, window, "after-exit", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    view = settled(session, window, "runs-on-after-exit", unlike=before)
+    state = save_and_read(session, program, window, view, GREY_GREEN, "after the EXIT")
+    check(state[V_LINK_MODE] == 2 and state[V_LINK_STATUS] == LINK_EXIT,
+          f"the firmware's mode and ending: {state[V_LINK_MODE]}, {state[V_LINK_STATUS]}")
+
+
+# ---- screen capture ----------------------------------------------------------------------------
+
+# The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
+# apart, on the row under Record GIF...
+SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 366, 22, 36
+
+
+# A file in a folder where nobody may create one, root included (the GTK chooser itself refuses a
+# name too long before the program sees it).
+UNWRITABLE = "/proc/abacore-capture-test"
+
+
+def choose_picture_size(session, window, scale):
+    session.key(window, "F10")
+    menu = popup_of(session)
+    time.sleep(0.3)
+    session.mouse(menu, SIZE_BUTTON_X0 + (scale - 1) * SIZE_BUTTON_STEP, SIZE_ROW_Y, "click")
+    session.wait_gone(menu)
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"picture-scale={scale}" in settings,
+          f"picture size {scale}x: settings {settings!r} (has the menu's row of sizes moved from "
+          f"SIZE_ROW_Y?)")
+
+
+def picture_lcd(path, scale, colours):
+    """The LCD in a picture file (decoded by ImageMagick): 128s x 64s pixels, each in one of
+    the two colours, each LCD pixel one block of s x s pixels."""
+    p = Picture(path)
+    check((p.width, p.height) == (128 * scale, 64 * scale),
+          f"{path} is {p.width} x {p.height}, not {128 * scale} x {64 * scale}")
+    lit, dark = colours
+    lcd = []
+    for r in range(64):
+        row = []
+        for c in range(128):
+            colour = p.pixel(c * scale, r * scale)
+            check(colour in (lit, dark), f"{path}: LCD pixel ({c},{r}) is {colour}")
+            for dy in range(scale):
+                for dx in range(scale):
+                    check(p.pixel(c * scale + dx, r * scale + dy) == colour,
+                          f"{path}: LCD pixel ({c},{r}) is not one block at {scale}x")
+            row.append(colour == lit)
+        lcd.append(row)
+    return lcd
+
+
+def pictures_folder(session):
+    """A Pictures folder of the user's, named in user-dirs.dirs as the desktop names it."""
+    os.makedirs(session.path("Pictures"))
+    session.write(os.path.join("config", "user-dirs.dirs"), b'XDG_PICTURES_DIR="$HOME/Pictures"\n')
+    return session.path("Pictures")
+
+
+def save_dialog(session, window, keys, title, path=None):
+    """The shortcut's save dialog; Return takes the default name, or a name is typed over it."""
+    session.key(window, keys)
+    chooser = session.wait_window(f"^{title}$")
+    time.sleep(0.5)
+    session.screenshot(chooser, "chooser")
+    if path:
+        session.key(chooser, "ctrl+a")
+        session.xdotool("type", "--delay", "5", path)
+    session.key(chooser, "Return")
+    session.wait_gone(chooser)
+
+
+def default_capture_name(folder, extension, started):
+    """The one file of the folder, named abacore-YYYYMMDD-HHMMSS by the local clock between
+    `started` and now."""
+    names = wait_for(f"a file in {folder}", lambda: os.listdir(folder), 10)
+    check(len(names) == 1, f"files in {folder}: {names}")
+    stamps = {time.strftime("abacore-%Y%m%d-%H%M%S", time.localtime(t)) + extension
+              for t in range(int(started), int(time.time()) + 1)}
+    check(names[0] in stamps, f"{names[0]} is not named by the time of the capture ({stamps})")
+    return os.path.join(folder, names[0])
+
+
+def case_capture_save(session):
+    """Save screenshot... (Ctrl+S): the chooser opens in the Pictures folder with the name
+    abacore-YYYYMMDD-HHMMSS.png; the PNG, decoded by ImageMagick, is the LCD at the picture size
+    (3x at first, then 8x and 1x chosen in the menu and remembered) in the window's colours, and
+    equal to the firmware's display memory. A folder that cannot be written (/proc, where nobody
+    may create a file, root included): the message names the file and the reason, the
+    calculator runs on."""
+    pictures = pictures_folder(session)
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before", 1).read_lcd(GREY_GREEN)
+    save_dialog(session, window, "ctrl+s", "Save Screenshot", UNWRITABLE + ".png")
+    expect_output(session, program, f"The screenshot could not be saved to {UNWRITABLE}.png: ")
+    expect_output(session, program, " The calculator keeps running.")
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
+    check(os.listdir(pictures) == [], "a file was written in Pictures")
+    session.key(window, "Return")
+    view = settled(session, window, "shown", unlike=before)
+    shown = view.read_lcd(GREY_GREEN)
+
+    started = time.time()
+    save_dialog(session, window, "ctrl+s", "Save Screenshot")
+    name = default_capture_name(pictures, ".png", started)
+    expect_output(session, program, f"Screenshot saved: {name}")
+    check(picture_lcd(name, 3, GREY_GREEN) == shown, f"{name} is not the LCD at 3x")
+
+    menu_choice(session, window, "l")  # the classic colours
+    for scale, colours in [(8, CLASSIC), (1, CLASSIC)]:
+        choose_picture_size(session, window, scale)
+        path = session.path(f"shot-{scale}x.png")
+        save_dialog(session, window, "ctrl+s", "Save Screenshot", path)
+        expect_output(session, program, f"Screenshot saved: {path}")
+        check(picture_lcd(path, scale, colours) == shown, f"{path} is not the LCD at {scale}x")
+    view = view_of(session, window, "classic", 1)
+    save_and_read(session, program, window, view, CLASSIC, "the screen of the screenshots")
+
+
+def case_capture_copy(session):
+    """Copy screen (Ctrl+C) puts the picture on the clipboard as an image (read back with
+    xclip as image/png): the LCD at the picture size in the window's colours, 3x grey-green,
+    then 2x classic."""
+    program, window = start_firmware(session)
+    before = view_of(session, window, "before", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    shown = settled(session, window, "shown", unlike=before).read_lcd(GREY_GREEN)
+
+    def clipboard(label):
+        def read(target):
+            return subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
+                                  env=session.env, capture_output=True, timeout=20)
+        targets = read("TARGETS").stdout.decode().split()
+        check("image/png" in targets, f"the clipboard offers {targets}")
+        path = os.path.join(session.shots, f"{session.name}-clipboard-{label}.png")
+        with open(path, "wb") as f:
+            f.write(read("image/png").stdout)
+        return path
+
+    session.key(window, "ctrl+c")
+    check(picture_lcd(clipboard("3x"), 3, GREY_GREEN) == shown, "the clipboard at 3x")
+    menu_choice(session, window, "l")
+    choose_picture_size(session, window, 2)
+    session.key(window, "ctrl+c")
+    check(picture_lcd(clipboard("2x"), 2, CLASSIC) == shown, "the clipboard at 2x, classic")
+    save_and_read(session, program, window, view_of(session, window, "classic", 1), CLASSIC,
+                  "the screen copied")
+
+
+def recording_shown(session, window):
+    """The red REC of the header bar: red pixels above the skin."""
+    view = view_of(session, window, "rec", 1)
+    p = view.picture
+    red = sum(1 for y in range(view.origin[1]) for x in range(p.width)
+              if p.pixel(x, y)[0] >= 0xB0 and max(p.pixel(x, y)[1:]) < 0x60)
+    return red > 20
+
+
+def gif_frames(session, path):
+    """The frames of an animated GIF as LCD pictures (coalesced by ImageMagick) and their delays
+    in hundredths of a second."""
+    data = open(path, "rb").read()
+    check(data[:6] == b"GIF89a" and b"NETSCAPE2.0\x03\x01\x00\x00" in data,
+          f"{path} is no GIF that loops for ever")
+    delays = subprocess.run(["identify", "-format", "%T\n", path], check=True,
+                            capture_output=True, text=True, timeout=30).stdout.split()
+    folder = os.path.join(session.shots, f"{session.name}-{os.path.basename(path)}-frames")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    subprocess.run(["convert", path, "-coalesce", os.path.join(folder, "frame-%04d.png")],
+                   check=True, timeout=60)
+    names = sorted(os.listdir(folder))
+    check(len(names) == len(delays), f"{len(names)} frames but {len(delays)} delays")
+    return [picture_lcd(os.path.join(folder, n), 3, GREY_GREEN) for n in names], \
+        [int(d) for d in delays]
+
+
+def case_capture_gif(session):
+    """Record GIF... (Ctrl+G) into abacore-YYYYMMDD-HHMMSS.gif in Pictures, "REC" in the header
+    bar while it runs, Ctrl+G again stops it: over a few key presses the frames (coalesced by
+    ImageMagick) are the LCD's pictures in order, each delay whole ticks of 50 ms, looping; no
+    file but the GIF is left. A recording is stopped and saved when the program closes; one that
+    cannot start (in /proc) says why, and the calculator runs on."""
+    pictures = pictures_folder(session)
+    program, window = start_firmware(session)
+    check(not recording_shown(session, window), "REC before any recording")
+    shown = [view_of(session, window, "first", 1).read_lcd(GREY_GREEN)]
+    started = time.time()
+    save_dialog(session, window, "ctrl+g", "Record GIF")
+    wait_for("REC in the header bar", lambda: recording_shown(session, window), 10)
+    for key in ("Return", "7", "Return"):
+        session.key(window, key)
+        shown.append(settled(session, window, "after-" + key, unlike=shown[-1]).read_lcd(GREY_GREEN))
+    session.key(window, "ctrl+g")
+    wait_for("REC to go", lambda: not recording_shown(session, window), 10)
+    name = default_capture_name(pictures, ".gif", started)
+    count = int(wait_for("the recording's report", lambda: re.search(
+        rf"Recording saved: {re.escape(name)} \((\d+) frames\)", session.output(program)), 10).group(1))
+    frames, delays = gif_frames(session, name)
+    check(len(frames) == count, f"{len(frames)} frames, the program wrote {count}")
+    check(all(d > 0 and d % 5 == 0 for d in delays), f"delays not whole ticks: {delays}")
+    distinct = [f for i, f in enumerate(frames) if i == 0 or f != frames[i - 1]]
+    check(distinct[0] == shown[0] and distinct[-1] == shown[-1],
+          "the recording does not start and end with the LCD's first and last pictures")
+    at = 0
+    for i, picture in enumerate(shown):
+        while at < len(distinct) and distinct[at] != picture:
+            at += 1
+        check(at < len(distinct), f"the LCD's picture {i} is not in the recording in its order")
+
+    save_dialog(session, window, "ctrl+g", "Record GIF", UNWRITABLE + ".gif")
+    expect_output(session, program, f"The recording could not be started in {UNWRITABLE}.gif: ")
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
+    check(not recording_shown(session, window), "REC after a recording that did not start")
+
+    closing = session.path("closing.gif")
+    save_dialog(session, window, "ctrl+g", "Record GIF", closing)
+    wait_for("REC in the header bar", lambda: recording_shown(session, window), 10)
+    session.key(window, "Return")
+    last = settled(session, window, "before-close", unlike=shown[-1]).read_lcd(GREY_GREEN)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+    expect_output(session, program, f"Recording saved: {closing} (")
+    frames, _ = gif_frames(session, closing)
+    check(frames[0] == shown[-1] and frames[-1] == last, "the recording stopped on closing")
+    leftovers = sorted(n for n in os.listdir(session.folder) if "gif" in n)
+    check(leftovers == ["closing.gif"], f"files left: {leftovers}")
+    check(os.listdir(pictures) == [os.path.basename(name)], f"files in Pictures: {os.listdir(pictures)}")
+
 
 SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
 
@@ -1025,6 +1539,12 @@ CASES = {
     "menu": case_menu,
     "open_with": case_open_with,
     "command_line": case_command_line,
+    "link_send": case_link_send,
+    "link_receive": case_link_receive,
+    "link_failures": case_link_failures,
+    "capture_save": case_capture_save,
+    "capture_copy": case_capture_copy,
+    "capture_gif": case_capture_gif,
 }
 
 

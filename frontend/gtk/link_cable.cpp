@@ -1,0 +1,341 @@
+// The link cable in the window: Send file to calculator... (several files at once), calculator
+// files dropped on the window or handed over by a second start, Receive from calculator into
+// a folder the user chose (remembered), Cancel while a transfer is armed, the bar under the
+// skin with the transfer's progress, and one message with the outcome once it has ended.
+//
+// The transfer runs on the emulation thread inside the calculator's port-7 accesses
+// (link/link_transfer.h); this side arms it, polls it on the 50 ms timer and never waits for
+// it. While one is armed, the menu's Send and Receive are off and Cancel is on.
+
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "frontend/gtk/gtk_program.h"
+#include "link/link_files.h"
+#include "link/link_transfer.h"
+
+namespace {
+
+GtkWidget* linkBar = nullptr;  // the bar's box, hidden while no transfer is armed
+GtkWidget* progressBar = nullptr;
+std::string barText;  // what the progress bar shows now
+
+enum class Direction { Sending, Receiving };
+Direction direction = Direction::Sending;
+bool cancelled = false;          // the transfer was ended by Cancel or by the calculator's end
+std::string receiveFolderShown;  // the folder of the armed receive, for the bar
+
+bool busyShown = false;  // the actions and the bar as last set
+
+void setActionEnabled(const char* name, bool enabled) {
+    GAction* action = g_action_map_lookup_action(G_ACTION_MAP(application), name);
+    if (action) g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled);
+}
+
+void showBusy(bool busy) {
+    if (busy == busyShown) return;
+    busyShown = busy;
+    setActionEnabled("send-files", !busy);
+    setActionEnabled("receive", !busy);
+    setActionEnabled("cancel-transfer", busy);
+    if (linkBar) gtk_widget_set_visible(linkBar, busy);
+    if (!busy) barText.clear();
+}
+
+std::string baseName(const std::string& path) {
+    gchar* base = g_path_get_basename(path.c_str());
+    std::string name = base;
+    g_free(base);
+    return name;
+}
+
+std::string percentText(const LinkProgress& progress) {
+    return std::to_string(progress.percent) + " %";
+}
+
+void updateBar(const LinkProgress& progress) {
+    showBusy(progress.busy);
+    if (!progress.busy || !progressBar) return;
+    std::string text;
+    if (progress.sending)
+        text = progress.started ? "Sending " + progress.name + " " + percentText(progress)
+                                : "Sending " + progress.name + ": waiting for the calculator";
+    else if (progress.started && !progress.name.empty())
+        text = "Receiving " + progress.name + " " + percentText(progress);
+    else text = "Receiving into " + receiveFolderShown + ": waiting for the calculator";
+    if (progress.started)
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), progress.percent / 100.0);
+    else gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progressBar));
+    if (text != barText) {
+        barText = text;
+        gtk_progress_bar_set_text(GTK_PROGRESS_BAR(progressBar), text.c_str());
+        gtk_widget_set_tooltip_text(progressBar, text.c_str());
+    }
+}
+
+// One message for everything a transfer (and the files refused before it) came to.
+void showOutcome(const std::vector<LinkReport>& reports) {
+    size_t good = 0;
+    std::string text;
+    for (const LinkReport& report : reports) {
+        good += report.ok;
+        text += (text.empty() ? "" : "\n") + report.text;
+    }
+    const bool sending = direction == Direction::Sending;
+    GtkMessageType type = GTK_MESSAGE_INFO;
+    std::string heading = sending ? "Sent to the calculator" : "Received from the calculator";
+    if (cancelled) {
+        heading = "The transfer was cancelled";
+        if (good < reports.size()) type = GTK_MESSAGE_WARNING;
+    } else if (good == 0) {
+        heading = sending ? "Nothing was sent to the calculator"
+                          : "Nothing was received from the calculator";
+        type = GTK_MESSAGE_ERROR;
+    } else if (good < reports.size()) {
+        heading = "Not everything went through";
+        type = GTK_MESSAGE_WARNING;
+    }
+    if (type != GTK_MESSAGE_INFO) text += "\n\nThe calculator keeps running.";
+    showMessage(type, heading, text);
+    cancelled = false;
+}
+
+void showReports() {
+    std::vector<LinkReport> reports;
+    for (LinkReport report; takeLinkReport(report);) reports.push_back(std::move(report));
+    if (!reports.empty()) showOutcome(reports);
+}
+
+std::string folderOfFile(const std::string& path) {
+    gchar* folder = g_path_get_dirname(path.c_str());
+    std::string result = folder;
+    g_free(folder);
+    return result;
+}
+
+void setChooserFolder(GtkFileChooserNative* chooser, const std::string& folder) {
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) return;
+    GFile* file = g_file_new_for_path(folder.c_str());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), file, nullptr);
+    g_object_unref(file);
+}
+
+void addFilter(GtkFileChooserNative* chooser, const char* title, const char* pattern) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, title);
+    gtk_file_filter_add_pattern(filter, pattern);
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+    g_object_unref(filter);
+}
+
+// The chosen files' paths; `remote` counts those that are no file of this computer.
+std::vector<std::string> chosenFiles(GtkFileChooser* chooser, size_t& remote) {
+    std::vector<std::string> names;
+    remote = 0;
+    GListModel* files = gtk_file_chooser_get_files(chooser);
+    const guint count = files ? g_list_model_get_n_items(files) : 0;
+    for (guint i = 0; i < count; ++i) {
+        auto* file = G_FILE(g_list_model_get_item(files, i));
+        if (gchar* path = g_file_get_path(file)) {
+            names.emplace_back(path);
+            g_free(path);
+        } else {
+            ++remote;
+        }
+        g_object_unref(file);
+    }
+    if (files) g_object_unref(files);
+    return names;
+}
+
+void onSendChooserResponse(GtkNativeDialog* chooser, int response, gpointer) {
+    size_t remote = 0;
+    std::vector<std::string> names;
+    if (response == GTK_RESPONSE_ACCEPT) names = chosenFiles(GTK_FILE_CHOOSER(chooser), remote);
+    g_object_unref(chooser);
+    if (response != GTK_RESPONSE_ACCEPT) return;
+    if (names.empty()) {
+        showMessage(GTK_MESSAGE_ERROR, "Nothing was sent to the calculator",
+                    "Only files of this computer can be sent.");
+        return;
+    }
+    viewSettings.sendFolder = folderOfFile(names.front());
+    saveSettings();
+    sendFiles(names);
+}
+
+// The folder must be one this user can write into: a receive into any other would only fail
+// at its end, with the calculator's variables sent for nothing.
+bool usableFolder(const std::string& folder, std::string& reason) {
+    if (!g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+        reason = "\"" + folder + "\" is not a folder.";
+        return false;
+    }
+    if (g_access(folder.c_str(), W_OK) != 0) {
+        reason = "The folder \"" + folder + "\" cannot be written into (" + g_strerror(errno) +
+                 "). Choose another one.";
+        return false;
+    }
+    return true;
+}
+
+void onReceiveChooserResponse(GtkNativeDialog* chooser, int response, gpointer) {
+    std::string folder;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
+            if (gchar* path = g_file_get_path(file)) {
+                folder = path;
+                g_free(path);
+            }
+            g_object_unref(file);
+        }
+    }
+    g_object_unref(chooser);
+    if (response != GTK_RESPONSE_ACCEPT) return;
+    if (folder.empty()) {
+        showMessage(GTK_MESSAGE_ERROR, "Nothing can be received there",
+                    "Only a folder of this computer can take the calculator's variables.");
+        return;
+    }
+    receiveInto(folder);
+}
+
+// The button hides itself and opens the message: from the main loop, after its click is over
+// (GTK 4.8 otherwise keeps the click's state, and the menu's popover then fails to open).
+gboolean cancelLater(gpointer) {
+    cancelTransfer();
+    return G_SOURCE_REMOVE;
+}
+
+void onCancelClicked(GtkButton*, gpointer) { g_idle_add(cancelLater, nullptr); }
+
+void forgetLinkBar(GtkWidget*, gpointer) { linkBar = progressBar = nullptr; }
+
+}  // namespace
+
+GtkWidget* buildLinkBar() {
+    linkBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_margin_start(linkBar, 6);
+    gtk_widget_set_margin_end(linkBar, 6);
+    gtk_widget_set_margin_top(linkBar, 4);
+    gtk_widget_set_margin_bottom(linkBar, 4);
+    progressBar = gtk_progress_bar_new();
+    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progressBar), TRUE);
+    gtk_progress_bar_set_ellipsize(GTK_PROGRESS_BAR(progressBar), PANGO_ELLIPSIZE_END);
+    gtk_progress_bar_set_pulse_step(GTK_PROGRESS_BAR(progressBar), 0.05);
+    gtk_widget_set_hexpand(progressBar, TRUE);
+    gtk_widget_set_valign(progressBar, GTK_ALIGN_CENTER);
+    gtk_box_append(GTK_BOX(linkBar), progressBar);
+    GtkWidget* cancel = gtk_button_new_with_label("Cancel");
+    g_signal_connect(cancel, "clicked", G_CALLBACK(onCancelClicked), nullptr);
+    gtk_widget_set_tooltip_text(cancel, "End the transfer");
+    gtk_box_append(GTK_BOX(linkBar), cancel);
+    gtk_widget_set_visible(linkBar, FALSE);
+    g_signal_connect(linkBar, "destroy", G_CALLBACK(forgetLinkBar), nullptr);
+    busyShown = true;  // so that showBusy sets the actions
+    showBusy(false);
+    return linkBar;
+}
+
+void sendFiles(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "\"" : ", \"") + name + "\"";
+    if (!calculatorRunning()) {
+        showMessage(GTK_MESSAGE_ERROR, "No calculator is running",
+                    listed + (names.size() > 1 ? " are" : " is") +
+                        " not sent: start a calculator first (Open ROM... or Run the demo).");
+        return;
+    }
+    if (!linkIdle()) {
+        showMessage(GTK_MESSAGE_ERROR, "Another transfer is under way",
+                    listed + (names.size() > 1 ? " are" : " is") +
+                        " not sent. Wait for the transfer to end, or cancel it first.");
+        return;
+    }
+    direction = Direction::Sending;
+    cancelled = false;
+    armSendFiles(names);  // refused files are reported, and shown with the transfer's outcome
+    pollLinkCable();
+}
+
+void receiveInto(const std::string& folder) {
+    if (!calculatorRunning()) {
+        showMessage(GTK_MESSAGE_ERROR, "No calculator is running",
+                    "Start a calculator first (Open ROM... or Run the demo).");
+        return;
+    }
+    if (!linkIdle()) {
+        showMessage(GTK_MESSAGE_ERROR, "Another transfer is under way",
+                    "Wait for it to end, or cancel it first.");
+        return;
+    }
+    std::string reason;
+    if (!usableFolder(folder, reason)) {
+        showMessage(GTK_MESSAGE_ERROR, "Nothing can be received there", reason);
+        return;
+    }
+    viewSettings.receiveFolder = folder;
+    saveSettings();
+    direction = Direction::Receiving;
+    cancelled = false;
+    receiveFolderShown = baseName(folder);
+    armReceiveInto(folder);
+    pollLinkCable();
+}
+
+void chooseFilesToSend() {
+    if (!mainWindow || !linkIdle()) return;
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        "Send to Calculator", mainWindow, GTK_FILE_CHOOSER_ACTION_OPEN, "_Send", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), TRUE);
+    addFilter(chooser, "TI-85 calculator files", "*.85?");
+    addFilter(chooser, "All files", "*");
+    setChooserFolder(chooser, viewSettings.sendFolder);
+    g_signal_connect(chooser, "response", G_CALLBACK(onSendChooserResponse), nullptr);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void chooseReceiveFolder() {
+    if (!mainWindow || !linkIdle()) return;
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new("Receive into Folder", mainWindow,
+                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Receive", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    setChooserFolder(chooser, viewSettings.receiveFolder.empty() ? g_get_home_dir()
+                                                                 : viewSettings.receiveFolder);
+    g_signal_connect(chooser, "response", G_CALLBACK(onReceiveChooserResponse), nullptr);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void cancelTransfer() {
+    if (linkIdle()) return;
+    cancelled = true;
+    cancelLink();
+    pollLinkCable();
+}
+
+void pollLinkCable() {
+    pollLink();
+    updateBar(linkProgress());
+    if (linkIdle()) showReports();
+}
+
+void endLinkCable(bool showOutcomeNow) {
+    if (!linkIdle()) {
+        cancelled = true;
+        cancelLink();
+    }
+    if (showOutcomeNow) {
+        pollLinkCable();
+        return;
+    }
+    for (LinkReport report; takeLinkReport(report);) {
+    }
+    cancelled = false;
+    showBusy(false);
+}
