@@ -13,7 +13,7 @@ struct Z80exMachine {
     Z80EX_CONTEXT* cpu = nullptr;
     uint8_t ram[0x8000] = {};
     uint8_t romPage = 0;
-    uint8_t (*portIn)(void* user, uint8_t port) = nullptr;  // null: IN reads 0xFF
+    uint8_t (*portIn)(void* user, uint8_t port) = nullptr;               // null: IN reads 0xFF
     void (*portOut)(void* user, uint8_t port, uint8_t value) = nullptr;  // null: OUT is ignored
     void* portUser = nullptr;
 };

@@ -87,8 +87,8 @@ inline void addWithCarryIn(uint8_t v, unsigned carryIn) {
     unsigned sum = a + operand + carryIn;
     unsigned carries = a ^ operand ^ sum;
     regs.a = uint8_t(sum);
-    regs.f = uint8_t(arithmeticFlags.signZero[sum & 0xFF] |
-                     arithmeticFlags.carryVector[carries >> 4]);
+    regs.f =
+        uint8_t(arithmeticFlags.signZero[sum & 0xFF] | arithmeticFlags.carryVector[carries >> 4]);
 }
 
 inline uint8_t subtractWithCarryIn(uint8_t v, unsigned carryIn) {
@@ -195,10 +195,16 @@ inline void setAccumulatorRotate(uint8_t result, unsigned carryOut) {
     regs.a = result;
     regs.f = uint8_t((regs.f & 0xEC) | carryOut);
 }
-inline void rotateLeftCircularA() { setAccumulatorRotate(uint8_t(regs.a << 1 | regs.a >> 7), regs.a >> 7); }
-inline void rotateRightCircularA() { setAccumulatorRotate(uint8_t(regs.a >> 1 | regs.a << 7), regs.a & 1u); }
+inline void rotateLeftCircularA() {
+    setAccumulatorRotate(uint8_t(regs.a << 1 | regs.a >> 7), regs.a >> 7);
+}
+inline void rotateRightCircularA() {
+    setAccumulatorRotate(uint8_t(regs.a >> 1 | regs.a << 7), regs.a & 1u);
+}
 inline void rotateLeftA() { setAccumulatorRotate(uint8_t(regs.a << 1 | carryFlag()), regs.a >> 7); }
-inline void rotateRightA() { setAccumulatorRotate(uint8_t(regs.a >> 1 | carryFlag() << 7), regs.a & 1u); }
+inline void rotateRightA() {
+    setAccumulatorRotate(uint8_t(regs.a >> 1 | carryFlag() << 7), regs.a & 1u);
+}
 
 // ---- rotates and shifts of a byte (CB and the indexed bit group) -------------------------
 // F is rebuilt from the result: S, Z, parity and C; H, N and bits 5 and 3 are 0.

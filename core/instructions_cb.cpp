@@ -18,29 +18,39 @@ namespace {
 // (the Z80 copies bits 5 and 3 from the result).
 
 template <unsigned Y, unsigned Z>
-void shiftRegister() { reg8<Z>() = shiftOperation<Y>(reg8<Z>()); }
+void shiftRegister() {
+    reg8<Z>() = shiftOperation<Y>(reg8<Z>());
+}
 
 // ---- BIT b ----------------------------------------------------------------------------------
 // 01 bbb zzz. Z := bit b is 0, H := 1, N := 0; S, bits 5 and 3, P/V and C kept (the Z80 sets
 // S and P/V from the tested bit and bits 5 and 3 from the operand or an internal register).
 
 template <unsigned B, unsigned Z>
-void testBitRegister() { bit8(B, reg8<Z>()); }
+void testBitRegister() {
+    bit8(B, reg8<Z>());
+}
 
 // ---- RES b and SET b ------------------------------------------------------------------------
 // RES: 10 bbb zzz; SET: 11 bbb zzz. Only bit b of the operand changes; flags unchanged.
 
 template <unsigned B, unsigned Z>
-void resetBitRegister() { reg8<Z>() &= uint8_t(~(1u << B)); }
+void resetBitRegister() {
+    reg8<Z>() &= uint8_t(~(1u << B));
+}
 
 template <unsigned B, unsigned Z>
-void setBitRegister() { reg8<Z>() |= uint8_t(1u << B); }
+void setBitRegister() {
+    reg8<Z>() |= uint8_t(1u << B);
+}
 
 // ---- the (HL) forms: z = 6 --------------------------------------------------------------------
 // The operations of core/memory_bit_operations.h, which the indexed bit group shares, at HL.
 
 template <MemoryBitOperation Operation>
-void operateAtHl() { Operation(hl()); }
+void operateAtHl() {
+    Operation(hl());
+}
 
 // ---- the table, by the x/y/z chart ----------------------------------------------------------
 

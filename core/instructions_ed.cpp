@@ -25,7 +25,9 @@ void inputRegister() {
 }
 
 template <unsigned Y>
-void outputRegister() { portOut(regs.c, reg8<Y>()); }
+void outputRegister() {
+    portOut(regs.c, reg8<Y>());
+}
 
 // ---- 16-bit arithmetic with carry ------------------------------------------------------------
 // SBC HL,rr: 01 pp0 010; ADC HL,rr: 01 pp1 010. S from bit 15, Z of the 16-bit result, P/V the
@@ -61,10 +63,14 @@ void addPairWithCarry() {
 // the unprefixed 22 and 2A remain). Flags unchanged.
 
 template <unsigned P>
-void storePairAbsolute() { writeWord(fetchWord(), pairWithSp<P>()); }
+void storePairAbsolute() {
+    writeWord(fetchWord(), pairWithSp<P>());
+}
 
 template <unsigned P>
-void loadPairAbsolute() { setPairWithSp<P>(readWord(fetchWord())); }
+void loadPairAbsolute() {
+    setPairWithSp<P>(readWord(fetchWord()));
+}
 
 // ---- NEG: 44 ---------------------------------------------------------------------------------
 // A := 0 - A with the flags of sub8 from 0: H the borrow into bit 4, P/V set for 0x80, C set
@@ -104,9 +110,7 @@ void loadAR() { loadAWithFlags(0); }
 // Nibble rotates between the low nibble of A and the byte at HL (read through the map, written
 // into RAM at HL & 0x7FFF). S, Z, parity of the new A; C kept; H, N, bits 5 and 3 are 0.
 
-void setNibbleRotateFlags() {
-    regs.f = uint8_t(signZeroParityTable[regs.a] | (regs.f & flagC));
-}
+void setNibbleRotateFlags() { regs.f = uint8_t(signZeroParityTable[regs.a] | (regs.f & flagC)); }
 
 void rotateDigitRight() {
     uint16_t address = hl();

@@ -31,7 +31,9 @@ inline uint16_t& indexRegister() {
 
 // Fetches the displacement and returns the effective address.
 template <IndexRegister Index>
-inline uint16_t indexedAddress() { return displaced(indexRegister<Index>(), fetchByte()); }
+inline uint16_t indexedAddress() {
+    return displaced(indexRegister<Index>(), fetchByte());
+}
 
 // ---- 16-bit loads, increments and stack -----------------------------------------------------
 // LD IX,nn 21; LD (nn),IX 22; LD IX,(nn) 2A; INC IX 23; DEC IX 2B; LD SP,IX F9; POP IX E1;
@@ -39,28 +41,44 @@ inline uint16_t indexedAddress() { return displaced(indexRegister<Index>(), fetc
 // Flags unchanged.
 
 template <IndexRegister Index>
-void loadIndexImmediate() { indexRegister<Index>() = fetchWord(); }
+void loadIndexImmediate() {
+    indexRegister<Index>() = fetchWord();
+}
 
 template <IndexRegister Index>
-void storeIndexAbsolute() { writeWord(fetchWord(), indexRegister<Index>()); }
+void storeIndexAbsolute() {
+    writeWord(fetchWord(), indexRegister<Index>());
+}
 
 template <IndexRegister Index>
-void loadIndexAbsolute() { indexRegister<Index>() = readWord(fetchWord()); }
+void loadIndexAbsolute() {
+    indexRegister<Index>() = readWord(fetchWord());
+}
 
 template <IndexRegister Index>
-void incrementIndex() { ++indexRegister<Index>(); }
+void incrementIndex() {
+    ++indexRegister<Index>();
+}
 
 template <IndexRegister Index>
-void decrementIndex() { --indexRegister<Index>(); }
+void decrementIndex() {
+    --indexRegister<Index>();
+}
 
 template <IndexRegister Index>
-void loadSpIndex() { regs.sp = indexRegister<Index>(); }
+void loadSpIndex() {
+    regs.sp = indexRegister<Index>();
+}
 
 template <IndexRegister Index>
-void popIndex() { indexRegister<Index>() = popWord(); }
+void popIndex() {
+    indexRegister<Index>() = popWord();
+}
 
 template <IndexRegister Index>
-void pushIndex() { pushWord(indexRegister<Index>()); }
+void pushIndex() {
+    pushWord(indexRegister<Index>());
+}
 
 template <IndexRegister Index>
 void exchangeStackIndex() {
@@ -73,7 +91,9 @@ void exchangeStackIndex() {
 // PC := IX, fetching there through the map. Flags unchanged.
 
 template <IndexRegister Index>
-void jumpIndex() { jumpTo(indexRegister<Index>()); }
+void jumpIndex() {
+    jumpTo(indexRegister<Index>());
+}
 
 // ---- ADD IX,rr: 00 pp1 001 (BC, DE, IX, SP) ---------------------------------------------------
 // add16: C the carry out of bit 15, N cleared, S, Z, H, P/V and bits 5 and 3 kept (the Z80 sets
@@ -96,10 +116,14 @@ void addIndexPair() {
 // 10 yyy 110 d (ADD, ADC, SUB, SBC, AND, XOR, OR, CP): the flags of the operation.
 
 template <IndexRegister Index, unsigned Y>
-void loadRegisterIndexed() { reg8<Y>() = readByte(indexedAddress<Index>()); }
+void loadRegisterIndexed() {
+    reg8<Y>() = readByte(indexedAddress<Index>());
+}
 
 template <IndexRegister Index, unsigned Z>
-void storeIndexedRegister() { writeByte(indexedAddress<Index>(), reg8<Z>()); }
+void storeIndexedRegister() {
+    writeByte(indexedAddress<Index>(), reg8<Z>());
+}
 
 template <IndexRegister Index>
 void storeIndexedImmediate() {
@@ -120,7 +144,9 @@ void decrementIndexed() {
 }
 
 template <IndexRegister Index, unsigned Y>
-void aluIndexed() { aluOperation<Y>(readByte(indexedAddress<Index>())); }
+void aluIndexed() {
+    aluOperation<Y>(readByte(indexedAddress<Index>()));
+}
 
 // ---- indexed bit group: CB d xx ---------------------------------------------------------------
 // The displacement comes before the sub-opcode; ea is formed first, then the sub-opcode picks

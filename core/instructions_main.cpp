@@ -21,24 +21,36 @@ namespace {
 // Flags unchanged. A store below 0x8000 lands in RAM; the ROM byte there reads as before.
 
 template <unsigned Y, unsigned Z>
-void loadRegisterRegister() { reg8<Y>() = reg8<Z>(); }
+void loadRegisterRegister() {
+    reg8<Y>() = reg8<Z>();
+}
 
 template <unsigned Y>
-void loadRegisterMemory() { reg8<Y>() = readByte(hl()); }
+void loadRegisterMemory() {
+    reg8<Y>() = readByte(hl());
+}
 
 template <unsigned Z>
-void storeMemoryRegister() { writeByte(hl(), reg8<Z>()); }
+void storeMemoryRegister() {
+    writeByte(hl(), reg8<Z>());
+}
 
 template <unsigned Y>
-void loadRegisterImmediate() { reg8<Y>() = fetchByte(); }
+void loadRegisterImmediate() {
+    reg8<Y>() = fetchByte();
+}
 
 void storeMemoryImmediate() { writeByte(hl(), fetchByte()); }
 
 template <unsigned P>
-void loadAccumulatorIndirect() { regs.a = readByte(pairWithSp<P>()); }
+void loadAccumulatorIndirect() {
+    regs.a = readByte(pairWithSp<P>());
+}
 
 template <unsigned P>
-void storeAccumulatorIndirect() { writeByte(pairWithSp<P>(), regs.a); }
+void storeAccumulatorIndirect() {
+    writeByte(pairWithSp<P>(), regs.a);
+}
 
 void loadAccumulatorAbsolute() { regs.a = readByte(fetchWord()); }
 void storeAccumulatorAbsolute() { writeByte(fetchWord(), regs.a); }
@@ -48,7 +60,9 @@ void storeAccumulatorAbsolute() { writeByte(fetchWord(), regs.a); }
 // Flags unchanged. Words at the last byte of a region follow readWord/writeWord.
 
 template <unsigned P>
-void loadPairImmediate() { setPairWithSp<P>(fetchWord()); }
+void loadPairImmediate() {
+    setPairWithSp<P>(fetchWord());
+}
 
 void loadHlAbsolute() { setHl(readWord(fetchWord())); }
 void storeHlAbsolute() { writeWord(fetchWord(), hl()); }
@@ -59,10 +73,14 @@ void loadSpHl() { regs.sp = hl(); }
 // which loads F whole (bits 5 and 3 included). Pushes land in RAM; pops below 0x8000 read ROM.
 
 template <unsigned P>
-void pushPair() { pushWord(pairWithAf<P>()); }
+void pushPair() {
+    pushWord(pairWithAf<P>());
+}
 
 template <unsigned P>
-void popPair() { setPairWithAf<P>(popWord()); }
+void popPair() {
+    setPairWithAf<P>(popWord());
+}
 
 // ---- exchanges ------------------------------------------------------------------------------
 // EX AF,AF': 08; EXX: D9 (BC, DE, HL with their alternates; AF untouched); EX DE,HL: EB;
@@ -99,23 +117,33 @@ void exchangeStackHl() {
 // y: ADD, ADC, SUB, SBC, AND, XOR, OR, CP. The same flag operation for every operand source.
 
 template <unsigned Y, unsigned Z>
-void aluRegister() { aluOperation<Y>(reg8<Z>()); }
+void aluRegister() {
+    aluOperation<Y>(reg8<Z>());
+}
 
 template <unsigned Y>
-void aluMemory() { aluOperation<Y>(readByte(hl())); }
+void aluMemory() {
+    aluOperation<Y>(readByte(hl()));
+}
 
 template <unsigned Y>
-void aluImmediate() { aluOperation<Y>(fetchByte()); }
+void aluImmediate() {
+    aluOperation<Y>(fetchByte());
+}
 
 // ---- 8-bit increment and decrement ----------------------------------------------------------
 // INC r: 00 yyy 100; DEC r: 00 yyy 101; (HL) for y = 6. Flags by inc8/dec8 (C kept).
 // INC/DEC (HL) below 0x8000 read the ROM byte and store the result into RAM.
 
 template <unsigned Y>
-void incrementRegister() { reg8<Y>() = inc8(reg8<Y>()); }
+void incrementRegister() {
+    reg8<Y>() = inc8(reg8<Y>());
+}
 
 template <unsigned Y>
-void decrementRegister() { reg8<Y>() = dec8(reg8<Y>()); }
+void decrementRegister() {
+    reg8<Y>() = dec8(reg8<Y>());
+}
 
 void incrementMemory() {
     uint16_t address = hl();
@@ -133,13 +161,19 @@ void decrementMemory() {
 // sets H from bit 11), S, Z, P/V and bits 5 and 3 kept.
 
 template <unsigned P>
-void incrementPair() { setPairWithSp<P>(uint16_t(pairWithSp<P>() + 1)); }
+void incrementPair() {
+    setPairWithSp<P>(uint16_t(pairWithSp<P>() + 1));
+}
 
 template <unsigned P>
-void decrementPair() { setPairWithSp<P>(uint16_t(pairWithSp<P>() - 1)); }
+void decrementPair() {
+    setPairWithSp<P>(uint16_t(pairWithSp<P>() - 1));
+}
 
 template <unsigned P>
-void addHlPair() { setHl(add16(hl(), pairWithSp<P>())); }
+void addHlPair() {
+    setHl(add16(hl(), pairWithSp<P>()));
+}
 
 // ---- accumulator and flag instructions ------------------------------------------------------
 // RLCA 07, RRCA 0F, RLA 17, RRA 1F, DAA 27, CPL 2F, SCF 37, CCF 3F: 00 yyy 111.

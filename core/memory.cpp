@@ -11,4 +11,3 @@ uint16_t readWordAtRegionEnd(uint16_t address) {
         return makeWord(readByte(uint16_t(address + 1)), *p);
     return uint16_t(p[0] | p[1] << 8);
 }
-

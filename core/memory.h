@@ -61,7 +61,8 @@ uint16_t readWordAtRegionEnd(uint16_t address);
 inline uint16_t readWord(uint16_t address) {
     // The last byte of a 16 KB region, tested as address + 1 being a region's first: one
     // instruction fewer.
-    if ((uint16_t(address + 1) & 0x3FFF) == 0) [[unlikely]] return readWordAtRegionEnd(address);
+    if ((uint16_t(address + 1) & 0x3FFF) == 0) [[unlikely]]
+        return readWordAtRegionEnd(address);
     const uint8_t* p = translateRead(address);
     return uint16_t(p[0] | p[1] << 8);
 }

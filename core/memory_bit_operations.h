@@ -22,16 +22,24 @@
 using MemoryBitOperation = void (*)(uint16_t address);
 
 template <unsigned Y>
-void shiftAt(uint16_t address) { writeByte(address, shiftOperation<Y>(readByte(address))); }
+void shiftAt(uint16_t address) {
+    writeByte(address, shiftOperation<Y>(readByte(address)));
+}
 
 template <unsigned B>
-void testBitAt(uint16_t address) { bit8(B, readByte(address)); }
+void testBitAt(uint16_t address) {
+    bit8(B, readByte(address));
+}
 
 template <unsigned B>
-void resetBitAt(uint16_t address) { writeByte(address, uint8_t(readByte(address) & ~(1u << B))); }
+void resetBitAt(uint16_t address) {
+    writeByte(address, uint8_t(readByte(address) & ~(1u << B)));
+}
 
 template <unsigned B>
-void setBitAt(uint16_t address) { writeByte(address, uint8_t(readByte(address) | 1u << B)); }
+void setBitAt(uint16_t address) {
+    writeByte(address, uint8_t(readByte(address) | 1u << B));
+}
 
 // The operation of a sub-opcode whose operand field is (HL), SLL (30-37) excepted.
 template <unsigned Sub>

@@ -33,9 +33,21 @@ inline uint16_t bc() { return makeWord(regs.b, regs.c); }
 inline uint16_t de() { return makeWord(regs.d, regs.e); }
 inline uint16_t hl() { return makeWord(regs.h, regs.l); }
 
-inline void setAf(uint16_t v) { regs.f = uint8_t(v); regs.a = uint8_t(v >> 8); }
-inline void setBc(uint16_t v) { regs.c = uint8_t(v); regs.b = uint8_t(v >> 8); }
-inline void setDe(uint16_t v) { regs.e = uint8_t(v); regs.d = uint8_t(v >> 8); }
-inline void setHl(uint16_t v) { regs.l = uint8_t(v); regs.h = uint8_t(v >> 8); }
+inline void setAf(uint16_t v) {
+    regs.f = uint8_t(v);
+    regs.a = uint8_t(v >> 8);
+}
+inline void setBc(uint16_t v) {
+    regs.c = uint8_t(v);
+    regs.b = uint8_t(v >> 8);
+}
+inline void setDe(uint16_t v) {
+    regs.e = uint8_t(v);
+    regs.d = uint8_t(v >> 8);
+}
+inline void setHl(uint16_t v) {
+    regs.l = uint8_t(v);
+    regs.h = uint8_t(v >> 8);
+}
 
 inline bool iff1() { return regs.interruptByte & iff1Bit; }

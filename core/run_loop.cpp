@@ -35,11 +35,8 @@ RequestOutcome takeRequest() {
     int32_t request = controlWord.exchange(ControlNone);
     if (illegalOpcodeSeen) return RequestOutcome::Illegal;
     switch (request) {
-    case ControlRepaint:
-        runLoopHooks.requestRepaint();
-        return RequestOutcome::Execute;
-    case ControlStop:
-        return RequestOutcome::Stopped;
+    case ControlRepaint: runLoopHooks.requestRepaint(); return RequestOutcome::Execute;
+    case ControlStop: return RequestOutcome::Stopped;
     case ControlHalt:
         runLoopHooks.requestRepaint();
         // Re-armed as HALT stores it: a repaint request posted since the exchange above is
@@ -58,10 +55,8 @@ RequestOutcome takeRequest() {
         }
         runLoopHooks.requestRepaint();
         return RequestOutcome::Execute;
-    case ControlIllegalOpcode:
-        return RequestOutcome::Illegal;
-    default:
-        return RequestOutcome::Execute;
+    case ControlIllegalOpcode: return RequestOutcome::Illegal;
+    default: return RequestOutcome::Execute;
     }
 }
 
@@ -133,7 +128,8 @@ static inline bool noRequest() {
 // One instruction: read the opcode and dispatch it (its handler steps over it and fetches the
 // rest).
 static inline void executeInstruction() {
-    if (fetchPointer >= fetchLimit) [[unlikely]] executeAtArrayEnd();
+    if (fetchPointer >= fetchLimit) [[unlikely]]
+        executeAtArrayEnd();
     else mainTable[*fetchPointer]();
 }
 
@@ -144,17 +140,10 @@ int32_t runCpu() {
         // The hot loop: poll, fetch, dispatch.
         while (noRequest()) [[likely]] executeInstruction();
         switch (takeRequest()) {
-        case RequestOutcome::Execute:
-            executeInstruction();
-            break;
-        case RequestOutcome::Poll:
-            break;
-        case RequestOutcome::Stopped:
-            syncProgramCounter();
-            return ControlStop;
-        case RequestOutcome::Illegal:
-            syncProgramCounter();
-            return ControlIllegalOpcode;
+        case RequestOutcome::Execute: executeInstruction(); break;
+        case RequestOutcome::Poll: break;
+        case RequestOutcome::Stopped: syncProgramCounter(); return ControlStop;
+        case RequestOutcome::Illegal: syncProgramCounter(); return ControlIllegalOpcode;
         }
     }
 }

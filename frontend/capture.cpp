@@ -28,11 +28,11 @@ struct GifRecording {
     bool active = false;
     FileReplacement file;
     unsigned scale = defaultPictureScale;
-    uint8_t written[lcdBytes];  // the picture of the last frame written
-    bool anyWritten = false;    // ... if there is one
-    uint8_t shown[lcdBytes];    // the picture on the LCD now, its frame still open
-    uint32_t shownTicks = 0;    // the ticks it has been shown so far
-    uint32_t frames = 0;        // frames written, and the open one
+    uint8_t written[lcdBytes];   // the picture of the last frame written
+    bool anyWritten = false;     // ... if there is one
+    uint8_t shown[lcdBytes];     // the picture on the LCD now, its frame still open
+    uint32_t shownTicks = 0;     // the ticks it has been shown so far
+    uint32_t frames = 0;         // frames written, and the open one
     std::vector<uint8_t> bytes;  // what goes out next
 };
 
@@ -40,7 +40,8 @@ GifRecording recording;
 
 // Writes what the recording has gathered; on a failure the recording is over.
 bool flushRecording() {
-    const bool done = writeReplacement(recording.file, recording.bytes.data(), recording.bytes.size());
+    const bool done =
+        writeReplacement(recording.file, recording.bytes.data(), recording.bytes.size());
     recording.bytes.clear();
     if (!done) {
         recording.active = false;

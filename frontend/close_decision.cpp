@@ -20,7 +20,8 @@ void forgetEndedThread() {
 // The stop comes before the save, so the file is written from a processor that no longer runs.
 // A failed save loses nothing: the calculator goes on from where it stopped.
 PromptOutcome answerSavePrompt(PromptAnswer answer) {
-    if (answer != PromptAnswer::Yes && answer != PromptAnswer::No) return PromptOutcome::KeepRunning;
+    if (answer != PromptAnswer::Yes && answer != PromptAnswer::No)
+        return PromptOutcome::KeepRunning;
     bool stopped = stopEmulation();
     if (answer == PromptAnswer::No || !stopped) return PromptOutcome::Destroy;
     if (saveState() == 1) return PromptOutcome::Destroy;

@@ -51,19 +51,13 @@ void installCloseHost(const CloseHost& host) {
 
 void resetCloseSequence() { installCloseHost(noCloseHost); }
 
-bool closeInProgress() {
-    return state != CloseState::Idle && state != CloseState::Closed;
-}
+bool closeInProgress() { return state != CloseState::Idle && state != CloseState::Closed; }
 
 void closeRequested() {
     if (state != CloseState::Idle) return;
     switch (closeStep()) {
-    case CloseStep::ReportIllegalOpcode:
-        reportIllegalOpcode();
-        return;
-    case CloseStep::Destroy:
-        closeWindow();
-        return;
+    case CloseStep::ReportIllegalOpcode: reportIllegalOpcode(); return;
+    case CloseStep::Destroy: closeWindow(); return;
     case CloseStep::AskToSave:
         state = CloseState::Prompting;
         closeHost.showSavePrompt();
@@ -76,11 +70,8 @@ void savePromptAnswered(PromptAnswer answer) {
     state = CloseState::Idle;
     if (reportedLateIllegalOpcode()) return;
     switch (answerSavePrompt(answer)) {
-    case PromptOutcome::KeepRunning:
-        return;
-    case PromptOutcome::Destroy:
-        closeWindow();
-        return;
+    case PromptOutcome::KeepRunning: return;
+    case PromptOutcome::Destroy: closeWindow(); return;
     case PromptOutcome::SaveFailed:
         formatSaveFailedMessage(saveFailedText);
         state = CloseState::ReportingSaveFailure;
@@ -102,7 +93,6 @@ void errorBoxClosed() {
         return;
     case CloseState::Idle:
     case CloseState::Prompting:
-    case CloseState::Closed:
-        return;
+    case CloseState::Closed: return;
     }
 }

@@ -37,7 +37,8 @@ const char* takeValue(const char* text, const NameTarget& target, bool& tooLong,
 }  // namespace
 
 // A later option wins, so a too-long value counts only when no later one was taken.
-static CommandLineResult parseNames(const char* text, const NameTarget& rom, const NameTarget& state) {
+static CommandLineResult parseNames(const char* text, const NameTarget& rom,
+                                    const NameTarget& state) {
     CommandLineResult result;
     if (!text) return result;
     while ((text = std::strchr(text, '/')) != nullptr) {

@@ -40,10 +40,8 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
     message = nullptr;
     romFailed = false;
     if (result >= 1) {
-        if (state == StartState::Cold)
-            coldResetMachine();
-        else
-            loadState();
+        if (state == StartState::Cold) coldResetMachine();
+        else loadState();
         return startEmulationThread();
     }
     romFailed = true;

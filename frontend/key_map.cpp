@@ -24,7 +24,7 @@ RowKind kindOf(const PcKeyBinding& binding) {
                    ? RowKind::Letters
                    : RowKind::Single;
     return keyMapParts::sameName(text, calculatorKeyText(binding.keyIndex)) ? RowKind::SameName
-                                                                              : RowKind::Single;
+                                                                            : RowKind::Single;
 }
 
 // A token's text split into a prefix and a trailing number ("F12" is "F" and 12), or a single
@@ -79,8 +79,9 @@ std::vector<KeyMapRow> keyMapRows() {
     std::vector<Gathered> gathered;
     for (const PcKeyBinding& binding : pcKeyBindings) {
         const RowKind kind = kindOf(binding);
-        const bool joins = !gathered.empty() && gathered.back().kind == kind &&
-                           (kind != RowKind::Single || gathered.back().keyIndex == binding.keyIndex);
+        const bool joins =
+            !gathered.empty() && gathered.back().kind == kind &&
+            (kind != RowKind::Single || gathered.back().keyIndex == binding.keyIndex);
         if (!joins) gathered.push_back({kind, binding.keyIndex, {}, {}});
         gathered.back().pcKeys.push_back(binding.pcText);
         if (kind == RowKind::SameName)
@@ -90,20 +91,20 @@ std::vector<KeyMapRow> keyMapRows() {
     std::vector<KeyMapRow> rows;
     for (const Gathered& row : gathered) {
         switch (row.kind) {
-            case RowKind::SameName:
-                rows.push_back({joinShortened(row.pcKeys), joinShortened(row.calculatorKeys)});
-                break;
-            case RowKind::Letters:
-                rows.push_back(
-                    {joinShortened(row.pcKeys), "the key with that letter in blue above it"});
-                break;
-            case RowKind::Single: {
-                std::string pcKeys;
-                for (const std::string& key : row.pcKeys)
-                    pcKeys += (pcKeys.empty() ? "" : " or ") + key;
-                rows.push_back({pcKeys, calculatorKeyText(row.keyIndex)});
-                break;
-            }
+        case RowKind::SameName:
+            rows.push_back({joinShortened(row.pcKeys), joinShortened(row.calculatorKeys)});
+            break;
+        case RowKind::Letters:
+            rows.push_back(
+                {joinShortened(row.pcKeys), "the key with that letter in blue above it"});
+            break;
+        case RowKind::Single: {
+            std::string pcKeys;
+            for (const std::string& key : row.pcKeys)
+                pcKeys += (pcKeys.empty() ? "" : " or ") + key;
+            rows.push_back({pcKeys, calculatorKeyText(row.keyIndex)});
+            break;
+        }
         }
     }
     return rows;

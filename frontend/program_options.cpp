@@ -95,8 +95,8 @@ bool parseProgramOptions(int count, const char* const* arguments, ProgramOptions
             bool rom = isOption(argument, "--rom");
             const char* name = rom ? "--rom" : "--ram";
             const char* value = optionValue(count, arguments, i, name, error);
-            if (!value || !takeFileName(value, name, rom ? options.romName : options.stateName,
-                                        error))
+            if (!value ||
+                !takeFileName(value, name, rom ? options.romName : options.stateName, error))
                 return false;
         } else if (isOption(argument, "--scale")) {
             const char* value = optionValue(count, arguments, i, "--scale", error);

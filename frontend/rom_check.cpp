@@ -76,8 +76,8 @@ RomCheck checkRomFile(const char* name) {
     static uint8_t image[romSize];
     size_t got = 0;
     if (!readStart(name, image, romSize, got, error)) {
-        check.problem = error == FileError::NotRegular ? RomProblem::NotAFile
-                                                        : RomProblem::Unreadable;
+        check.problem =
+            error == FileError::NotRegular ? RomProblem::NotAFile : RomProblem::Unreadable;
         check.detail = readingFailure(error, false);
     } else if (got < romSize) {
         check.problem = RomProblem::TooShort;
@@ -91,14 +91,10 @@ RomCheck checkRomFile(const char* name) {
 
 std::string describeRomProblem(const char* name, const RomCheck& check) {
     switch (check.problem) {
-    case RomProblem::None:
-        return "";
-    case RomProblem::Missing:
-        return quoted(name) + " does not exist.";
-    case RomProblem::NotAFile:
-        return quoted(name) + " is not a file (it is a folder or a device).";
-    case RomProblem::Unreadable:
-        return quoted(name) + " cannot be read: " + check.detail + ".";
+    case RomProblem::None: return "";
+    case RomProblem::Missing: return quoted(name) + " does not exist.";
+    case RomProblem::NotAFile: return quoted(name) + " is not a file (it is a folder or a device).";
+    case RomProblem::Unreadable: return quoted(name) + " cannot be read: " + check.detail + ".";
     case RomProblem::TooShort:
         return quoted(name) + " holds " + std::to_string(check.size) +
                " bytes; a TI-85 ROM image holds " + std::to_string(romSize) + ".";
@@ -113,9 +109,8 @@ std::string describeUnusableStateFile(const char* name) {
     std::string text = quoted(name);
     PathFacts facts;
     FileError error = fileHost.inspect(name, facts);
-    if (error != FileError::None) return text.append(" cannot be read: ")
-                                             .append(readingFailure(error, true))
-                                             .append(".");
+    if (error != FileError::None)
+        return text.append(" cannot be read: ").append(readingFailure(error, true)).append(".");
     if (facts.kind == PathKind::Missing) return "";
     if (facts.kind != PathKind::Regular)
         return text.append(" is not a calculator state file: it is a folder or a device.");

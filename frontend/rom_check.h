@@ -18,9 +18,9 @@ enum class RomProblem {
 
 struct RomCheck {
     RomProblem problem = RomProblem::None;
-    uint64_t size = 0;     // TooShort
-    char mark[4] = {};     // WrongVersion
-    std::string detail;    // Unreadable
+    uint64_t size = 0;   // TooShort
+    char mark[4] = {};   // WrongVersion
+    std::string detail;  // Unreadable
 };
 
 RomCheck checkRomFile(const char* name);

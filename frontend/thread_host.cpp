@@ -63,10 +63,8 @@ void releaseThread(HostThread) {
         abandoned = slot.abandoned;
         slot.running = false;
     }
-    if (abandoned)
-        slot.thread.detach();
-    else if (slot.thread.joinable())
-        slot.thread.join();
+    if (abandoned) slot.thread.detach();
+    else if (slot.thread.joinable()) slot.thread.join();
 }
 
 void wakeEmulation() {

@@ -14,8 +14,8 @@ std::vector<uint8_t> zlibCompress(const uint8_t* data, size_t size) {
     static uint8_t none = 0;
     int compressedSize = 0;
     unsigned char* compressed =
-        stbi_zlib_compress(const_cast<unsigned char*>(data ? data : &none),
-                           static_cast<int>(size), &compressedSize, stbi_write_png_compression_level);
+        stbi_zlib_compress(const_cast<unsigned char*>(data ? data : &none), static_cast<int>(size),
+                           &compressedSize, stbi_write_png_compression_level);
     if (!compressed) return {};
     std::vector<uint8_t> out(compressed, compressed + compressedSize);
     STBIW_FREE(compressed);

@@ -8,7 +8,8 @@
 const uint8_t blankScreen[lcdBytes] = {};
 
 bool lcdEnabled() {
-    return std::atomic_ref<uint8_t>(stateImage.latches.port3Latch).load(std::memory_order_relaxed) & 0x08;
+    return std::atomic_ref<uint8_t>(stateImage.latches.port3Latch).load(std::memory_order_relaxed) &
+           0x08;
 }
 
 const uint8_t* lcdSource() { return lcdEnabled() ? ram + lcdRamOffset : blankScreen; }
@@ -22,5 +23,6 @@ void copyLcdPicture(uint8_t* destination) {
         return;
     }
     for (uint32_t i = 0; i < lcdBytes; ++i)
-        destination[i] = std::atomic_ref<uint8_t>(ram[lcdRamOffset + i]).load(std::memory_order_relaxed);
+        destination[i] =
+            std::atomic_ref<uint8_t>(ram[lcdRamOffset + i]).load(std::memory_order_relaxed);
 }

@@ -87,38 +87,28 @@ enum class SaveStep { Inspect, Create, Write, Replace };
 
 bool failWith(FileError error, SaveStep step, const char* name) {
     switch (error) {
-        case FileError::None:
-        case FileError::Other:
-            break;
-        case FileError::Missing:
-            return fail(step == SaveStep::Replace ? "it or its folder went away during the save"
-                                                  : "its folder does not exist");
-        case FileError::Exists:
-            return fail("no new file could be created beside it: every name tried was taken");
-        case FileError::NotRegular:
-            return fail("%s is not a calculator state file; it was left as it is", name);
-        case FileError::AccessDenied:
-            switch (step) {
-                case SaveStep::Inspect:
-                    return fail("this user may not look into its folder");
-                case SaveStep::Create:
-                    return fail("this user may not create files in its folder");
-                case SaveStep::Write:
-                    return fail("writing was refused");
-                case SaveStep::Replace:
-                    return fail("this user may not replace it");
-            }
-            break;
-        case FileError::ReadOnlyDisk:
-            return fail("the disk is read-only");
-        case FileError::DiskFull:
-            return fail("the disk is full");
-        case FileError::NameTooLong:
-            return fail("the name is too long for the file system");
-        case FileError::InUse:
-            return fail("another program is using it");
-        case FileError::DiskError:
-            return fail("the disk reported an error");
+    case FileError::None:
+    case FileError::Other: break;
+    case FileError::Missing:
+        return fail(step == SaveStep::Replace ? "it or its folder went away during the save"
+                                              : "its folder does not exist");
+    case FileError::Exists:
+        return fail("no new file could be created beside it: every name tried was taken");
+    case FileError::NotRegular:
+        return fail("%s is not a calculator state file; it was left as it is", name);
+    case FileError::AccessDenied:
+        switch (step) {
+        case SaveStep::Inspect: return fail("this user may not look into its folder");
+        case SaveStep::Create: return fail("this user may not create files in its folder");
+        case SaveStep::Write: return fail("writing was refused");
+        case SaveStep::Replace: return fail("this user may not replace it");
+        }
+        break;
+    case FileError::ReadOnlyDisk: return fail("the disk is read-only");
+    case FileError::DiskFull: return fail("the disk is full");
+    case FileError::NameTooLong: return fail("the name is too long for the file system");
+    case FileError::InUse: return fail("another program is using it");
+    case FileError::DiskError: return fail("the disk reported an error");
     }
     failureReason[0] = '\0';
     return false;
@@ -182,33 +172,32 @@ bool startReplacing(FileReplacement& replacement, const char* name, uint64_t sta
     uint32_t permissions = defaultPermissions;
     const char* notState = " is not a calculator state file; it was left as it is (it is ";
     switch (facts.kind) {
-        case PathKind::Missing:
-            if (facts.isLink)
-                return fail("%s is a link to a file that does not exist; it was left as it is",
-                            name);
-            break;
-        case PathKind::Directory:
-            return stateSize ? fail("%s%sa folder)", name, notState)
-                             : fail("%s is a folder; it was left as it is", name);
-        case PathKind::Other:
-            return stateSize ? fail("%s%sa device or a pipe)", name, notState)
-                             : fail("%s is a device or a pipe; it was left as it is", name);
-        case PathKind::Regular:
-            if (stateSize && facts.size != stateSize)
-                return fail(
-                    "%s is not a calculator state file; it was left as it is (it has %llu "
-                    "bytes; a state file has %llu)",
-                    name, static_cast<unsigned long long>(facts.size),
-                    static_cast<unsigned long long>(stateSize));
-            if (!facts.writable || (facts.permissions & 0222) == 0)
-                return fail("%s is read-only; it was left as it is", name);
-            if (facts.isLink) {
-                error = fileHost.resolveLink(name, resolved, sizeof resolved);
-                if (error != FileError::None) return failWith(error, SaveStep::Inspect, name);
-                target = resolved;
-            }
-            permissions = facts.permissions & 0777;
-            break;
+    case PathKind::Missing:
+        if (facts.isLink)
+            return fail("%s is a link to a file that does not exist; it was left as it is", name);
+        break;
+    case PathKind::Directory:
+        return stateSize ? fail("%s%sa folder)", name, notState)
+                         : fail("%s is a folder; it was left as it is", name);
+    case PathKind::Other:
+        return stateSize ? fail("%s%sa device or a pipe)", name, notState)
+                         : fail("%s is a device or a pipe; it was left as it is", name);
+    case PathKind::Regular:
+        if (stateSize && facts.size != stateSize)
+            return fail(
+                "%s is not a calculator state file; it was left as it is (it has %llu "
+                "bytes; a state file has %llu)",
+                name, static_cast<unsigned long long>(facts.size),
+                static_cast<unsigned long long>(stateSize));
+        if (!facts.writable || (facts.permissions & 0222) == 0)
+            return fail("%s is read-only; it was left as it is", name);
+        if (facts.isLink) {
+            error = fileHost.resolveLink(name, resolved, sizeof resolved);
+            if (error != FileError::None) return failWith(error, SaveStep::Inspect, name);
+            target = resolved;
+        }
+        permissions = facts.permissions & 0777;
+        break;
     }
     return createBeside(replacement, target, permissions);
 }

@@ -39,7 +39,8 @@ static uint8_t readKeypad() {
     int32_t row = (k - 1) >> 3;
     if (row >= 0 && row < int32_t(keyRowRanges.size())) {
         const KeyRowRange& range = keyRowRanges[size_t(row)];
-        if ((portLatches().keyRowMask >> row & 1) && k >= range.first && k <= range.last) return 0xFF;
+        if ((portLatches().keyRowMask >> row & 1) && k >= range.first && k <= range.last)
+            return 0xFF;
     }
     return keyColumnMasks[size_t(k & 7)];
 }
@@ -65,7 +66,8 @@ uint8_t portIn(uint8_t port) {
     case 7: {
         const LinkCableEnd* end = linkCable.load(std::memory_order_acquire);
         if (!end) return latches.port7Latch;
-        return linkPortValue(latches.port7Latch, end->portRead(calculatorPulls(latches.port7Latch)));
+        return linkPortValue(latches.port7Latch,
+                             end->portRead(calculatorPulls(latches.port7Latch)));
     }
     default: return 0xFF;  // 0, 4 and 8-255: nothing answers
     }
@@ -79,7 +81,9 @@ void portOut(uint8_t port, uint8_t value) {
     switch (port) {
     case 1: latches.keyRowMask = value; break;
     case 2: latches.port2Latch = value; break;
-    case 3: std::atomic_ref<uint8_t>(latches.port3Latch).store(value, std::memory_order_relaxed); break;
+    case 3:
+        std::atomic_ref<uint8_t>(latches.port3Latch).store(value, std::memory_order_relaxed);
+        break;
     case 5: latches.romPage = value & 0x07; break;
     case 6: latches.port6Latch = value; break;
     case 7: {

@@ -27,10 +27,17 @@ struct KeyRowRange {
 };
 // The key codes of each keypad row, by the bit of keyRowMask that deselects the row.
 inline constexpr std::array<KeyRowRange, 7> keyRowRanges{{
-    {1, 4}, {9, 15}, {17, 23}, {25, 32}, {33, 40}, {41, 48}, {49, 56},
+    {1, 4},
+    {9, 15},
+    {17, 23},
+    {25, 32},
+    {33, 40},
+    {41, 48},
+    {49, 56},
 }};
 // Indexed by key code & 7: the key with code k pulls data bit (k - 1) & 7 low.
-inline constexpr std::array<uint8_t, 8> keyColumnMasks{0x7F, 0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF};
+inline constexpr std::array<uint8_t, 8> keyColumnMasks{0x7F, 0xFE, 0xFD, 0xFB,
+                                                       0xF7, 0xEF, 0xDF, 0xBF};
 
 inline PortLatches& portLatches() { return stateImage.latches; }
 
@@ -67,7 +74,9 @@ void detachLinkCable();
 bool linkCableAttached();
 
 // The lines the calculator pulls with a latch value: bit 2 -> red, bit 3 -> white.
-inline constexpr uint8_t calculatorPulls(uint8_t port7Latch) { return uint8_t(port7Latch >> 2 & 3); }
+inline constexpr uint8_t calculatorPulls(uint8_t port7Latch) {
+    return uint8_t(port7Latch >> 2 & 3);
+}
 // Port 7 as the calculator reads it with a cable attached: bits 0 and 1 high only where
 // neither end pulls, the other bits from the latch.
 inline constexpr uint8_t linkPortValue(uint8_t port7Latch, uint8_t farPulls) {

@@ -8,7 +8,9 @@ namespace {
 constexpr char signature[fileSignatureLength + 1] = "**TI85**";
 constexpr uint8_t afterSignature[3] = {0x1A, 0x0C, 0x00};
 
-uint16_t wordAt(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t wordAt(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
 
 void putWord(std::vector<uint8_t>& b, size_t value) {
     b.push_back(uint8_t(value));
@@ -119,12 +121,14 @@ bool parseEntries(const std::vector<uint8_t>& b, size_t start, size_t end,
 
 bool parseCalculatorFile(const std::vector<uint8_t>& b, CalculatorFile& file, std::string& reason) {
     file = CalculatorFile{};
-    if (b.size() < fileSignatureLength || std::memcmp(b.data(), signature, fileSignatureLength) != 0) {
+    if (b.size() < fileSignatureLength ||
+        std::memcmp(b.data(), signature, fileSignatureLength) != 0) {
         reason = "not a calculator file (it does not start with \"**TI85**\")";
         return false;
     }
     if (b.size() < fileOverhead) {
-        reason = "cut short: " + number(b.size()) + " bytes, less than the 57 of the header and checksum";
+        reason = "cut short: " + number(b.size()) +
+                 " bytes, less than the 57 of the header and checksum";
         return false;
     }
     if (std::memcmp(b.data() + fileSignatureLength, afterSignature, 3) != 0) {
@@ -135,8 +139,8 @@ bool parseCalculatorFile(const std::vector<uint8_t>& b, CalculatorFile& file, st
     const size_t n = wordAt(b, 53);
     if (n != b.size() - fileOverhead) {
         reason = n > b.size() - fileOverhead
-                     ? "cut short: the data section should hold " + number(n) + " bytes, the file has " +
-                           number(b.size() - fileOverhead)
+                     ? "cut short: the data section should hold " + number(n) +
+                           " bytes, the file has " + number(b.size() - fileOverhead)
                      : "the data section holds " + number(n) + " bytes but " +
                            number(b.size() - fileOverhead - n) + " more bytes follow it";
         return false;
@@ -145,7 +149,8 @@ bool parseCalculatorFile(const std::vector<uint8_t>& b, CalculatorFile& file, st
     for (size_t i = fileHeaderLength; i < fileHeaderLength + n; ++i) sum += b[i];
     const uint16_t stored = wordAt(b, fileHeaderLength + n);
     if (uint16_t(sum) != stored) {
-        reason = "checksum error: the file says " + hex4(stored) + ", its data adds up to " + hex4(sum);
+        reason =
+            "checksum error: the file says " + hex4(stored) + ", its data adds up to " + hex4(sum);
         return false;
     }
     const char* comment = reinterpret_cast<const char*>(b.data() + 11);

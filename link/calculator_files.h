@@ -36,14 +36,16 @@ struct CalculatorFile {
 // Reads a file's bytes. False, with the reason in words (no file name), when any field is
 // wrong: the size, the signature, the bytes after it, the data length, the checksum, an
 // entry's lengths, name or bounds, or a backup's parts.
-bool parseCalculatorFile(const std::vector<uint8_t>& bytes, CalculatorFile& file, std::string& reason);
+bool parseCalculatorFile(const std::vector<uint8_t>& bytes, CalculatorFile& file,
+                         std::string& reason);
 
 // The file's bytes. False (and the reason) when the variables do not fit one file: a name over
 // 8 bytes, a data section over 65535 bytes, a backup with others. What parseCalculatorFile read
 // is written back as the same bytes, normalised in three places: the comment is its text
 // followed by zeros (trailing blanks and whatever followed a terminator are dropped), each
 // entry's first word is 4 + its name's length, and the checksum matches the data section.
-bool calculatorFileBytes(const CalculatorFile& file, std::vector<uint8_t>& bytes, std::string& reason);
+bool calculatorFileBytes(const CalculatorFile& file, std::vector<uint8_t>& bytes,
+                         std::string& reason);
 
 // The extension of a single-variable file of this type (".85p"), ".85b" for a backup, ".85g"
 // for a type this table does not know.

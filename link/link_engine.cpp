@@ -37,17 +37,34 @@ Wire wire{};
 
 enum class State : uint8_t {
     // sending
-    SendingVar, AwaitVarAck, AwaitCts, SendingCtsAck, SendingSkipAck, SendingData, AwaitDataAck,
-    SendingEot, AwaitEotAck,
+    SendingVar,
+    AwaitVarAck,
+    AwaitCts,
+    SendingCtsAck,
+    SendingSkipAck,
+    SendingData,
+    AwaitDataAck,
+    SendingEot,
+    AwaitEotAck,
     // receiving
-    AwaitVar, SendingVarErr, SendingVarAck, SendingCts, AwaitCtsAck, AwaitData, SendingDataAck,
-    SendingDataErr, SendingEotAck, SendingRefusalAck, SendingExit, AwaitExitAck,
+    AwaitVar,
+    SendingVarErr,
+    SendingVarAck,
+    SendingCts,
+    AwaitCtsAck,
+    AwaitData,
+    SendingDataAck,
+    SendingDataErr,
+    SendingEotAck,
+    SendingRefusalAck,
+    SendingExit,
+    AwaitExitAck,
 };
 
 State state;
-uint32_t item;      // sending: the item; receiving: the record
-uint32_t part;      // the data part
-uint32_t resends;   // of the packet in flight
+uint32_t item;     // sending: the item; receiving: the record
+uint32_t part;     // the data part
+uint32_t resends;  // of the packet in flight
 uint8_t skipReason;
 uint32_t storeUsed;
 
@@ -156,9 +173,7 @@ void acceptVar() {
     sendAck(State::SendingVarAck);
 }
 
-void awaitData() {
-    beginReceive(State::AwaitData);
-}
+void awaitData() { beginReceive(State::AwaitData); }
 
 // ---- packets in
 
@@ -197,7 +212,7 @@ void packetReceived() {
         } else if (command == CommandSkip && packetLength(rx) >= 1 && packetDataFits(rx) &&
                    packetChecksumMatches(rx)) {
             skipReason = shortData[0];
-            items[item].state = skipReason == SkipExit        ? ItemState::Refused
+            items[item].state = skipReason == SkipExit          ? ItemState::Refused
                                 : skipReason == SkipOutOfMemory ? ItemState::OutOfMemory
                                                                 : ItemState::Skipped;
             sendAck(State::SendingSkipAck);
@@ -222,7 +237,8 @@ void packetReceived() {
         return;
     case State::AwaitEotAck:
         if (isAck(command)) finish(LinkEnd::Done);
-        else if (command == CommandErr) resend([] { beginSend(CommandEot, nullptr, 0, State::SendingEot); });
+        else if (command == CommandErr)
+            resend([] { beginSend(CommandEot, nullptr, 0, State::SendingEot); });
         else unexpected(true);
         return;
     case State::AwaitVar:
@@ -260,8 +276,7 @@ void packetReceived() {
         if (isAck(command)) finish(LinkEnd::StoreFull);
         else unexpected(true);
         return;
-    default:
-        return;  // no packet is read in the sending states
+    default: return;  // no packet is read in the sending states
     }
 }
 
@@ -391,9 +406,7 @@ bool step(uint8_t calculator, bool read) {
             changed = false;
         }
         break;
-    case BitStep::Over:
-        changed = false;
-        break;
+    case BitStep::Over: changed = false; break;
     }
     if (read) wire.calculatorSawIdle = (calculator | wire.pulls) == 0;
     if (changed) linkActivity.fetch_add(1, std::memory_order_relaxed);

@@ -72,9 +72,9 @@ enum class LinkEnd : uint8_t {
     Done,            // sent or received to the EOT
     CalculatorExit,  // the calculator answered EXIT
     UnexpectedPacket,
-    BadHeader,       // a VAR whose data is no variable header
-    TooManyErrors,   // checksum errors past maxResends
-    StoreFull,       // more data than this end can hold (receiving)
+    BadHeader,      // a VAR whose data is no variable header
+    TooManyErrors,  // checksum errors past maxResends
+    StoreFull,      // more data than this end can hold (receiving)
 };
 
 struct LinkOutcome {

@@ -49,8 +49,8 @@ FileError readAll(const char* name, std::vector<uint8_t>& bytes) {
 bool nameTaken(const std::string& name) {
     PathFacts facts;
     // A name that cannot be looked at counts as taken: it is not written over.
-    return fileHost.inspect(name.c_str(), facts) != FileError::None || facts.kind != PathKind::Missing ||
-           facts.isLink;
+    return fileHost.inspect(name.c_str(), facts) != FileError::None ||
+           facts.kind != PathKind::Missing || facts.isLink;
 }
 
 // Writes the bytes into a new file of this name (none may exist): whole and synced, or none.
@@ -91,8 +91,8 @@ std::string fileBase(const LinkVariable& v) {
     if (isBackup(v)) return "backup";
     std::string base;
     for (char c : v.name) {
-        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '_';
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_';
         base += safe ? c : '_';
     }
     return base.empty() ? "variable" : base;
@@ -102,7 +102,8 @@ LinkReport receivedHandler(const LinkVariable& variable) {
     std::string written, reason;
     if (writeReceivedVariable(receiveFolder, variable, written, reason))
         return {true, "Received " + printableName(variable) + " as " + written + "."};
-    return {false, "Received " + printableName(variable) + " but could not write it: " + reason + "."};
+    return {false,
+            "Received " + printableName(variable) + " but could not write it: " + reason + "."};
 }
 
 }  // namespace
@@ -175,7 +176,8 @@ bool writeReceivedVariable(const std::string& folder, const LinkVariable& variab
             return false;
         }
         // The name may have been taken meanwhile: then the next free one.
-        if (!nameTaken(written) && fileHost.replace(pending.c_str(), written.c_str()) == FileError::None) {
+        if (!nameTaken(written) &&
+            fileHost.replace(pending.c_str(), written.c_str()) == FileError::None) {
             fileHost.syncFolder(folder.empty() ? "." : folder.c_str());
             return true;
         }

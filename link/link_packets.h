@@ -44,8 +44,8 @@ struct PacketWriter {
     const uint8_t* data;  // not owned; must stay until the packet is sent
     uint32_t length;      // data bytes (0 for a command without data)
     uint8_t sum[2];
-    uint32_t position;    // bytes handed out so far
-    uint32_t total;       // 4, or 4 + length + 2
+    uint32_t position;  // bytes handed out so far
+    uint32_t total;     // 4, or 4 + length + 2
 };
 
 // Starts a packet. For a command without data `data` is ignored and `lengthField` is sent as
@@ -62,11 +62,11 @@ enum class PacketProgress { More, Complete };
 
 struct PacketReader {
     uint8_t head[4];
-    uint32_t position;     // bytes taken so far
-    uint8_t* data;         // where the data goes: `capacity` bytes
+    uint32_t position;  // bytes taken so far
+    uint8_t* data;      // where the data goes: `capacity` bytes
     uint32_t capacity;
-    uint32_t stored;       // data bytes stored (a longer packet's excess is dropped)
-    uint16_t runningSum;   // of every data byte taken, stored or not
+    uint32_t stored;      // data bytes stored (a longer packet's excess is dropped)
+    uint16_t runningSum;  // of every data byte taken, stored or not
     uint8_t sum[2];
 };
 

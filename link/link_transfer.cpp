@@ -114,9 +114,12 @@ void collectSend(const LinkOutcome& outcome, Why why) {
         const std::string& source = outgoing[i].source;
         switch (sendItems[i].state) {
         case ItemState::Sent: report(true, "Sent " + name + " (" + source + ")."); break;
-        case ItemState::Skipped: report(false, source + ": the calculator skipped " + name + "."); break;
+        case ItemState::Skipped:
+            report(false, source + ": the calculator skipped " + name + ".");
+            break;
         case ItemState::OutOfMemory:
-            report(false, source + ": the calculator has no room for " + name + " (out of memory).");
+            report(false,
+                   source + ": the calculator has no room for " + name + " (out of memory).");
             break;
         case ItemState::Refused:
             report(false, source + ": the calculator refused " + name + " (EXIT).");
@@ -127,7 +130,8 @@ void collectSend(const LinkOutcome& outcome, Why why) {
         }
     }
     std::string reason = endReason(outcome, why, true);
-    if (outcome.end == LinkEnd::CalculatorExit && why == Why::Engine && notSent.empty()) reason.clear();
+    if (outcome.end == LinkEnd::CalculatorExit && why == Why::Engine && notSent.empty())
+        reason.clear();
     if (!reason.empty() || !notSent.empty()) {
         if (reason.empty()) reason = "The transfer ended early";
         report(false, reason + (notSent.empty() ? "." : "; not sent: " + notSent + "."));
@@ -141,7 +145,8 @@ LinkVariable variableOf(const ReceivedRecord& record) {
     v.backupAddress = record.info.backupAddress;
     size_t at = record.offset;
     for (uint32_t p = 0; p < record.info.partCount; ++p) {
-        v.parts.emplace_back(store.begin() + long(at), store.begin() + long(at + record.info.partLengths[p]));
+        v.parts.emplace_back(store.begin() + long(at),
+                             store.begin() + long(at + record.info.partLengths[p]));
         at += record.info.partLengths[p];
     }
     return v;
@@ -172,7 +177,9 @@ void collectReceive(const LinkOutcome& outcome, Why why) {
     }
     std::string reason = endReason(outcome, why, false);
     if (reason.empty()) return;
-    report(false, reason + (half.empty() ? "." : "; " + half + " was not received whole and is not kept."));
+    report(
+        false,
+        reason + (half.empty() ? "." : "; " + half + " was not received whole and is not kept."));
 }
 
 void collect(Why why) {
@@ -282,7 +289,9 @@ LinkProgress linkProgress() {
         const uint32_t started = recordsStarted();
         if (started == 0) return progress;
         const ReceivedRecord& record = records[started - 1];
-        progress.name = record.info.type == backupType ? "backup" : printableName(record.info.name, record.info.nameLength);
+        progress.name = record.info.type == backupType
+                            ? "backup"
+                            : printableName(record.info.name, record.info.nameLength);
         for (uint32_t p = 0; p < record.info.partCount; ++p) total += record.info.partLengths[p];
         if (index != started - 1) return progress;
     }

@@ -41,11 +41,11 @@ struct LinkReport {
 };
 
 struct LinkProgress {
-    bool busy;          // a transfer is armed or running
+    bool busy;  // a transfer is armed or running
     bool sending;
-    bool started;       // the calculator has answered (receiving: has begun to send)
-    std::string name;   // the variable on the cable ("" before the first)
-    uint32_t percent;   // of that variable's data
+    bool started;      // the calculator has answered (receiving: has begun to send)
+    std::string name;  // the variable on the cable ("" before the first)
+    uint32_t percent;  // of that variable's data
 };
 
 // True when no transfer is armed or running.

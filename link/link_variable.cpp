@@ -37,8 +37,7 @@ bool readVariableHeader(const uint8_t* header, size_t length, HeaderInfo& info) 
     }
     if (length < 4) return false;
     info.nameLength = header[3];
-    if (info.nameLength > maxNameLength || length != 4u + info.nameLength)
-        return false;
+    if (info.nameLength > maxNameLength || length != 4u + info.nameLength) return false;
     info.partCount = 1;
     info.partLengths[0] = word(0);
     for (size_t i = 0; i < info.nameLength; ++i) info.name[i] = char(header[4 + i]);

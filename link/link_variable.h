@@ -3,9 +3,9 @@
 // data (the variable header) that announces it.
 //
 // A variable's header: its 16-bit data length, the type byte, the name's length and the name
-// (0 to 8 bytes, no padding: window settings have none); one DATA packet carries the data. A backup (the calculator's
-// whole memory, type backupType) has a header of its own, nine bytes: the first part's
-// length, the type, the second and third parts' lengths and a 16-bit address; three DATA
+// (0 to 8 bytes, no padding: window settings have none); one DATA packet carries the data. A backup
+// (the calculator's whole memory, type backupType) has a header of its own, nine bytes: the first
+// part's length, the type, the second and third parts' lengths and a 16-bit address; three DATA
 // packets carry the three parts.
 
 #include <cstddef>

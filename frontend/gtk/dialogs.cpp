@@ -88,9 +88,9 @@ void onPromptDestroyed(GtkWidget*, gpointer) {
 
 void showSavePrompt() {
     promptAnswered = false;
-    GtkWidget* dialog = mainWindow ? newDialog(GTK_MESSAGE_QUESTION, promptTitle,
-                                               "Save calculator state?", "")
-                                   : nullptr;
+    GtkWidget* dialog =
+        mainWindow ? newDialog(GTK_MESSAGE_QUESTION, promptTitle, "Save calculator state?", "")
+                   : nullptr;
     if (!dialog) {
         promptAnswered = true;
         answerPrompt(PromptAnswer::Cancel);
@@ -218,13 +218,15 @@ void showMessage(GtkMessageType type, const std::string& heading, const std::str
 void showNoRomDialog(const std::string& romName, const std::string& reason) {
     closeNoRomDialog();
     std::string text = reason.empty() ? "\"" + romName + "\" cannot be used." : reason;
-    text += "\n\nAbacore runs your own ROM image of a TI-85 calculator, version 10.0. Open it "
-            "here, or copy it to " + defaultRomName() +
-            ". The demo runs Abacore's own test firmware instead.";
+    text +=
+        "\n\nAbacore runs your own ROM image of a TI-85 calculator, version 10.0. Open it "
+        "here, or copy it to " +
+        defaultRomName() + ". The demo runs Abacore's own test firmware instead.";
     reportOnTerminal("No usable ROM image:", text);
     noRomDialog = newDialog(GTK_MESSAGE_WARNING, windowTitle, "No usable ROM image", text);
     if (!noRomDialog) return;
-    GtkWidget* open = gtk_dialog_add_button(GTK_DIALOG(noRomDialog), "_Open ROM...", ResponseOpenRom);
+    GtkWidget* open =
+        gtk_dialog_add_button(GTK_DIALOG(noRomDialog), "_Open ROM...", ResponseOpenRom);
     gtk_dialog_add_button(GTK_DIALOG(noRomDialog), "Run the _demo", ResponseRunDemo);
     gtk_dialog_add_button(GTK_DIALOG(noRomDialog), "_Close", GTK_RESPONSE_CLOSE);
     gtk_window_set_default_widget(GTK_WINDOW(noRomDialog), open);
@@ -322,14 +324,15 @@ void showKeyboardHelp() {
         addCell(entry.calculatorKeys, 1, row, 1, false);
         ++row;
     }
-    addCell("A PC key pressed and released is the calculator key pressed and released, as with "
-            "the mouse: the arrows and DEL repeat while held, by the calculator's rule. Type "
-            "ALPHA (Alt) before a letter, as on the calculator. Shift and Control press "
-            "nothing: Shift types + * ( ) ^ on most keyboards, and Control belongs to the "
-            "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+S Save screenshot, "
-            "Ctrl+C Copy screen, Ctrl+G Record GIF and its stop, Ctrl+Q Quit; F10 opens the "
-            "menu).",
-            0, row, 2, false);
+    addCell(
+        "A PC key pressed and released is the calculator key pressed and released, as with "
+        "the mouse: the arrows and DEL repeat while held, by the calculator's rule. Type "
+        "ALPHA (Alt) before a letter, as on the calculator. Shift and Control press "
+        "nothing: Shift types + * ( ) ^ on most keyboards, and Control belongs to the "
+        "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+S Save screenshot, "
+        "Ctrl+C Copy screen, Ctrl+G Record GIF and its stop, Ctrl+Q Quit; F10 opens the "
+        "menu).",
+        0, row, 2, false);
 
     GtkEventController* shortcuts = gtk_shortcut_controller_new();
     gtk_shortcut_controller_add_shortcut(

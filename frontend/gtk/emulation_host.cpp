@@ -29,7 +29,8 @@ gboolean repaintNow(gpointer) {
 
 // Emulation thread: no GTK call here, only the idle source added to the main context.
 void requestRepaint() {
-    if (!repaintQueued.exchange(true)) g_idle_add_full(G_PRIORITY_DEFAULT, repaintNow, nullptr, nullptr);
+    if (!repaintQueued.exchange(true))
+        g_idle_add_full(G_PRIORITY_DEFAULT, repaintNow, nullptr, nullptr);
 }
 
 gboolean closeNow(gpointer) {
@@ -89,8 +90,8 @@ void startWith(const RomChoice& choice, StartState state) {
     const std::string romName = choice.demo ? "the built-in test firmware" : choice.romName;
     if (!setRomFileName(romName)) {
         romFailed = true;
-        showNoRomDialog(romName, "Its name is longer than " +
-                                     std::to_string(fileNameCapacity - 1) + " characters.");
+        showNoRomDialog(romName, "Its name is longer than " + std::to_string(fileNameCapacity - 1) +
+                                     " characters.");
         return;
     }
     if (!setStateFileName(choice.stateName)) {
@@ -103,10 +104,9 @@ void startWith(const RomChoice& choice, StartState state) {
     }
     std::string reason;
     int result = loadChosenRom(choice, reason);
-    const std::string stateProblem =
-        result == 1 && state == StartState::FromStateFile
-            ? describeUnusableStateFile(stateFileName())
-            : "";
+    const std::string stateProblem = result == 1 && state == StartState::FromStateFile
+                                         ? describeUnusableStateFile(stateFileName())
+                                         : "";
     const char* message = nullptr;
     bool started = startLoadedMachine(result, state, message);
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
@@ -182,7 +182,7 @@ void endCalculatorSession() {
     running = false;
     if (switchPending && runResult.load() != ControlIllegalOpcode && mainWindow) {
         switchPending = false;
-        endLinkCable(true);  // the cable goes with the calculator it was attached to
+        endLinkCable(true);   // the cable goes with the calculator it was attached to
         installGtkClosing();  // a new close sequence for the new calculator
         startWith(pendingChoice, StartState::Cold);
         return;

@@ -35,8 +35,9 @@ bool prepareFolderOf(const std::string& fileName, std::string& error) {
     bool ready = true;
     if (ours && !g_file_test(folder, G_FILE_TEST_IS_DIR)) {
         ready = g_mkdir_with_parents(folder, 0700) == 0;
-        if (!ready) error = std::string("its folder ") + folder + " could not be made (" +
-                            g_strerror(errno) + ")";
+        if (!ready)
+            error = std::string("its folder ") + folder + " could not be made (" +
+                    g_strerror(errno) + ")";
     }
     g_free(folder);
     return ready;

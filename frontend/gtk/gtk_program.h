@@ -19,10 +19,11 @@ inline constexpr char windowTitle[] = "Abacore 1.0";
 inline constexpr char promptTitle[] = "Abacore";
 
 extern GtkApplication* application;
-extern GtkWindow* mainWindow;         // null until created and after it is destroyed
-extern GtkWidget* calculatorArea;     // the drawing area of the skin and the LCD
+extern GtkWindow* mainWindow;      // null until created and after it is destroyed
+extern GtkWidget* calculatorArea;  // the drawing area of the skin and the LCD
 
-// ---- settings.cpp: the view and the folders last used, remembered in $XDG_CONFIG_HOME/abacore/settings.ini ----
+// ---- settings.cpp: the view and the folders last used, remembered in
+// $XDG_CONFIG_HOME/abacore/settings.ini ----
 
 // The LCD's colour schemes: dark pixels on a grey-green panel, or white on black.
 enum class LcdScheme { GreyGreen, Classic };
@@ -36,9 +37,9 @@ struct ViewSettings {
     uint32_t scale = 0;        // the window's, 1 to 3 (0 until the window is made)
     uint32_t chosenScale = 0;  // chosen in the menu (now or in an earlier run); 0 for none
     LcdScheme colours = LcdScheme::GreyGreen;
-    std::string lastRom;  // the ROM image last opened from the menu (or dropped); may be empty
-    std::string sendFolder;     // the folder of the files last sent from the menu
-    std::string receiveFolder;  // the folder last received into
+    std::string lastRom;     // the ROM image last opened from the menu (or dropped); may be empty
+    std::string sendFolder;  // the folder of the files last sent from the menu
+    std::string receiveFolder;                    // the folder last received into
     uint32_t pictureScale = defaultPictureScale;  // of screenshots, copies and recordings: 1-8
 };
 
@@ -154,9 +155,9 @@ GtkWidget* buildLinkBar();
 void sendFiles(const std::vector<std::string>& fileNames);
 // Arms receiving whatever the calculator sends next into `folder` (remembered).
 void receiveInto(const std::string& folder);
-void chooseFilesToSend();     // Send file to calculator...: the file chooser, several at once
-void chooseReceiveFolder();   // Receive from calculator...: the folder chooser
-void cancelTransfer();        // Cancel: ends the armed or running transfer
+void chooseFilesToSend();    // Send file to calculator...: the file chooser, several at once
+void chooseReceiveFolder();  // Receive from calculator...: the folder chooser
+void cancelTransfer();       // Cancel: ends the armed or running transfer
 // The timer's work: the transfer's timeouts and progress; once it has ended, its message.
 void pollLinkCable();
 // The calculator's session ends (a switch, the program's end): an armed transfer is cancelled;

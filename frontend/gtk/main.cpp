@@ -26,10 +26,10 @@ RomChoice choiceOf(const ProgramOptions& options) {
 }
 
 void setStateFiles(const ProgramOptions& options) {
-    romStateFile = !options.demo && !options.stateName.empty() ? options.stateName
-                                                                : defaultStateName();
-    demoStateFile = options.demo && !options.stateName.empty() ? options.stateName
-                                                                : demoStateName();
+    romStateFile =
+        !options.demo && !options.stateName.empty() ? options.stateName : defaultStateName();
+    demoStateFile =
+        options.demo && !options.stateName.empty() ? options.stateName : demoStateName();
 }
 
 void firstStart(const ProgramOptions& options) {
@@ -83,10 +83,8 @@ int onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer)
         g_application_command_line_printerr(commandLine, "abacore: %s\n", error.c_str());
         return exitUsage;
     }
-    if (!mainWindow)
-        firstStart(options);
-    else
-        secondStart(options, g_application_command_line_get_cwd(commandLine));
+    if (!mainWindow) firstStart(options);
+    else secondStart(options, g_application_command_line_get_cwd(commandLine));
     return 0;
 }
 

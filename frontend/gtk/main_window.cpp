@@ -1,7 +1,7 @@
 // The main window: a fixed-size window of the calculator picture at the chosen scale (with the
 // link cable's bar under it while a transfer is armed), a header bar with the title, the menu
-// button and "REC" while a GIF is recorded, the same menu on the right mouse button, the mouse on the key tracker, files
-// dropped on it, and the actions of the menu with their shortcuts.
+// button and "REC" while a GIF is recorded, the same menu on the right mouse button, the mouse on
+// the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
 
 #include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
@@ -54,8 +54,7 @@ void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
         viewSettings.colours = LcdScheme::Classic;
     else if (g_strcmp0(text, lcdColoursName(LcdScheme::GreyGreen)) == 0)
         viewSettings.colours = LcdScheme::GreyGreen;
-    else
-        return;
+    else return;
     g_simple_action_set_state(action, value);
     saveSettings();
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
@@ -127,7 +126,8 @@ GMenuModel* buildMenu() {
     GMenu* quit = g_menu_new();
     g_menu_append(quit, "_Quit", "app.quit");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(quit));
-    for (GMenu* section : {files, link, capture, scale, colours, help, quit}) g_object_unref(section);
+    for (GMenu* section : {files, link, capture, scale, colours, help, quit})
+        g_object_unref(section);
     return G_MENU_MODEL(menu);
 }
 
@@ -268,9 +268,9 @@ void setupActions() {
         const char* keys;
     };
     const Accel accels[] = {
-        {"app.quit", "<Control>q"},     {"app.open-rom", "<Control>o"},
-        {"app.scale::1", "<Control>1"}, {"app.scale::2", "<Control>2"},
-        {"app.scale::3", "<Control>3"}, {"app.save-screenshot", "<Control>s"},
+        {"app.quit", "<Control>q"},        {"app.open-rom", "<Control>o"},
+        {"app.scale::1", "<Control>1"},    {"app.scale::2", "<Control>2"},
+        {"app.scale::3", "<Control>3"},    {"app.save-screenshot", "<Control>s"},
         {"app.copy-screen", "<Control>c"}, {"app.record-gif", "<Control>g"},
     };
     for (const Accel& accel : accels) {

@@ -39,7 +39,6 @@ constexpr Rgb edgeLight{224 / 255.0, 224 / 255.0, 224 / 255.0};
 constexpr Rgb edgeShadow{128 / 255.0, 128 / 255.0, 128 / 255.0};
 constexpr Rgb edgeDark{64 / 255.0, 64 / 255.0, 64 / 255.0};
 
-
 uint32_t currentScale() { return viewSettings.scale ? viewSettings.scale : 1; }
 
 // The picture's left edge in the area: the header bar may make the window wider than the
@@ -60,8 +59,7 @@ cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) 
     return CAIRO_STATUS_SUCCESS;
 }
 
-void fillRect(cairo_t* cr, const Rgb& colour, int32_t x, int32_t y, int32_t width,
-              int32_t height) {
+void fillRect(cairo_t* cr, const Rgb& colour, int32_t x, int32_t y, int32_t width, int32_t height) {
     cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
     cairo_rectangle(cr, x, y, width, height);
     cairo_fill(cr);
@@ -91,8 +89,9 @@ void drawKeyEdge(cairo_t* cr, uint8_t index) {
 bool prepareLcdPicture(uint32_t scale) {
     if (lcdPicture && lcdScale == scale) return true;
     if (lcdPicture) cairo_surface_destroy(lcdPicture);
-    lcdPicture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthOf(gtkSkin.display) * int(scale),
-                                            heightOf(gtkSkin.display) * int(scale));
+    lcdPicture =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthOf(gtkSkin.display) * int(scale),
+                                   heightOf(gtkSkin.display) * int(scale));
     lcdScale = scale;
     if (cairo_surface_status(lcdPicture) == CAIRO_STATUS_SUCCESS) return true;
     cairo_surface_destroy(lcdPicture);

@@ -1,5 +1,6 @@
 // The view settings (scale, LCD colours), the ROM image last opened from the menu, the
-// folders the link cable last used and the size of captured pictures, kept in a key file $XDG_CONFIG_HOME/abacore/settings.ini:
+// folders the link cable last used and the size of captured pictures, kept in a key file
+// $XDG_CONFIG_HOME/abacore/settings.ini:
 //   [view]  scale=2  lcd-colours=grey-green|classic   (a scale chosen in the menu)
 //   [files] last-rom=/home/me/Ti85rom.bin
 //   [link]  send-folder=/home/me/programs  receive-folder=/home/me/received

@@ -23,12 +23,12 @@
 #include "frontend/headless/link_script.h"
 #include "frontend/headless/picture_files.h"
 #include "frontend/headless/runner_options.h"
-#include "frontend/thread_host.h"
 #include "frontend/illegal_opcode_report.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
 #include "frontend/posix/posix_files.h"
 #include "frontend/program_version.h"
+#include "frontend/thread_host.h"
 #include "hardware/file_host.h"
 #include "hardware/lcd.h"
 #include "hardware/machine_files.h"
@@ -116,28 +116,24 @@ void applyEvents(uint32_t tick, bool screenshots) {
     for (const ScriptEvent& event : options.events) {
         if (event.tick != tick || (event.kind == EventKind::Screenshot) != screenshots) continue;
         switch (event.kind) {
-            case EventKind::Press: {
-                const KeyBounds& b = keyRects[event.keyIndex].bounds;
-                keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-                break;
+        case EventKind::Press: {
+            const KeyBounds& b = keyRects[event.keyIndex].bounds;
+            keyTracker.press((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+            break;
+        }
+        case EventKind::Release: keyTracker.release(); break;
+        case EventKind::Stop:
+            if (emulationThread && !closeWasRequested()) {
+                stopFailed = !stopEmulation();
+                if (stopFailed)
+                    std::fprintf(
+                        stderr,
+                        "abacore-headless: the emulation thread did not stop within %u ms\n",
+                        stopWaitMilliseconds);
+                stopped = true;
             }
-            case EventKind::Release:
-                keyTracker.release();
-                break;
-            case EventKind::Stop:
-                if (emulationThread && !closeWasRequested()) {
-                    stopFailed = !stopEmulation();
-                    if (stopFailed)
-                        std::fprintf(
-                            stderr,
-                            "abacore-headless: the emulation thread did not stop within %u ms\n",
-                            stopWaitMilliseconds);
-                    stopped = true;
-                }
-                break;
-            case EventKind::Screenshot:
-                writePicture(event.file);
-                break;
+            break;
+        case EventKind::Screenshot: writePicture(event.file); break;
         }
     }
 }
@@ -190,8 +186,7 @@ int main(int argc, char** argv) {
     }
 
     FrontEndHost host = threadHost();
-    if (!options.realtime)
-        host.pauseOnSequence = waitForHalt;
+    if (!options.realtime) host.pauseOnSequence = waitForHalt;
     installFrontEndHost(host);
 
     const char* message = nullptr;

@@ -42,7 +42,8 @@ uint64_t tickClock() { return uint64_t(currentTick) * timerPeriodMilliseconds; }
 void printReports() {
     for (LinkReport r; takeLinkReport(r);) {
         if (!r.ok) someTransferFailed = true;
-        std::fprintf(stderr, "abacore-headless: link: %s%s\n", r.ok ? "" : "failed: ", r.text.c_str());
+        std::fprintf(stderr, "abacore-headless: link: %s%s\n",
+                     r.ok ? "" : "failed: ", r.text.c_str());
     }
 }
 
@@ -53,7 +54,8 @@ void armDue() {
         withdrawReceive();
         if (linkIdle()) {
             std::vector<std::string> files;
-            for (; nextSend < plan.sends.size() && plan.sends[nextSend].tick <= currentTick; ++nextSend)
+            for (; nextSend < plan.sends.size() && plan.sends[nextSend].tick <= currentTick;
+                 ++nextSend)
                 files.push_back(plan.sends[nextSend].file);
             armSendFiles(files);
         }
@@ -76,7 +78,8 @@ bool parseLinkScriptLine(const std::string& line, LinkOptions& options, std::str
     uint32_t tick = 0;
     const std::string& last = words[n - 1];
     auto [end, ec] = std::from_chars(last.data(), last.data() + last.size(), tick);
-    if (n < 4 || lower(words[n - 2]) != "at" || ec != std::errc() || end != last.data() + last.size()) {
+    if (n < 4 || lower(words[n - 2]) != "at" || ec != std::errc() ||
+        end != last.data() + last.size()) {
         error = "expected \"send FILE at TICK\": \"" + line + "\"";
         return true;
     }

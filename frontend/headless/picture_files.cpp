@@ -52,15 +52,12 @@ PictureFormat pictureFormatOf(const char* fileName) {
 bool writeLcdPicture(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale) {
     Bytes bytes;
     switch (pictureFormatOf(fileName)) {
-        case PictureFormat::Png:
-            bytes = encodeLcdPng(picture, scale, whiteOnBlack);
-            if (bytes.empty()) return false;
-            break;
-        case PictureFormat::Pbm:
-            bytes = pbm(picture, scale);
-            break;
-        case PictureFormat::None:
-            return false;
+    case PictureFormat::Png:
+        bytes = encodeLcdPng(picture, scale, whiteOnBlack);
+        if (bytes.empty()) return false;
+        break;
+    case PictureFormat::Pbm: bytes = pbm(picture, scale); break;
+    case PictureFormat::None: return false;
     }
     return writeWholeFile(fileName, bytes.data(), bytes.size()) == 1;
 }

@@ -111,8 +111,8 @@ void checkWindowOptions(const std::string& arg) {
 }
 
 // The options written --name=value, and those that take no value.
-constexpr const char* valueOptions[] = {"--rom",    "--ram",   "--ticks", "--busy-limit",
-                                        "--script", "--event", "--scale", "--screenshot",
+constexpr const char* valueOptions[] = {"--rom",    "--ram",    "--ticks", "--busy-limit",
+                                        "--script", "--event",  "--scale", "--screenshot",
                                         "--gif",    "--receive"};
 constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
                                        "--version"};

@@ -37,8 +37,8 @@ struct RunnerOptions {
     std::string gif;  // --gif: the recording's file ("" when not given)
     unsigned scale = 1;
     bool save = false;
-    std::string windowCommandLine;   // the "/" arguments, for parseCommandLine
-    std::string romName, stateName;  // --rom, --ram ("" when not given)
+    std::string windowCommandLine;    // the "/" arguments, for parseCommandLine
+    std::string romName, stateName;   // --rom, --ram ("" when not given)
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
     bool showVersion = false;  // --version: print the version line and end
@@ -51,8 +51,8 @@ struct UsageError {
 
 // Reads argv[1] to argv[argc - 1] into `options`, each --name=value taken as --name value.
 // Returns false for --help; --version ends the reading too, with showVersion set. Throws
-// UsageError for an argument list that breaks a rule. Script files are read through the platform's file
-// calls (a folder is refused), which the program installs first.
+// UsageError for an argument list that breaks a rule. Script files are read through the platform's
+// file calls (a folder is refused), which the program installs first.
 bool parseArguments(int argc, char** argv, RunnerOptions& options);
 
 // Gives the machine files the names (hardware/machine_files.h): /rom: and /ram: as the window

@@ -14,32 +14,21 @@ namespace {
 
 FileError fromErrno(int error) {
     switch (error) {
-        case 0:
-            return FileError::None;
-        case ENOENT:
-        case ENOTDIR:
-            return FileError::Missing;
-        case EEXIST:
-            return FileError::Exists;
-        case EISDIR:
-            return FileError::NotRegular;
-        case EACCES:
-        case EPERM:
-            return FileError::AccessDenied;
-        case EROFS:
-            return FileError::ReadOnlyDisk;
-        case ENOSPC:
-        case EDQUOT:
-            return FileError::DiskFull;
-        case ENAMETOOLONG:
-            return FileError::NameTooLong;
-        case EBUSY:
-        case ETXTBSY:
-            return FileError::InUse;
-        case EIO:
-            return FileError::DiskError;
-        default:
-            return FileError::Other;
+    case 0: return FileError::None;
+    case ENOENT:
+    case ENOTDIR: return FileError::Missing;
+    case EEXIST: return FileError::Exists;
+    case EISDIR: return FileError::NotRegular;
+    case EACCES:
+    case EPERM: return FileError::AccessDenied;
+    case EROFS: return FileError::ReadOnlyDisk;
+    case ENOSPC:
+    case EDQUOT: return FileError::DiskFull;
+    case ENAMETOOLONG: return FileError::NameTooLong;
+    case EBUSY:
+    case ETXTBSY: return FileError::InUse;
+    case EIO: return FileError::DiskError;
+    default: return FileError::Other;
     }
 }
 

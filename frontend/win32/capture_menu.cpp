@@ -45,7 +45,9 @@ HWND keyboardHelp = nullptr;
 
 UINT scaleCommand(unsigned scale) { return commandScaleFirst + (scale - 1) * commandScaleStep; }
 
-void showError(const char* text) { MessageBoxA(mainWindow, text, windowCaption, MB_OK | MB_ICONERROR); }
+void showError(const char* text) {
+    MessageBoxA(mainWindow, text, windowCaption, MB_OK | MB_ICONERROR);
+}
 
 // "REC" in the title and the menu's entry, as the recording runs or not.
 void showRecording() {
@@ -60,15 +62,16 @@ void showRecording() {
 // The user's choice of a file to write in the common save dialog, the default name the
 // capture's (abacore-YYYYMMDD-HHMMSS) by the local clock, in the Pictures folder. False when
 // the user cancelled or the dialog failed (then said so).
-bool chooseFile(const char* title, const char* filter, const char* extension, char (&name)[MAX_PATH]) {
+bool chooseFile(const char* title, const char* filter, const char* extension,
+                char (&name)[MAX_PATH]) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     const CaptureTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
     const std::string defaultName = captureFileName(time, (std::string(".") + extension).c_str());
     std::snprintf(name, sizeof name, "%s", defaultName.c_str());
     char pictures[MAX_PATH] = "";
-    const bool havePictures =
-        SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, pictures));
+    const bool havePictures = SUCCEEDED(
+        SHGetFolderPathA(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, pictures));
 
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -79,18 +82,21 @@ bool chooseFile(const char* title, const char* filter, const char* extension, ch
     dialog.lpstrInitialDir = havePictures ? pictures : nullptr;
     dialog.lpstrTitle = title;
     dialog.lpstrDefExt = extension;
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   OFN_NOCHANGEDIR;
+    dialog.Flags =
+        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (GetSaveFileNameA(&dialog)) return true;
     const DWORD error = CommDlgExtendedError();
     if (error == FNERR_BUFFERTOOSMALL) {
         char text[160];
-        std::snprintf(text, sizeof text, "The file name is too long: a name of at most %u characters, "
-                      "with its folders, can be used.", static_cast<unsigned>(MAX_PATH - 1));
+        std::snprintf(text, sizeof text,
+                      "The file name is too long: a name of at most %u characters, "
+                      "with its folders, can be used.",
+                      static_cast<unsigned>(MAX_PATH - 1));
         showError(text);
     } else if (error != 0) {
         char text[96];
-        std::snprintf(text, sizeof text, "The save dialog could not be shown (error 0x%lx).", error);
+        std::snprintf(text, sizeof text, "The save dialog could not be shown (error 0x%lx).",
+                      error);
         showError(text);
     }
     return false;
@@ -101,9 +107,11 @@ void saveScreenshot() {
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
     char name[MAX_PATH];
-    if (!chooseFile("Save screenshot", "PNG pictures (*.png)\0*.png\0All files\0*.*\0", "png", name))
+    if (!chooseFile("Save screenshot", "PNG pictures (*.png)\0*.png\0All files\0*.*\0", "png",
+                    name))
         return;
-    if (!saveLcdScreenshot(name, picture, pictureScale, whiteOnBlack)) showError(captureFailureMessage());
+    if (!saveLcdScreenshot(name, picture, pictureScale, whiteOnBlack))
+        showError(captureFailureMessage());
 }
 
 // A bottom-up 24-bit DIB, rows padded to four bytes, as every program takes it.
@@ -112,7 +120,8 @@ void copyScreen() {
     copyLcdPicture(picture);
     const uint32_t width = lcdWidth * pictureScale, height = lcdHeight * pictureScale;
     std::vector<uint32_t> pixels(size_t{width} * height);
-    expandLcdPicture(picture, width, height, pixels.data(), width, whiteOnBlack.lit, whiteOnBlack.dark);
+    expandLcdPicture(picture, width, height, pixels.data(), width, whiteOnBlack.lit,
+                     whiteOnBlack.dark);
     const size_t stride = (size_t{width} * 3 + 3) & ~size_t{3};
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + stride * height);
     void* locked = memory ? GlobalLock(memory) : nullptr;
@@ -165,7 +174,8 @@ void toggleRecording() {
         return;
     }
     char name[MAX_PATH];
-    if (!chooseFile("Record GIF", "GIF animations (*.gif)\0*.gif\0All files\0*.*\0", "gif", name)) return;
+    if (!chooseFile("Record GIF", "GIF animations (*.gif)\0*.gif\0All files\0*.*\0", "gif", name))
+        return;
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
     const bool started = startGifRecording(name, picture, pictureScale, whiteOnBlack);
@@ -175,8 +185,9 @@ void toggleRecording() {
 
 void choosePictureScale(unsigned scale) {
     pictureScale = scale;
-    if (scaleMenu) CheckMenuRadioItem(scaleMenu, scaleCommand(1), scaleCommand(maxPictureScale),
-                                      scaleCommand(scale), MF_BYCOMMAND);
+    if (scaleMenu)
+        CheckMenuRadioItem(scaleMenu, scaleCommand(1), scaleCommand(maxPictureScale),
+                           scaleCommand(scale), MF_BYCOMMAND);
 }
 
 // ---- the keyboard help, a window of its own beside the calculator's ------------------------
@@ -199,7 +210,8 @@ INT_PTR CALLBACK keyboardHelpProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_INITDIALOG: {
         HWND text = GetDlgItem(dialog, IDC_KEYBOARD_TEXT);
-        SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), FALSE);
+        SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)),
+                     FALSE);
         SetWindowTextA(text, keyboardHelpText().c_str());
         SetFocus(GetDlgItem(dialog, IDOK));
         return FALSE;  // the focus is set
@@ -207,11 +219,8 @@ INT_PTR CALLBACK keyboardHelpProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) DestroyWindow(dialog);
         return TRUE;
-    case WM_DESTROY:
-        keyboardHelp = nullptr;
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_DESTROY: keyboardHelp = nullptr; return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -246,7 +255,8 @@ void addCaptureMenu(HWND window) {
     if (scaleMenu) {
         for (unsigned scale = minPictureScale; scale <= maxPictureScale; ++scale) {
             char text[40];
-            std::snprintf(text, sizeof text, "&%ux (%u x %u)", scale, lcdWidth * scale, lcdHeight * scale);
+            std::snprintf(text, sizeof text, "&%ux (%u x %u)", scale, lcdWidth * scale,
+                          lcdHeight * scale);
             AppendMenuA(scaleMenu, MF_STRING, scaleCommand(scale), text);
         }
     }
@@ -255,7 +265,8 @@ void addCaptureMenu(HWND window) {
     AppendMenuA(menu, MF_STRING, commandCopyScreen, "Cop&y screen\tCtrl+C");
     AppendMenuA(menu, MF_STRING, commandRecordGif, recordText);
     if (scaleMenu)
-        AppendMenuA(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(scaleMenu), "Picture si&ze");
+        AppendMenuA(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(scaleMenu),
+                    "Picture si&ze");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, commandKeyboardHelp, "&Keyboard help");
     AppendMenuA(menu, MF_STRING, commandAbout, "A&bout Abacore");
@@ -264,23 +275,12 @@ void addCaptureMenu(HWND window) {
 
 bool onCaptureCommand(UINT command) {
     switch (command & 0xFFF0) {
-    case commandSaveScreenshot:
-        saveScreenshot();
-        return true;
-    case commandCopyScreen:
-        copyScreen();
-        return true;
-    case commandRecordGif:
-        toggleRecording();
-        return true;
-    case commandKeyboardHelp:
-        showKeyboardHelp();
-        return true;
-    case commandAbout:
-        showAbout();
-        return true;
-    default:
-        break;
+    case commandSaveScreenshot: saveScreenshot(); return true;
+    case commandCopyScreen: copyScreen(); return true;
+    case commandRecordGif: toggleRecording(); return true;
+    case commandKeyboardHelp: showKeyboardHelp(); return true;
+    case commandAbout: showAbout(); return true;
+    default: break;
     }
     for (unsigned scale = minPictureScale; scale <= maxPictureScale; ++scale) {
         if ((command & 0xFFF0) == scaleCommand(scale)) {
@@ -293,14 +293,10 @@ bool onCaptureCommand(UINT command) {
 
 bool onShortcut(HWND, UINT virtualKey) {
     switch (virtualKey) {
-    case 'S':
-        return onCaptureCommand(commandSaveScreenshot);
-    case 'C':
-        return onCaptureCommand(commandCopyScreen);
-    case 'G':
-        return onCaptureCommand(commandRecordGif);
-    default:
-        return false;
+    case 'S': return onCaptureCommand(commandSaveScreenshot);
+    case 'C': return onCaptureCommand(commandCopyScreen);
+    case 'G': return onCaptureCommand(commandRecordGif);
+    default: return false;
     }
 }
 

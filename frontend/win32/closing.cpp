@@ -13,13 +13,9 @@ namespace {
 // the close box 2.
 INT_PTR CALLBACK savePromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;  // the focus goes to the first control, Yes
-    case WM_COMMAND:
-        EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_INITDIALOG: return TRUE;  // the focus goes to the first control, Yes
+    case WM_COMMAND: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -33,8 +29,8 @@ PromptAnswer toPromptAnswer(INT_PTR result) {
 }
 
 void showSavePrompt() {
-    INT_PTR result = DialogBoxParamA(appInstance, resourceName(savePromptId), mainWindow,
-                                     savePromptProc, 0);
+    INT_PTR result =
+        DialogBoxParamA(appInstance, resourceName(savePromptId), mainWindow, savePromptProc, 0);
     savePromptAnswered(toPromptAnswer(result));
 }
 

@@ -12,38 +12,28 @@ namespace {
 
 FileError fromError(DWORD error) {
     switch (error) {
-        case ERROR_SUCCESS:
-            return FileError::None;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-            return FileError::Missing;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return FileError::Exists;
-        case ERROR_ACCESS_DENIED:
-            return FileError::AccessDenied;
-        case ERROR_WRITE_PROTECT:
-            return FileError::ReadOnlyDisk;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return FileError::DiskFull;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return FileError::NameTooLong;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return FileError::InUse;
-        case ERROR_CRC:
-        case ERROR_SEEK:
-        case ERROR_READ_FAULT:
-        case ERROR_WRITE_FAULT:
-        case ERROR_GEN_FAILURE:
-        case ERROR_IO_DEVICE:
-            return FileError::DiskError;
-        default:
-            return FileError::Other;
+    case ERROR_SUCCESS: return FileError::None;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return FileError::Missing;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return FileError::Exists;
+    case ERROR_ACCESS_DENIED: return FileError::AccessDenied;
+    case ERROR_WRITE_PROTECT: return FileError::ReadOnlyDisk;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return FileError::DiskFull;
+    case ERROR_FILENAME_EXCED_RANGE: return FileError::NameTooLong;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return FileError::InUse;
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE: return FileError::DiskError;
+    default: return FileError::Other;
     }
 }
 

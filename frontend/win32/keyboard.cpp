@@ -35,20 +35,20 @@ struct VirtualKeyBinding {
 
 // The keys that type no character, and the keypad's, whatever the layout.
 constexpr VirtualKeyBinding fixedBindings[] = {
-    {VK_RETURN, PcKey::Enter},      {VK_BACK, PcKey::Backspace},  {VK_ESCAPE, PcKey::Escape},
-    {VK_DELETE, PcKey::Delete},     {VK_TAB, PcKey::Tab},         {VK_SHIFT, PcKey::Shift},
-    {VK_CONTROL, PcKey::Control},   {VK_MENU, PcKey::Alt},        {VK_HOME, PcKey::Home},
-    {VK_SPACE, PcKey::Space},       {VK_F1, PcKey::F1},           {VK_F2, PcKey::F2},
-    {VK_F3, PcKey::F3},             {VK_F4, PcKey::F4},           {VK_F5, PcKey::F5},
-    {VK_F6, PcKey::F6},             {VK_F7, PcKey::F7},           {VK_F8, PcKey::F8},
-    {VK_F9, PcKey::F9},             {VK_F10, PcKey::F10},         {VK_F11, PcKey::F11},
-    {VK_F12, PcKey::F12},           {VK_UP, PcKey::Up},           {VK_DOWN, PcKey::Down},
-    {VK_LEFT, PcKey::Left},         {VK_RIGHT, PcKey::Right},     {VK_NUMPAD0, PcKey::Digit0},
-    {VK_NUMPAD1, PcKey::Digit1},    {VK_NUMPAD2, PcKey::Digit2},  {VK_NUMPAD3, PcKey::Digit3},
-    {VK_NUMPAD4, PcKey::Digit4},    {VK_NUMPAD5, PcKey::Digit5},  {VK_NUMPAD6, PcKey::Digit6},
-    {VK_NUMPAD7, PcKey::Digit7},    {VK_NUMPAD8, PcKey::Digit8},  {VK_NUMPAD9, PcKey::Digit9},
-    {VK_ADD, PcKey::Plus},          {VK_SUBTRACT, PcKey::Minus},  {VK_MULTIPLY, PcKey::Asterisk},
-    {VK_DIVIDE, PcKey::Slash},      {VK_DECIMAL, PcKey::Period},  {VK_SEPARATOR, PcKey::Comma},
+    {VK_RETURN, PcKey::Enter},    {VK_BACK, PcKey::Backspace}, {VK_ESCAPE, PcKey::Escape},
+    {VK_DELETE, PcKey::Delete},   {VK_TAB, PcKey::Tab},        {VK_SHIFT, PcKey::Shift},
+    {VK_CONTROL, PcKey::Control}, {VK_MENU, PcKey::Alt},       {VK_HOME, PcKey::Home},
+    {VK_SPACE, PcKey::Space},     {VK_F1, PcKey::F1},          {VK_F2, PcKey::F2},
+    {VK_F3, PcKey::F3},           {VK_F4, PcKey::F4},          {VK_F5, PcKey::F5},
+    {VK_F6, PcKey::F6},           {VK_F7, PcKey::F7},          {VK_F8, PcKey::F8},
+    {VK_F9, PcKey::F9},           {VK_F10, PcKey::F10},        {VK_F11, PcKey::F11},
+    {VK_F12, PcKey::F12},         {VK_UP, PcKey::Up},          {VK_DOWN, PcKey::Down},
+    {VK_LEFT, PcKey::Left},       {VK_RIGHT, PcKey::Right},    {VK_NUMPAD0, PcKey::Digit0},
+    {VK_NUMPAD1, PcKey::Digit1},  {VK_NUMPAD2, PcKey::Digit2}, {VK_NUMPAD3, PcKey::Digit3},
+    {VK_NUMPAD4, PcKey::Digit4},  {VK_NUMPAD5, PcKey::Digit5}, {VK_NUMPAD6, PcKey::Digit6},
+    {VK_NUMPAD7, PcKey::Digit7},  {VK_NUMPAD8, PcKey::Digit8}, {VK_NUMPAD9, PcKey::Digit9},
+    {VK_ADD, PcKey::Plus},        {VK_SUBTRACT, PcKey::Minus}, {VK_MULTIPLY, PcKey::Asterisk},
+    {VK_DIVIDE, PcKey::Slash},    {VK_DECIMAL, PcKey::Period}, {VK_SEPARATOR, PcKey::Comma},
 };
 
 struct CharacterBinding {
@@ -58,11 +58,11 @@ struct CharacterBinding {
 
 // The characters the map knows that a key types, the letters apart.
 constexpr CharacterBinding characterBindings[] = {
-    {'0', PcKey::Digit0},   {'1', PcKey::Digit1},     {'2', PcKey::Digit2},   {'3', PcKey::Digit3},
-    {'4', PcKey::Digit4},   {'5', PcKey::Digit5},     {'6', PcKey::Digit6},   {'7', PcKey::Digit7},
-    {'8', PcKey::Digit8},   {'9', PcKey::Digit9},     {'+', PcKey::Plus},     {'-', PcKey::Minus},
-    {'*', PcKey::Asterisk}, {'/', PcKey::Slash},      {'^', PcKey::Caret},    {'=', PcKey::Equals},
-    {'(', PcKey::ParenLeft}, {')', PcKey::ParenRight}, {',', PcKey::Comma},   {'.', PcKey::Period},
+    {'0', PcKey::Digit0},    {'1', PcKey::Digit1},     {'2', PcKey::Digit2}, {'3', PcKey::Digit3},
+    {'4', PcKey::Digit4},    {'5', PcKey::Digit5},     {'6', PcKey::Digit6}, {'7', PcKey::Digit7},
+    {'8', PcKey::Digit8},    {'9', PcKey::Digit9},     {'+', PcKey::Plus},   {'-', PcKey::Minus},
+    {'*', PcKey::Asterisk},  {'/', PcKey::Slash},      {'^', PcKey::Caret},  {'=', PcKey::Equals},
+    {'(', PcKey::ParenLeft}, {')', PcKey::ParenRight}, {',', PcKey::Comma},  {'.', PcKey::Period},
 };
 
 // The modifiers as VkKeyScanA gives them in its high byte.
@@ -123,7 +123,8 @@ uint8_t alphaIndex() { return keyIndexForPcKey(PcKey::Alt); }
 void endAltAlone() {
     if (!altAlone) return;
     altAlone = false;
-    if (alphaIndex() < keyCount && !(keyTracker.buttonHeld() && keyTracker.rectIndex() == alphaIndex()))
+    if (alphaIndex() < keyCount &&
+        !(keyTracker.buttonHeld() && keyTracker.rectIndex() == alphaIndex()))
         frontEndHost.showKey(alphaIndex(), KeyLook::Raised);
 }
 

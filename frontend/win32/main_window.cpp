@@ -127,44 +127,22 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         addLinkMenu(window);
         addCaptureMenu(window);
         return onCreate(window) ? 0 : -1;
-    case WM_DESTROY:
-        onDestroy(window);
-        return 0;
-    case WM_PAINT:
-        onPaint(window);
-        return 0;
-    case WM_CLOSE:
-        onClose(window);
-        return 0;
-    case WM_QUERYENDSESSION:
-        return onQueryEndSession(window) ? 1 : 0;
-    case WM_ERASEBKGND:
-        return onEraseBackground(window, reinterpret_cast<HDC>(wParam));
-    case WM_MOUSEMOVE:
-        onMouseMove(window, pointX(lParam), pointY(lParam));
-        return 0;
-    case WM_LBUTTONDOWN:
-        onLButtonDown(window, pointX(lParam), pointY(lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        onLButtonUp(window);
-        return 0;
-    case WM_CAPTURECHANGED:
-        onCaptureChanged(window, reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_DPICHANGED:
-        onDpiChanged(window, wParam, lParam);
-        return 0;
+    case WM_DESTROY: onDestroy(window); return 0;
+    case WM_PAINT: onPaint(window); return 0;
+    case WM_CLOSE: onClose(window); return 0;
+    case WM_QUERYENDSESSION: return onQueryEndSession(window) ? 1 : 0;
+    case WM_ERASEBKGND: return onEraseBackground(window, reinterpret_cast<HDC>(wParam));
+    case WM_MOUSEMOVE: onMouseMove(window, pointX(lParam), pointY(lParam)); return 0;
+    case WM_LBUTTONDOWN: onLButtonDown(window, pointX(lParam), pointY(lParam)); return 0;
+    case WM_LBUTTONUP: onLButtonUp(window); return 0;
+    case WM_CAPTURECHANGED: onCaptureChanged(window, reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_DPICHANGED: onDpiChanged(window, wParam, lParam); return 0;
     case WM_KILLFOCUS:
-    case WM_CANCELMODE:
-        releaseAllKeys(window);
-        return 0;
+    case WM_CANCELMODE: releaseAllKeys(window); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) releaseAllKeys(window);
         return DefWindowProcA(window, message, wParam, lParam);  // it gives the focus back
-    case WM_ENTERMENULOOP:
-        releaseAllKeys(window);
-        return 0;
+    case WM_ENTERMENULOOP: releaseAllKeys(window); return 0;
     case WM_KEYDOWN:
         if (onKeyDown(window, wParam, lParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
@@ -177,11 +155,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSKEYUP:
         if (onSysKeyUp(wParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
-    case WM_DROPFILES:
-        onDropFiles(reinterpret_cast<HDROP>(wParam));
-        return 0;
+    case WM_DROPFILES: onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_SYSCOMMAND:
-        if (onCaptureCommand(static_cast<UINT>(wParam)) || onLinkCommand(static_cast<UINT>(wParam))) return 0;
+        if (onCaptureCommand(static_cast<UINT>(wParam)) || onLinkCommand(static_cast<UINT>(wParam)))
+            return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_COMMAND:
         if (onCaptureCommand(LOWORD(wParam)) || onLinkCommand(LOWORD(wParam))) return 0;
@@ -258,9 +235,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     windowScale = scaleForDpi(dpi);
     const SIZE size = outerWindowSize(windowStyle, 0, false, dpi);
     const POINT position = windowPosition(size);
-    HWND window = CreateWindowExA(0, windowClassName, windowCaption, windowStyle, position.x,
-                                  position.y, size.cx, size.cy, nullptr, nullptr, instance,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, windowClassName, windowCaption, windowStyle, position.x, position.y,
+                        size.cx, size.cy, nullptr, nullptr, instance, nullptr);
     if (!window) return -1;
     mainWindow = window;
     fitClientArea(window, dpi);

@@ -38,8 +38,8 @@ void copyEnlarged(HDC dc, int left, int top, HDC source, int x, int y, int width
 // The skin at the client origin. LR_LOADMAP3DCOLORS turns the picture's face grey into the
 // system's 3-D face colour. The bitmap is loaded for every erase; nothing is kept.
 void paintSkin(HDC dc) {
-    HANDLE image = LoadImageA(appInstance, resourceName(skinBitmapId), IMAGE_BITMAP, 0, 0,
-                              LR_LOADMAP3DCOLORS);
+    HANDLE image =
+        LoadImageA(appInstance, resourceName(skinBitmapId), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS);
     if (!image) return;
     HBITMAP skin = static_cast<HBITMAP>(image);
     HDC memory = CreateCompatibleDC(dc);

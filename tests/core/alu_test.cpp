@@ -54,14 +54,15 @@ TEST_F(AluTest, AdditionAndSubtractionMatchAnIndependentModelForAllOperands) {
                     regs.f = uint8_t(0xFE | carry);  // bits 5 and 3 set: they must be cleared
                     op.apply(uint8_t(v));
                     int result;
-                    uint8_t f = modelAddSubtractFlags(a, v, op.usesCarry ? carry : 0,
-                                                      op.subtract, result);
+                    uint8_t f =
+                        modelAddSubtractFlags(a, v, op.usesCarry ? carry : 0, op.subtract, result);
                     int wantA = op.storesResult ? result : a;
                     if (regs.a != wantA || regs.f != f) {
                         ++failures;
-                        ADD_FAILURE() << op.name << std::hex << " a=" << a << " v=" << v
-                                      << " c=" << carry << ": A=" << int(regs.a) << " F="
-                                      << int(regs.f) << ", want A=" << wantA << " F=" << int(f);
+                        ADD_FAILURE()
+                            << op.name << std::hex << " a=" << a << " v=" << v << " c=" << carry
+                            << ": A=" << int(regs.a) << " F=" << int(regs.f) << ", want A=" << wantA
+                            << " F=" << int(f);
                     }
                 }
     }
@@ -131,8 +132,7 @@ TEST_F(AluTest, Add16SetsOnlyCarryAndClearsN) {
         {0xFFFF, 0x0001, 0x00, 0x0000, 0x01},  // Z not set by a zero sum
         {0xFFFF, 0x0001, 0xFF, 0x0000, 0xFD},  // H and the rest kept, N cleared
         {0x0FFF, 0x0001, 0x00, 0x1000, 0x00},  // no H from bit 11
-        {0x8000, 0x8000, 0x02, 0x0000, 0x01},
-        {0x1234, 0x1111, 0xFF, 0x2345, 0xFC},
+        {0x8000, 0x8000, 0x02, 0x0000, 0x01}, {0x1234, 0x1111, 0xFF, 0x2345, 0xFC},
     };
     for (const Case& c : cases) {
         regs.f = c.f;

@@ -96,10 +96,9 @@ TEST_F(IndexTest, StoresThroughTheIndexLandInRam) {
 
 // LD r,(IX+d): 46+8r; LD (IX+d),r: 70+r. H and L are the real H and L, never halves of IX.
 TEST_F(IndexTest, LoadsAndStoresOfEveryRegister) {
-    uint8_t RegisterBlock::*const registers[8] = {&RegisterBlock::b, &RegisterBlock::c,
-                                                  &RegisterBlock::d, &RegisterBlock::e,
-                                                  &RegisterBlock::h, &RegisterBlock::l,
-                                                  nullptr,           &RegisterBlock::a};
+    uint8_t RegisterBlock::*const registers[8] = {
+        &RegisterBlock::b, &RegisterBlock::c, &RegisterBlock::d, &RegisterBlock::e,
+        &RegisterBlock::h, &RegisterBlock::l, nullptr,           &RegisterBlock::a};
     for (const IndexForm& form : indexForms)
         for (unsigned r = 0; r < 8; ++r) {
             if (r == 6) continue;

@@ -188,8 +188,9 @@ TEST_F(JumpsTest, ReturnAfterPagingExecutesFromTheNewPage) {
     writeWord(0xEFFE, 0x4100);
     romImage[1 * 0x4000 + 0x100] = incC;
     romImage[6 * 0x4000 + 0x100] = incB;
-    run(0x8000, {0xD3, 0x05,  // OUT (5),A
-                 0xC9},       // RET
+    run(0x8000,
+        {0xD3, 0x05,  // OUT (5),A
+         0xC9},       // RET
         3);
     EXPECT_EQ(regs.b, 1);
     EXPECT_EQ(regs.c, 0);

@@ -193,7 +193,7 @@ TEST_F(MainInstructionsTest, PushAndPopEveryPair) {
         run(0x8000, {uint8_t(0xC5 | p << 4)});  // PUSH qq
         EXPECT_EQ(regs.sp, 0xEFFE);
         EXPECT_EQ(readWord(0xEFFE), pairs[p]) << p;
-        writeWord(0xEFFE, 0x28D7);  // bits 5 and 3 set in the low byte
+        writeWord(0xEFFE, 0x28D7);              // bits 5 and 3 set in the low byte
         run(0x8000, {uint8_t(0xC1 | p << 4)});  // POP qq
         uint16_t after[4] = {bc(), de(), hl(), af()};
         for (unsigned k = 0; k < 4; ++k)
@@ -260,8 +260,7 @@ TEST_F(MainInstructionsTest, Exchanges) {
 
 TEST_F(MainInstructionsTest, ArithmeticAndLogicOnEveryOperandSource) {
     using Operation = void (*)(uint8_t);
-    constexpr std::array<Operation, 8> operations = {add8, adc8, sub8, sbc8,
-                                                     and8, xor8, or8,  cp8};
+    constexpr std::array<Operation, 8> operations = {add8, adc8, sub8, sbc8, and8, xor8, or8, cp8};
     for (unsigned carry = 0; carry < 2; ++carry)
         for (unsigned y = 0; y < 8; ++y) {
             for (unsigned z = 0; z < 8; ++z) {
@@ -269,13 +268,15 @@ TEST_F(MainInstructionsTest, ArithmeticAndLogicOnEveryOperandSource) {
                 regs.f = uint8_t(0x28 | carry);
                 ram[0x1617] = 0x8E;  // (HL)
                 uint8_t value = z == 6 ? uint8_t(0x8E) : registerByCode(z);
-                expectSameAsDirect({uint8_t(0x80 | y << 3 | z)},
-                                   [&] { operations[y](value); }, "ALU A,r", 0x80 | y << 3 | z);
+                expectSameAsDirect(
+                    {uint8_t(0x80 | y << 3 | z)}, [&] { operations[y](value); }, "ALU A,r",
+                    0x80 | y << 3 | z);
             }
             distinctRegisters();
             regs.f = uint8_t(0x28 | carry);
-            expectSameAsDirect({uint8_t(0xC6 | y << 3), 0x7F}, [&] { operations[y](0x7F); },
-                               "ALU A,n", 0xC6 | y << 3);
+            expectSameAsDirect(
+                {uint8_t(0xC6 | y << 3), 0x7F}, [&] { operations[y](0x7F); }, "ALU A,n",
+                0xC6 | y << 3);
         }
 }
 
@@ -302,9 +303,9 @@ TEST_F(MainInstructionsTest, IncrementAndDecrementEveryRegister) {
             distinctRegisters();
             regs.f = 0x29;
             uint8_t value = registerByCode(r);
-            expectSameAsDirect({uint8_t((decrement ? 0x05 : 0x04) | r << 3)},
-                               [&] { registerByCode(r) = decrement ? dec8(value) : inc8(value); },
-                               "INC/DEC r", r);
+            expectSameAsDirect(
+                {uint8_t((decrement ? 0x05 : 0x04) | r << 3)},
+                [&] { registerByCode(r) = decrement ? dec8(value) : inc8(value); }, "INC/DEC r", r);
         }
     }
 }
@@ -314,7 +315,8 @@ TEST_F(MainInstructionsTest, SixteenBitIncrementDecrementAndAdd) {
         struct Case {
             uint8_t op;
             uint16_t start, want;
-        } cases[] = {{uint8_t(0x03 | p << 4), 0xFFFF, 0x0000}, {uint8_t(0x0B | p << 4), 0x0000, 0xFFFF}};
+        } cases[] = {{uint8_t(0x03 | p << 4), 0xFFFF, 0x0000},
+                     {uint8_t(0x0B | p << 4), 0x0000, 0xFFFF}};
         for (const Case& c : cases) {
             SetUp();
             regs.f = 0xD7;

@@ -42,11 +42,11 @@ TEST_F(MemoryTest, ReadWordTakesTheHighByteFromTheSameArrayUnlessAtItsEnd) {
         const uint8_t* low;
         const uint8_t* high;
     } cases[] = {
-        {0x3FFF, 3, &romImage[0x3FFF], &romImage[0x4000]},     // page 1, not page 3
-        {0x7FFF, 2, &romImage[0xBFFF], &romImage[0xC000]},     // page 3, not RAM
-        {0x7FFF, 7, &romImage[0x1FFFF], &ram[0]},              // end of ROM: translated
+        {0x3FFF, 3, &romImage[0x3FFF], &romImage[0x4000]},  // page 1, not page 3
+        {0x7FFF, 2, &romImage[0xBFFF], &romImage[0xC000]},  // page 3, not RAM
+        {0x7FFF, 7, &romImage[0x1FFFF], &ram[0]},           // end of ROM: translated
         {0xBFFF, 1, &ram[0x3FFF], &ram[0x4000]},
-        {0xFFFF, 1, &ram[0x7FFF], &romImage[0]},               // end of RAM: translated
+        {0xFFFF, 1, &ram[0x7FFF], &romImage[0]},  // end of RAM: translated
         {0x4567, 5, &romImage[5 * 0x4000 + 0x567], &romImage[5 * 0x4000 + 0x568]},
     };
     for (const Case& c : cases) {
@@ -87,9 +87,9 @@ TEST_F(MemoryTest, SequentialFetchCrossesBoundariesInTheSameArray) {
         const char* what;
         uint16_t start;
         uint8_t page;
-        uint8_t* first;     // byte at start
-        uint8_t* next;      // where sequential fetching must continue
-        uint8_t* mapped;    // what the map shows at start + 1, where that differs
+        uint8_t* first;   // byte at start
+        uint8_t* next;    // where sequential fetching must continue
+        uint8_t* mapped;  // what the map shows at start + 1, where that differs
         uint16_t pcAfter;
     } cases[] = {
         {"0x3FFF into page 1, not page 5", 0x3FFF, 5, &romImage[0x3FFF], &romImage[0x4000],
@@ -127,9 +127,9 @@ TEST_F(MemoryTest, AnOperandCanStraddleTheEndOfRam) {
 TEST_F(MemoryTest, PagingTakesEffectAtTheNextJump) {
     romPage = 1;
     regs.a = 3;
-    place(0x5000, {0xD3, 0x05,         // OUT (5),A: select page 3
-                   0x04,               // INC B, still from page 1
-                   0xC3, 0x10, 0x50}); // JP 0x5010
+    place(0x5000, {0xD3, 0x05,             // OUT (5),A: select page 3
+                   0x04,                   // INC B, still from page 1
+                   0xC3, 0x10, 0x50});     // JP 0x5010
     romImage[1 * 0x4000 + 0x1010] = 0x0C;  // INC C in page 1
     romImage[3 * 0x4000 + 0x1002] = 0x1C;  // INC E in page 3: must not run
     romImage[3 * 0x4000 + 0x1010] = 0x14;  // INC D in page 3
@@ -156,9 +156,10 @@ TEST_F(MemoryTest, CodeWrittenAheadInRamRunsInItsNewForm) {
 
 TEST_F(MemoryTest, WritesToRomAddressesDoNotChangeRomCode) {
     place(0x1000, {0x04});  // INC B in ROM
-    run(0x9000, {0x21, 0x00, 0x10,  // LD HL,0x1000
-                 0x36, 0x0C,        // LD (HL),0x0C goes to RAM at 0x9000: over this code
-                 0xC3, 0x00, 0x10}, // JP 0x1000
+    run(0x9000,
+        {0x21, 0x00, 0x10,   // LD HL,0x1000
+         0x36, 0x0C,         // LD (HL),0x0C goes to RAM at 0x9000: over this code
+         0xC3, 0x00, 0x10},  // JP 0x1000
         4);
     EXPECT_EQ(regs.b, 1);
     EXPECT_EQ(ram[0x1000], 0x0C);

@@ -28,8 +28,9 @@ bool allZero(const uint8_t* bytes, size_t n) {
 }
 
 CoreState currentState() {
-    return {regs,         stateImage.registerSlot, controlWord.load(),      fetchPointer,
-            fetchLimit,   fetchOrigin,             allZero(ram, ramSize), allZero(romImage, romSize)};
+    return {
+        regs,        stateImage.registerSlot, controlWord.load(),        fetchPointer, fetchLimit,
+        fetchOrigin, allZero(ram, ramSize),   allZero(romImage, romSize)};
 }
 
 // The core's globals are all constant-initialised, so they hold their start values here.

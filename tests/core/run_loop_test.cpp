@@ -11,8 +11,8 @@
 namespace {
 
 constexpr uint8_t incA = 0x3C, incB = 0x04, nop = 0x00, ei = 0xFB, haltOp = 0x76;
-constexpr uint8_t outToZero[] = {0xD3, 0x00};       // OUT (0),A: posts the scripted request
-constexpr uint8_t illegal[] = {0xCB, 0x30};         // ends the run with 5
+constexpr uint8_t outToZero[] = {0xD3, 0x00};  // OUT (0),A: posts the scripted request
+constexpr uint8_t illegal[] = {0xCB, 0x30};    // ends the run with 5
 
 struct Script {
     int repaints = 0;
@@ -28,7 +28,8 @@ Script script;
 
 void recordRepaint() {
     ++script.repaints;
-    if (script.postOnRepaint != ControlNone) controlWord.exchange(std::exchange(script.postOnRepaint, 0));
+    if (script.postOnRepaint != ControlNone)
+        controlWord.exchange(std::exchange(script.postOnRepaint, 0));
 }
 
 // The window thread's answer to a halt: replace the word, then resume. The first

@@ -66,8 +66,8 @@ struct Random {
     }
     // A word, sometimes at the ends of the memory regions.
     uint16_t word() {
-        static constexpr uint16_t edges[] = {0x0000, 0x0001, 0x3FFE, 0x3FFF, 0x4000, 0x7FFE,
-                                             0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
+        static constexpr uint16_t edges[] = {0x0000, 0x0001, 0x3FFE, 0x3FFF, 0x4000,
+                                             0x7FFE, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
         if (below(16) == 0) return edges[below(sizeof edges / sizeof edges[0])];
         return makeWord(byte(), byte());
     }
@@ -332,8 +332,7 @@ protected:
         if (isRepeatingBlock(group, op)) {
             if (isBlockInputOutput(group, op))
                 start.bc = uint16_t((1 + random.below(12)) << 8 | (start.bc & 0xFF));
-            else
-                start.bc = uint16_t(1 + random.below(12));
+            else start.bc = uint16_t(1 + random.below(12));
         }
 
         // Random RAM around every address the instruction may touch.

@@ -39,8 +39,8 @@ constexpr size_t varOnReads = 5;
 constexpr size_t varPages = 7;
 constexpr size_t varOnSeen = 8;
 
-constexpr uint16_t idleResumePc = 0x0073;     // after the NOP that follows the idle HALT
-constexpr uint16_t coldStartOnReads = 2433;   // 2432 reads with ON held, one without
+constexpr uint16_t idleResumePc = 0x0073;    // after the NOP that follows the idle HALT
+constexpr uint16_t coldStartOnReads = 2433;  // 2432 reads with ON held, one without
 
 struct RunnerResult {
     int exitCode = -1;
@@ -152,7 +152,8 @@ protected:
         for (unsigned y = 0; y < 64; ++y) {
             std::string row;
             const uint8_t* bits = pbm.data() + start + rowBytes * y * scale;
-            for (unsigned x = 0; x < width; x += scale) row += (bits[x / 8] >> (7 - x % 8) & 1) ? '.' : '#';
+            for (unsigned x = 0; x < width; x += scale)
+                row += (bits[x / 8] >> (7 - x % 8) & 1) ? '.' : '#';
             rows.push_back(row);
         }
         return rows;
@@ -202,8 +203,9 @@ class FirmwareCase : public FirmwareE2e, public ::testing::WithParamInterface<Pi
 
 TEST_P(FirmwareCase, PictureAndSavedState) {
     const PictureCase& c = GetParam();
-    RunnerResult result = run("state.bin", c.script,
-                     {"--ticks", std::to_string(c.ticks), "--screenshot", "final.pbm", "--save"});
+    RunnerResult result =
+        run("state.bin", c.script,
+            {"--ticks", std::to_string(c.ticks), "--screenshot", "final.pbm", "--save"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "running\n");
     for (const auto& [written, fixture] : c.pictures) expectPicture(written, fixture);
@@ -251,19 +253,21 @@ INSTANTIATE_TEST_SUITE_P(
 // Run 1 starts cold and saves; run 2 resumes from that file: no power-on sequence (it would
 // wait for an ON key that a warm start never reports), and the counters go on.
 TEST_F(FirmwareE2e, WarmStartResumesFromTheSavedState) {
-    RunnerResult first = run("state.bin", {"press ENTER at 2", "release at 3"}, {"--ticks", "4", "--save"});
+    RunnerResult first =
+        run("state.bin", {"press ENTER at 2", "release at 3"}, {"--ticks", "4", "--save"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     expectIdleState(readBytes(work / "state.bin"), {1, 9, 0, 0, 0x0B});
 
     RunnerResult second = run("state.bin", {"press 2 at 2", "release at 3"},
-                     {"--ticks", "4", "--save", "--screenshot", "final.pbm"});
+                              {"--ticks", "4", "--save", "--screenshot", "final.pbm"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, "running\n");
     expectPicture("final.pbm", "warm_resume.pbm");
     expectIdleState(readBytes(work / "state.bin"), {2, 26, 0, 0, 0x0B});
 
     // The same script from a cold start counts from zero.
-    RunnerResult cold = run("cold.bin", {"press 2 at 2", "release at 3"}, {"--ticks", "4", "--save"});
+    RunnerResult cold =
+        run("cold.bin", {"press 2 at 2", "release at 3"}, {"--ticks", "4", "--save"});
     ASSERT_EQ(cold.exitCode, 0) << cold.err;
     expectIdleState(readBytes(work / "cold.bin"), {1, 26, 0, 0, 0x0B});
 }
@@ -273,8 +277,9 @@ TEST_F(FirmwareE2e, WarmStartResumesFromTheSavedState) {
 // the last until the run's last tick, at least one), looping; two runs give the same bytes.
 TEST_F(FirmwareE2e, GifRecordsEveryChangeOfTheRun) {
     constexpr int ticks = 30;
-    std::vector<std::string> script = {"press ENTER at 2", "release at 3", "press up at 5", "release at 16",
-                                       "press EXIT at 20", "release at 21", "press ON at 24", "release at 25"};
+    std::vector<std::string> script = {"press ENTER at 2", "release at 3",     "press up at 5",
+                                       "release at 16",    "press EXIT at 20", "release at 21",
+                                       "press ON at 24",   "release at 25"};
     auto shotName = [](int tick) {
         std::ostringstream name;
         name << "t" << tick << ".pbm";
@@ -288,8 +293,9 @@ TEST_F(FirmwareE2e, GifRecordsEveryChangeOfTheRun) {
     std::vector<uint8_t> gifs[2];
     for (auto& gif : gifs) {
         fs::remove(work / "run.gif");
-        RunnerResult result = run("state.bin", script, {"--ticks", std::to_string(ticks), "--gif", "run.gif",
-                                                        "--scale", "2"});
+        RunnerResult result =
+            run("state.bin", script,
+                {"--ticks", std::to_string(ticks), "--gif", "run.gif", "--scale", "2"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         gif = readBytes(work / "run.gif");
         ASSERT_FALSE(gif.empty());
@@ -313,7 +319,8 @@ TEST_F(FirmwareE2e, GifRecordsEveryChangeOfTheRun) {
     ASSERT_GE(pictures.size(), 8u) << "the script changes the screen more often than that";
     std::ostringstream expectedDelays;
     for (size_t i = 0; i < lengths.size(); ++i)
-        expectedDelays << (i + 1 < lengths.size() ? lengths[i] : std::max(1, lengths[i] - 1)) * 5 << " ";
+        expectedDelays << (i + 1 < lengths.size() ? lengths[i] : std::max(1, lengths[i] - 1)) * 5
+                       << " ";
 
     const fs::path decoded = work / "decoded";
     fs::create_directories(decoded);
@@ -323,20 +330,24 @@ TEST_F(FirmwareE2e, GifRecordsEveryChangeOfTheRun) {
     ASSERT_EQ(imageMagick("identify -format '%T ' run.gif >delays.txt"), 0);
     EXPECT_EQ(readText(work / "delays.txt"), expectedDelays.str());
     ASSERT_EQ(imageMagick("identify -verbose run.gif | grep -c 'Iterations: 0' >loops.txt"), 0);
-    EXPECT_EQ(readText(work / "loops.txt"), std::to_string(pictures.size()) + "\n") << "not looping";
+    EXPECT_EQ(readText(work / "loops.txt"), std::to_string(pictures.size()) + "\n")
+        << "not looping";
     ASSERT_EQ(imageMagick("convert run.gif -coalesce decoded/frame-%d.pbm"), 0);
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const std::vector<uint8_t> frame = readBytes(decoded / ("frame-" + std::to_string(i) + ".pbm"));
+        const std::vector<uint8_t> frame =
+            readBytes(decoded / ("frame-" + std::to_string(i) + ".pbm"));
         ASSERT_FALSE(frame.empty()) << "frame " << i << " is missing";
         EXPECT_TRUE(lcdRows(frame) == pictures[i]) << "frame " << i;
     }
-    EXPECT_FALSE(fs::exists(decoded / ("frame-" + std::to_string(pictures.size()) + ".pbm"))) << "frames to spare";
+    EXPECT_FALSE(fs::exists(decoded / ("frame-" + std::to_string(pictures.size()) + ".pbm")))
+        << "frames to spare";
 }
 
 // F5 makes the firmware execute ED 00 at 0x2000: the run ends with the report and exit code 1,
 // and the state file is not written, neither created nor replaced.
 TEST_F(FirmwareE2e, IllegalOpcodeIsReportedAndNothingIsSaved) {
-    RunnerResult fresh = run("state.bin", {"press F5 at 2", "release at 3"}, {"--ticks", "5", "--save"});
+    RunnerResult fresh =
+        run("state.bin", {"press F5 at 2", "release at 3"}, {"--ticks", "5", "--save"});
     EXPECT_EQ(fresh.exitCode, 1) << fresh.err;
     EXPECT_EQ(fresh.out, "Illegal Z80 opcode at PC 0x2002\n");
     EXPECT_FALSE(fs::exists(work / "state.bin"));
@@ -344,7 +355,8 @@ TEST_F(FirmwareE2e, IllegalOpcodeIsReportedAndNothingIsSaved) {
     RunnerResult saved = run("state.bin", {}, {"--ticks", "2", "--save"});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     std::vector<uint8_t> before = readBytes(work / "state.bin");
-    RunnerResult resumed = run("state.bin", {"press F5 at 2", "release at 3"}, {"--ticks", "5", "--save"});
+    RunnerResult resumed =
+        run("state.bin", {"press F5 at 2", "release at 3"}, {"--ticks", "5", "--save"});
     EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
     EXPECT_EQ(resumed.out, "Illegal Z80 opcode at PC 0x2002\n");
     EXPECT_TRUE(readBytes(work / "state.bin") == before) << "the state file was changed";

@@ -25,8 +25,15 @@ namespace {
 
 constexpr size_t storeOffset = 0x200;  // LINK_STORE - 0x8000
 constexpr size_t varLinkMode = 18, varLinkStatus = 19, varLinkCount = 20;
-enum Status { StatusOk = 1, StatusSent = 2, StatusSkip = 3, StatusExit = 4, StatusMemory = 5, StatusTime = 6,
-              StatusQuiet = 8 };
+enum Status {
+    StatusOk = 1,
+    StatusSent = 2,
+    StatusSkip = 3,
+    StatusExit = 4,
+    StatusMemory = 5,
+    StatusTime = 6,
+    StatusQuiet = 8
+};
 
 Bytes readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -121,7 +128,8 @@ protected:
             fs::copy_file(work / written, expectedPath, fs::copy_options::overwrite_existing);
             return;
         }
-        EXPECT_TRUE(actual == readBytes(expectedPath)) << written << " differs from " << expectedPath;
+        EXPECT_TRUE(actual == readBytes(expectedPath))
+            << written << " differs from " << expectedPath;
     }
 };
 
@@ -169,7 +177,8 @@ TEST_F(LinkE2e, SentGroupArrivesInTheFirmwaresRam) {
         append(expected, e);
     const Bytes s = state();
     ASSERT_EQ(s.size(), 32800u);
-    EXPECT_EQ(Bytes(s.begin() + storeOffset, s.begin() + long(storeOffset + expected.size())), expected);
+    EXPECT_EQ(Bytes(s.begin() + storeOffset, s.begin() + long(storeOffset + expected.size())),
+              expected);
     EXPECT_EQ(s[varLinkCount], 3);
     EXPECT_EQ(s[varLinkStatus], StatusOk);
     expectPicture("final.pbm", "link_received.pbm");
@@ -177,8 +186,9 @@ TEST_F(LinkE2e, SentGroupArrivesInTheFirmwaresRam) {
 
 // A backup file goes as one VAR and three DATA packets; the firmware sends it back whole.
 TEST_F(LinkE2e, BackupThereAndBack) {
-    Result r = run({"send memory.85b at 2", "press F1 at 3", "release at 4", "press F2 at 5", "release at 6"},
-                   {"--ticks", "8", "--receive", "received"});
+    Result r = run(
+        {"send memory.85b at 2", "press F1 at 3", "release at 4", "press F2 at 5", "release at 6"},
+        {"--ticks", "8", "--receive", "received"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err,
               "abacore-headless: link: Sent backup (memory.85b).\n"
@@ -206,8 +216,8 @@ TEST_F(LinkE2e, VariablesTheFirmwareSendsBecomeFiles) {
               "abacore-headless: link: Received ABA as received/ABA.85p.\n"
               "abacore-headless: link: Received backup as received/backup.85b.\n");
     EXPECT_EQ(withoutComment(readBytes(work / "received/ABA.85p")),
-              withoutComment(calculatorFile({0x07, 0x00, 0x06, 0x00, 0x12, 0x03, 'A', 'B', 'A', 0x06, 0x00,
-                                             0x04, 0x00, 0x00, 'H', 'I', '!'})));
+              withoutComment(calculatorFile({0x07, 0x00, 0x06, 0x00, 0x12, 0x03, 'A', 'B', 'A',
+                                             0x06, 0x00, 0x04, 0x00, 0x00, 'H', 'I', '!'})));
     Bytes backup;
     append(backup, {0x09, 0x00, 0x10, 0x00, 0x1D, 0x40, 0x00, 0x03, 0x00, 0x00, 0x80, 0x10, 0x00});
     for (char c : std::string("ABACORE BACKUP 1")) backup.push_back(uint8_t(c));
@@ -216,17 +226,21 @@ TEST_F(LinkE2e, VariablesTheFirmwareSendsBecomeFiles) {
     for (int i = 0; i < 16; ++i) backup.push_back(uint8_t(0xF0 + i));
     for (int i = 0; i < 16; ++i) backup.push_back(i % 2 ? 0xAA : 0x55);
     append(backup, {0x03, 0x00, 0x85, 0x86, 0x87});
-    EXPECT_EQ(withoutComment(readBytes(work / "received/backup.85b")), withoutComment(calculatorFile(backup)));
+    EXPECT_EQ(withoutComment(readBytes(work / "received/backup.85b")),
+              withoutComment(calculatorFile(backup)));
 
     fs::remove_all(work / "received");
     fs::create_directories(work / "received");
     { std::ofstream(work / "received/X.85n") << "already here"; }
-    Result second = run({"send group.85g at 1", "press F1 at 2", "release at 3", "press F2 at 4", "release at 5"},
-                        {"--ticks", "7", "--receive", "received"});
+    Result second = run(
+        {"send group.85g at 1", "press F1 at 2", "release at 3", "press F2 at 4", "release at 5"},
+        {"--ticks", "7", "--receive", "received"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_NE(second.err.find("Received X as received/X-2.85n."), std::string::npos) << second.err;
-    EXPECT_EQ(withoutComment(readBytes(work / "received/PROG1.85p")), withoutComment(readBytes(work / "prog1.85p")));
-    EXPECT_EQ(withoutComment(readBytes(work / "received/X-2.85n")), withoutComment(readBytes(work / "x.85n")));
+    EXPECT_EQ(withoutComment(readBytes(work / "received/PROG1.85p")),
+              withoutComment(readBytes(work / "prog1.85p")));
+    EXPECT_EQ(withoutComment(readBytes(work / "received/X-2.85n")),
+              withoutComment(readBytes(work / "x.85n")));
     EXPECT_EQ(readText(work / "received/X.85n"), "already here");
     EXPECT_TRUE(fs::exists(work / "received/S1.85s"));
 }
@@ -284,39 +298,83 @@ TEST_P(LinkModes, Outcome) {
 INSTANTIATE_TEST_SUITE_P(
     Partner, LinkModes,
     ::testing::Values(
-        ModeCase{"Skip", 1, false, 6,
-                 {"failed: group.85g: the calculator skipped PROG1.", "failed: group.85g: the calculator skipped X.",
+        ModeCase{"Skip",
+                 1,
+                 false,
+                 6,
+                 {"failed: group.85g: the calculator skipped PROG1.",
+                  "failed: group.85g: the calculator skipped X.",
                   "failed: group.85g: the calculator skipped S1."},
-                 StatusSkip, 0},
-        ModeCase{"Exit", 2, false, 8,
+                 StatusSkip,
+                 0},
+        ModeCase{"Exit",
+                 2,
+                 false,
+                 8,
                  {"failed: group.85g: the calculator refused PROG1 (EXIT).",
-                  "failed: The calculator ended the transfer (EXIT); not sent: X (group.85g), S1 (group.85g)."},
-                 StatusExit, 0},
-        ModeCase{"OutOfMemory", 3, false, 10,
+                  "failed: The calculator ended the transfer (EXIT); not sent: X (group.85g), S1 "
+                  "(group.85g)."},
+                 StatusExit,
+                 0},
+        ModeCase{"OutOfMemory",
+                 3,
+                 false,
+                 10,
                  {"failed: group.85g: the calculator has no room for PROG1 (out of memory).",
                   "failed: group.85g: the calculator has no room for X (out of memory).",
                   "failed: group.85g: the calculator has no room for S1 (out of memory)."},
-                 StatusMemory, 0},
-        ModeCase{"ErrOnceIsResent", 4, false, 12,
-                 {"Sent PROG1 (group.85g).", "Sent X (group.85g).", "Sent S1 (group.85g)."}, StatusOk, 3},
-        ModeCase{"ErrAlways", 5, false, 14,
-                 {"failed: Checksum errors on 4 tries of one packet: the transfer ended; not sent: PROG1 "
+                 StatusMemory,
+                 0},
+        ModeCase{"ErrOnceIsResent",
+                 4,
+                 false,
+                 12,
+                 {"Sent PROG1 (group.85g).", "Sent X (group.85g).", "Sent S1 (group.85g)."},
+                 StatusOk,
+                 3},
+        ModeCase{"ErrAlways",
+                 5,
+                 false,
+                 14,
+                 {"failed: Checksum errors on 4 tries of one packet: the transfer ended; not sent: "
+                  "PROG1 "
                   "(group.85g), X (group.85g), S1 (group.85g)."},
-                 StatusTime, 0},
-        ModeCase{"QuietCalculator", 6, false, 120,
-                 {"failed: The calculator stopped answering for 5 s: the transfer ended; not sent: PROG1 "
+                 StatusTime,
+                 0},
+        ModeCase{"QuietCalculator",
+                 6,
+                 false,
+                 120,
+                 {"failed: The calculator stopped answering for 5 s: the transfer ended; not sent: "
+                  "PROG1 "
                   "(group.85g), X (group.85g), S1 (group.85g)."},
-                 StatusQuiet, 0},
-        ModeCase{"FirmwareSendsWithABadChecksumOnce", 4, true, 12,
-                 {"Received ABA as received/ABA.85p."}, StatusSent, 0},
-        ModeCase{"FirmwareSendsBadChecksumsAlways", 5, true, 14,
-                 {"failed: Checksum errors on 4 tries of one packet: the transfer ended; ABA was not received "
+                 StatusQuiet,
+                 0},
+        ModeCase{"FirmwareSendsWithABadChecksumOnce",
+                 4,
+                 true,
+                 12,
+                 {"Received ABA as received/ABA.85p."},
+                 StatusSent,
+                 0},
+        ModeCase{"FirmwareSendsBadChecksumsAlways",
+                 5,
+                 true,
+                 14,
+                 {"failed: Checksum errors on 4 tries of one packet: the transfer ended; ABA was "
+                  "not received "
                   "whole and is not kept."},
-                 StatusTime, 0},
-        ModeCase{"FirmwareStopsAfterItsHeader", 6, true, 120,
-                 {"failed: The calculator stopped answering for 5 s: the transfer ended; ABA was not received "
+                 StatusTime,
+                 0},
+        ModeCase{"FirmwareStopsAfterItsHeader",
+                 6,
+                 true,
+                 120,
+                 {"failed: The calculator stopped answering for 5 s: the transfer ended; ABA was "
+                  "not received "
                   "whole and is not kept."},
-                 StatusQuiet, 0}),
+                 StatusQuiet,
+                 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A calculator never put into its receive mode, and a file that is no calculator file.
@@ -324,13 +382,16 @@ TEST_F(LinkE2e, NoAnswerAndBadFiles) {
     { std::ofstream(work / "notes.85p") << "hello"; }
     Result r = run({"send notes.85p at 1", "send prog1.85p at 2"}, {"--ticks", "103"});
     EXPECT_EQ(r.exitCode, 0) << "a failed transfer leaves the exit code alone";
-    EXPECT_EQ(r.err,
-              "abacore-headless: link: failed: notes.85p: not a calculator file (it does not start with "
-              "\"**TI85**\"); nothing of it is sent.\n"
-              "abacore-headless: link: failed: The calculator did not answer within 5 s (is it waiting in its "
-              "receive mode?); not sent: PROG1 (prog1.85p).\n");
+    EXPECT_EQ(
+        r.err,
+        "abacore-headless: link: failed: notes.85p: not a calculator file (it does not start with "
+        "\"**TI85**\"); nothing of it is sent.\n"
+        "abacore-headless: link: failed: The calculator did not answer within 5 s (is it waiting "
+        "in its "
+        "receive mode?); not sent: PROG1 (prog1.85p).\n");
     Result strict = run({"send prog1.85p at 2"}, {"--ticks", "3", "--strict-link"});
     EXPECT_EQ(strict.exitCode, 6);
-    EXPECT_EQ(strict.err, "abacore-headless: link: failed: Transfer cancelled; not sent: PROG1 (prog1.85p).\n")
+    EXPECT_EQ(strict.err,
+              "abacore-headless: link: failed: Transfer cancelled; not sent: PROG1 (prog1.85p).\n")
         << "the run ended while it waited";
 }

@@ -10,7 +10,8 @@ namespace {
 
 TEST(Arguments, FileOptionsAreReadAsOneCommandLineAndTheRestIsLeft) {
     resetHardware();  // the default file names
-    const char* arguments[] = {"--scale", "2", "/ROM:a.bin", "/other", "word", "/ram:b/c", "/rom:d"};
+    const char* arguments[] = {"--scale", "2",        "/ROM:a.bin", "/other",
+                               "word",    "/ram:b/c", "/rom:d"};
     EXPECT_TRUE(isFileOption(arguments[2]));
     EXPECT_FALSE(isFileOption(arguments[3]));
     EXPECT_FALSE(isFileOption("/rom"));

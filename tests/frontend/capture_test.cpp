@@ -51,7 +51,8 @@ Picture noise(uint32_t seed) {
 // A few lines and a block, as a screen of text looks.
 Picture drawing(uint32_t shift) {
     Picture p;
-    for (uint32_t column = 0; column < lcdWidth; ++column) p.set(column, (shift * 7) % lcdHeight, true);
+    for (uint32_t column = 0; column < lcdWidth; ++column)
+        p.set(column, (shift * 7) % lcdHeight, true);
     for (uint32_t row = 0; row < lcdHeight; ++row) p.set((shift * 13 + 5) % lcdWidth, row, true);
     for (uint32_t row = 10; row < 20; ++row)
         for (uint32_t column = 30 + shift; column < 50 + shift && column < lcdWidth; ++column)
@@ -88,7 +89,8 @@ protected:
     }
     static std::vector<std::string> listing(const fs::path& dir) {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -106,18 +108,21 @@ protected:
 
     // Each frame of an image file, coalesced (a GIF frame over the ones before it), as 8-bit
     // RGB pixels: 0xRRGGBB.
-    std::vector<std::vector<uint32_t>> decodedFrames(const fs::path& file, uint32_t width, uint32_t height) {
+    std::vector<std::vector<uint32_t>> decodedFrames(const fs::path& file, uint32_t width,
+                                                     uint32_t height) {
         const fs::path frames = folder / "decoded";
         fs::remove_all(frames);
         fs::create_directory(frames);
-        run("convert " + file.string() + " -coalesce -depth 8 rgb:" + (frames / "frame-%d.rgb").string());
+        run("convert " + file.string() +
+            " -coalesce -depth 8 rgb:" + (frames / "frame-%d.rgb").string());
         std::vector<std::vector<uint32_t>> result;
         for (int i = 0; fs::exists(frames / ("frame-" + std::to_string(i) + ".rgb")); ++i) {
             const Bytes rgb = readBytes(frames / ("frame-" + std::to_string(i) + ".rgb"));
             EXPECT_EQ(rgb.size(), size_t{width} * height * 3) << "frame " << i;
             std::vector<uint32_t> pixels(rgb.size() / 3);
             for (size_t p = 0; p < pixels.size(); ++p)
-                pixels[p] = uint32_t{rgb[3 * p]} << 16 | uint32_t{rgb[3 * p + 1]} << 8 | rgb[3 * p + 2];
+                pixels[p] =
+                    uint32_t{rgb[3 * p]} << 16 | uint32_t{rgb[3 * p + 1]} << 8 | rgb[3 * p + 2];
             result.push_back(pixels);
         }
         return result;
@@ -132,13 +137,14 @@ protected:
     }
 
     // "" when every pixel shows its LCD pixel at the scale in the colours, else the first wrong.
-    static std::string mismatch(const std::vector<uint32_t>& pixels, const Picture& picture, unsigned scale,
-                                LcdColours colours) {
+    static std::string mismatch(const std::vector<uint32_t>& pixels, const Picture& picture,
+                                unsigned scale, LcdColours colours) {
         const uint32_t width = lcdWidth * scale, height = lcdHeight * scale;
         if (pixels.size() != size_t{width} * height) return "size " + std::to_string(pixels.size());
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t expected = picture.lit(x / scale, y / scale) ? colours.lit : colours.dark;
+                const uint32_t expected =
+                    picture.lit(x / scale, y / scale) ? colours.lit : colours.dark;
                 if (pixels[y * width + x] != expected)
                     return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
             }
@@ -183,28 +189,35 @@ TEST_F(CaptureFiles, ScreenshotReplacesAFileWholeAndExplainsAFailure) {
     const fs::path file = folder / "shot.png";
     writeBytes(file, Bytes(5000, 0xAB));
     const Picture picture = drawing(4);
-    ASSERT_TRUE(saveLcdScreenshot(file.c_str(), picture.bytes, 2, greyGreen)) << captureFailureMessage();
+    ASSERT_TRUE(saveLcdScreenshot(file.c_str(), picture.bytes, 2, greyGreen))
+        << captureFailureMessage();
     EXPECT_STREQ(captureFailureMessage(), "");
     EXPECT_EQ(mismatch(decodedFrames(file, 256, 128).at(0), picture, 2, greyGreen), "");
-    EXPECT_EQ(listing(folder), (std::vector<std::string>{"command-output.txt", "decoded", "shot.png"}));
+    EXPECT_EQ(listing(folder),
+              (std::vector<std::string>{"command-output.txt", "decoded", "shot.png"}));
 
     const fs::path missing = folder / "no-such-folder" / "shot.png";
     EXPECT_FALSE(saveLcdScreenshot(missing.c_str(), picture.bytes, 3, whiteOnBlack));
-    EXPECT_EQ(std::string(captureFailureMessage()),
-              "The screenshot could not be saved to " + missing.string() + ": its folder does not exist.");
+    EXPECT_EQ(std::string(captureFailureMessage()), "The screenshot could not be saved to " +
+                                                        missing.string() +
+                                                        ": its folder does not exist.");
     EXPECT_FALSE(saveLcdScreenshot(folder.c_str(), picture.bytes, 3, whiteOnBlack));
-    EXPECT_EQ(std::string(captureFailureMessage()), "The screenshot could not be saved to " + folder.string() +
-                                                        ": " + folder.string() + " is a folder; it was left as it is.");
+    EXPECT_EQ(std::string(captureFailureMessage()), "The screenshot could not be saved to " +
+                                                        folder.string() + ": " + folder.string() +
+                                                        " is a folder; it was left as it is.");
     const std::string tooLong = (folder / std::string(300, 'n')).string() + ".png";
     EXPECT_FALSE(saveLcdScreenshot(tooLong.c_str(), picture.bytes, 3, whiteOnBlack));
-    EXPECT_NE(std::string(captureFailureMessage()).find(": the name is too long for the file system."),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(captureFailureMessage()).find(": the name is too long for the file system."),
+        std::string::npos)
         << captureFailureMessage();
 }
 
 TEST(CaptureNames, FollowTheGivenClock) {
-    EXPECT_EQ(captureFileName(CaptureTime{2024, 1, 31, 23, 59, 58}, ".png"), "abacore-20240131-235958.png");
-    EXPECT_EQ(captureFileName(CaptureTime{987, 12, 1, 0, 0, 0}, ".gif"), "abacore-09871201-000000.gif");
+    EXPECT_EQ(captureFileName(CaptureTime{2024, 1, 31, 23, 59, 58}, ".png"),
+              "abacore-20240131-235958.png");
+    EXPECT_EQ(captureFileName(CaptureTime{987, 12, 1, 0, 0, 0}, ".gif"),
+              "abacore-09871201-000000.gif");
     const CaptureTime now = localCaptureTime();
     EXPECT_GE(now.year, 2020);
     EXPECT_TRUE(now.month >= 1 && now.month <= 12 && now.day >= 1 && now.day <= 31);
@@ -230,7 +243,8 @@ TEST_P(GifEncoding, FramesDecodeToThePicturesWithTheirDelays) {
     Bytes gif;
     appendGifStart(gif, c.scale, c.colours);
     for (size_t i = 0; i < c.pictures.size(); ++i)
-        appendGifFrame(gif, c.pictures[i].bytes, i ? c.pictures[i - 1].bytes : nullptr, c.scale, c.delays[i]);
+        appendGifFrame(gif, c.pictures[i].bytes, i ? c.pictures[i - 1].bytes : nullptr, c.scale,
+                       c.delays[i]);
     appendGifEnd(gif);
     const fs::path file = folder / "animation.gif";
     writeBytes(file, gif);
@@ -248,11 +262,19 @@ TEST_P(GifEncoding, FramesDecodeToThePicturesWithTheirDelays) {
 // pixel; a change in a corner a small rectangle.
 INSTANTIATE_TEST_SUITE_P(
     Sequences, GifEncoding,
-    ::testing::Values(GifCase{"one_blank_frame", 1, whiteOnBlack, {Picture{}}, {5}},
-                      GifCase{"drawings", 3, whiteOnBlack, {drawing(0), drawing(1), drawing(2), drawing(9)}, {15, 5, 65535, 10}},
-                      GifCase{"noise_at_8x", 8, greyGreen, {noise(2), noise(3), drawing(5)}, {5, 10, 20}},
-                      GifCase{"unchanged_and_corners", 2, greyGreen,
-                              {drawing(1), drawing(1), drawing(2), drawing(3)}, {65535, 65535, 5, 5}}),
+    ::testing::Values(
+        GifCase{"one_blank_frame", 1, whiteOnBlack, {Picture{}}, {5}},
+        GifCase{"drawings",
+                3,
+                whiteOnBlack,
+                {drawing(0), drawing(1), drawing(2), drawing(9)},
+                {15, 5, 65535, 10}},
+        GifCase{"noise_at_8x", 8, greyGreen, {noise(2), noise(3), drawing(5)}, {5, 10, 20}},
+        GifCase{"unchanged_and_corners",
+                2,
+                greyGreen,
+                {drawing(1), drawing(1), drawing(2), drawing(3)},
+                {65535, 65535, 5, 5}}),
     [](const ::testing::TestParamInfo<GifCase>& param) { return std::string(param.param.name); });
 
 // ---- the recorder -------------------------------------------------------------------------
@@ -280,7 +302,8 @@ TEST_F(CaptureFiles, RecorderMakesAFrameForEachChangeWithTheTicksAsDelays) {
     const auto frames = decodedFrames(file, 384, 192);
     ASSERT_EQ(frames.size(), 4u);
     const Picture* expected[] = {&a, &b, &a, &c};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(mismatch(frames[i], *expected[i], 3, greyGreen), "") << i;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(mismatch(frames[i], *expected[i], 3, greyGreen), "") << i;
     EXPECT_FALSE(stopGifRecording());  // a second stop: nothing runs
 }
 
@@ -371,12 +394,14 @@ TEST_F(CaptureFiles, DiskFullAtAnyPointLeavesTheOldFile) {
         installFileHost(host);
         writeBudget = budget;
         bool worked = startGifRecording(file.c_str(), noise(1).bytes, 4, whiteOnBlack);
-        for (uint32_t tick = 0; tick < 20 && worked; ++tick) worked = recordGifTick(noise(tick).bytes);
+        for (uint32_t tick = 0; tick < 20 && worked; ++tick)
+            worked = recordGifTick(noise(tick).bytes);
         if (worked) worked = stopGifRecording();
         installFileHost(posixFileHost());
         EXPECT_FALSE(worked);
         EXPECT_FALSE(gifRecordingActive());
-        EXPECT_NE(std::string(captureFailureMessage()).find(file.string() + ": the disk is full."), std::string::npos)
+        EXPECT_NE(std::string(captureFailureMessage()).find(file.string() + ": the disk is full."),
+                  std::string::npos)
             << captureFailureMessage();
         EXPECT_EQ(readBytes(file), old);
         EXPECT_EQ(listing(folder), std::vector<std::string>{"x.gif"});
@@ -413,11 +438,13 @@ TEST_F(CaptureDisk, FullDiskStopsTheRecordingCleanly) {
     writeBytes(file, Bytes(1000, 7));
     ASSERT_TRUE(startGifRecording(file.c_str(), noise(0).bytes, 8, whiteOnBlack));
     bool failed = false;
-    for (uint32_t tick = 1; tick < 200 && !failed; ++tick) failed = !recordGifTick(noise(tick).bytes);
+    for (uint32_t tick = 1; tick < 200 && !failed; ++tick)
+        failed = !recordGifTick(noise(tick).bytes);
     ASSERT_TRUE(failed) << "256 KB took 200 frames of noise at 8x";
     EXPECT_FALSE(gifRecordingActive());
     EXPECT_EQ(std::string(captureFailureMessage()),
-              "The recording was stopped, and nothing was saved to " + file.string() + ": the disk is full.");
+              "The recording was stopped, and nothing was saved to " + file.string() +
+                  ": the disk is full.");
     EXPECT_EQ(readBytes(file), Bytes(1000, 7));
     EXPECT_EQ(listing(mountPoint), std::vector<std::string>{"full.gif"});
     EXPECT_TRUE(recordGifTick(noise(1).bytes));  // nothing runs any more
@@ -429,11 +456,13 @@ TEST_F(CaptureDisk, ReadOnlyDiskRefusesTheStart) {
     ASSERT_EQ(std::system(("mount -o remount,ro " + mountPoint.string()).c_str()), 0);
     const fs::path file = mountPoint / "x.gif";
     EXPECT_FALSE(startGifRecording(file.c_str(), noise(0).bytes, 1, whiteOnBlack));
-    EXPECT_EQ(std::string(captureFailureMessage()),
-              "The recording could not be started in " + file.string() + ": the disk is read-only.");
-    EXPECT_FALSE(saveLcdScreenshot((mountPoint / "x.png").c_str(), noise(0).bytes, 1, whiteOnBlack));
-    EXPECT_EQ(std::string(captureFailureMessage()),
-              "The screenshot could not be saved to " + (mountPoint / "x.png").string() + ": the disk is read-only.");
+    EXPECT_EQ(std::string(captureFailureMessage()), "The recording could not be started in " +
+                                                        file.string() + ": the disk is read-only.");
+    EXPECT_FALSE(
+        saveLcdScreenshot((mountPoint / "x.png").c_str(), noise(0).bytes, 1, whiteOnBlack));
+    EXPECT_EQ(std::string(captureFailureMessage()), "The screenshot could not be saved to " +
+                                                        (mountPoint / "x.png").string() +
+                                                        ": the disk is read-only.");
     EXPECT_TRUE(listing(mountPoint).empty());
 }
 

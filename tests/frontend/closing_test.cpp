@@ -27,9 +27,8 @@ CloseHost recordingHost() {
             if (shown.modal) savePromptAnswered(shown.answer);
         },
         [](CloseError kind, const char* text) {
-            shown.boxes.push_back(std::string(kind == CloseError::IllegalOpcode ? "illegal: "
-                                                                                : "failed: ") +
-                                  text);
+            shown.boxes.push_back(
+                std::string(kind == CloseError::IllegalOpcode ? "illegal: " : "failed: ") + text);
             if (shown.modal) errorBoxClosed();
         },
         [] { ++shown.closes; },

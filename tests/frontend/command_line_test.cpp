@@ -73,11 +73,13 @@ TEST(CommandLine, ReportsAValueSkippedAsTooLongUnlessALaterOneWasTaken) {
 // The notice names the file that is used instead: the name that stayed, even one of 259
 // characters in both paragraphs.
 TEST(CommandLine, NoticeOfATooLongNameNamesTheFileUsedInstead) {
-    const std::string romText = "The ROM file name given with /rom: is too long (260 characters "
-                                "or more). The ROM image is read from ";
-    const std::string ramText = "The state file name given with /ram: is too long (260 "
-                                "characters or more). The calculator state is read from and "
-                                "saved to ";
+    const std::string romText =
+        "The ROM file name given with /rom: is too long (260 characters "
+        "or more). The ROM image is read from ";
+    const std::string ramText =
+        "The state file name given with /ram: is too long (260 "
+        "characters or more). The calculator state is read from and "
+        "saved to ";
     struct NoticeCase {
         std::string commandLine;
         std::string notice;

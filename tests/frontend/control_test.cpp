@@ -49,21 +49,20 @@ TEST_P(TimerTest, InterruptsForAKeyLeavesAHaltAloneElseRepaints) {
     EXPECT_EQ(pressedKey.load(), c.keyActive ? 9 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticks, TimerTest,
-                         ::testing::Values(TimerCase{true, ControlNone, ControlInterrupt, true},
-                                           TimerCase{true, ControlHalt, ControlInterrupt, true},
-                                           TimerCase{false, ControlHalt, ControlHalt, false},
-                                           TimerCase{false, ControlNone, ControlRepaint, true},
-                                           TimerCase{false, ControlRepaint, ControlRepaint, false},
-                                           TimerCase{false, ControlInterrupt, ControlInterrupt,
-                                                     false},
-                                           TimerCase{false, ControlStop, ControlStop, false},
-                                           TimerCase{false, ControlIllegalOpcode,
-                                                     ControlIllegalOpcode, false}),
-                         [](const ::testing::TestParamInfo<TimerCase>& c) {
-                             return caseName(c.index, std::string(c.param.keyActive ? "key " : "no key ") +
-                                                          controlName(c.param.wordBefore));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, TimerTest,
+    ::testing::Values(TimerCase{true, ControlNone, ControlInterrupt, true},
+                      TimerCase{true, ControlHalt, ControlInterrupt, true},
+                      TimerCase{false, ControlHalt, ControlHalt, false},
+                      TimerCase{false, ControlNone, ControlRepaint, true},
+                      TimerCase{false, ControlRepaint, ControlRepaint, false},
+                      TimerCase{false, ControlInterrupt, ControlInterrupt, false},
+                      TimerCase{false, ControlStop, ControlStop, false},
+                      TimerCase{false, ControlIllegalOpcode, ControlIllegalOpcode, false}),
+    [](const ::testing::TestParamInfo<TimerCase>& c) {
+        return caseName(c.index, std::string(c.param.keyActive ? "key " : "no key ") +
+                                     controlName(c.param.wordBefore));
+    });
 
 // What a test leaves behind does not reach the next one: the fixture's resets (resetCore,
 // resetHardware, resetFrontEnd) bring back every piece of the machine's and the front end's
@@ -281,12 +280,12 @@ TEST_P(PromptTest, ActsOnTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PromptTest,
-    ::testing::Values(PromptCase{PromptAnswer::Yes, true, true, PromptOutcome::Destroy, true, true, 0},
-                      PromptCase{PromptAnswer::Yes, false, true, PromptOutcome::Destroy, true, false, 0},
-                      PromptCase{PromptAnswer::Yes, true, false, PromptOutcome::SaveFailed, true, false, 1},
-                      PromptCase{PromptAnswer::No, true, true, PromptOutcome::Destroy, true, false, 0},
-                      PromptCase{PromptAnswer::Cancel, true, true, PromptOutcome::KeepRunning, false, false,
-                                 0}),
+    ::testing::Values(
+        PromptCase{PromptAnswer::Yes, true, true, PromptOutcome::Destroy, true, true, 0},
+        PromptCase{PromptAnswer::Yes, false, true, PromptOutcome::Destroy, true, false, 0},
+        PromptCase{PromptAnswer::Yes, true, false, PromptOutcome::SaveFailed, true, false, 1},
+        PromptCase{PromptAnswer::No, true, true, PromptOutcome::Destroy, true, false, 0},
+        PromptCase{PromptAnswer::Cancel, true, true, PromptOutcome::KeepRunning, false, false, 0}),
     [](const ::testing::TestParamInfo<PromptCase>& c) {
         const char* answer = c.param.answer == PromptAnswer::Yes  ? "Yes"
                              : c.param.answer == PromptAnswer::No ? "No"

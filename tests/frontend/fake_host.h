@@ -64,7 +64,9 @@ inline FrontEndHost fakeHost() {
         [] {},
         [] {},
         [] {},
-        [](uint8_t index, KeyLook look) { fake.edges.push_back({keyRects[index].code, look}); },
+        [](uint8_t index, KeyLook look) {
+            fake.edges.push_back({keyRects[index].code, look});
+        },
         [](uint32_t ms) { fake.pauses.push_back(ms); },
     };
 }

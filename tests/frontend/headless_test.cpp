@@ -68,11 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{
             "screenshot out/a.pbm at 5", true, {{EventKind::Screenshot, 5, keyCount, "out/a.pbm"}}},
         // A file name as written: the text up to the final " at T", trimmed at its ends only.
-        LineCase{"screenshot a  b.png at 1", true, {{EventKind::Screenshot, 1, keyCount, "a  b.png"}}},
+        LineCase{
+            "screenshot a  b.png at 1", true, {{EventKind::Screenshot, 1, keyCount, "a  b.png"}}},
         LineCase{" screenshot \t a \t b.pbm  AT  2 ",
                  true,
                  {{EventKind::Screenshot, 2, keyCount, "a \t b.pbm"}}},
-        LineCase{"screenshot at at.png at 3", true, {{EventKind::Screenshot, 3, keyCount, "at at.png"}}},
+        LineCase{
+            "screenshot at at.png at 3", true, {{EventKind::Screenshot, 3, keyCount, "at at.png"}}},
         LineCase{"press ENTER at +1", false, {}}, LineCase{"press ENTER at 4294967296", false, {}},
         LineCase{"press code:+9 at 1", false, {}}, LineCase{"screenshot at 1", false, {}},
         LineCase{"press code:5 at 1", false, {}}, LineCase{"press code:x at 1", false, {}},

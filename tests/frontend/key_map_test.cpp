@@ -40,18 +40,18 @@ struct Sample {
 };
 
 const Sample samples[] = {
-    {PcKey::Enter, "ENTER"},   {PcKey::Backspace, "DEL"},  {PcKey::Escape, "EXIT"},
-    {PcKey::Delete, "CLEAR"},  {PcKey::Tab, "2nd"},        {PcKey::Alt, "ALPHA"},
-    {PcKey::F12, "ON"},        {PcKey::Home, "ON"},        {PcKey::F1, "F1"},
-    {PcKey::F5, "F5"},         {PcKey::F6, "MORE"},        {PcKey::Up, "up"},
-    {PcKey::Down, "down"},     {PcKey::Left, "left"},      {PcKey::Right, "right"},
-    {PcKey::Digit0, "0"},      {PcKey::Digit5, "5"},       {PcKey::Digit9, "9"},
-    {PcKey::Plus, "+"},        {PcKey::Minus, "-"},        {PcKey::Asterisk, "*"},
-    {PcKey::Slash, "/"},       {PcKey::Caret, "^"},        {PcKey::ParenLeft, "("},
-    {PcKey::ParenRight, ")"},  {PcKey::Comma, ","},        {PcKey::Period, "."},
-    {PcKey::Equals, "STO>"},   {PcKey::Space, "(-)"},      {PcKey::A, "LOG"},
-    {PcKey::M, "8"},           {PcKey::X, "+"},            {PcKey::Z, "."},
-    {PcKey::Shift, nullptr},   {PcKey::Control, nullptr},  {PcKey::F7, nullptr},
+    {PcKey::Enter, "ENTER"},  {PcKey::Backspace, "DEL"}, {PcKey::Escape, "EXIT"},
+    {PcKey::Delete, "CLEAR"}, {PcKey::Tab, "2nd"},       {PcKey::Alt, "ALPHA"},
+    {PcKey::F12, "ON"},       {PcKey::Home, "ON"},       {PcKey::F1, "F1"},
+    {PcKey::F5, "F5"},        {PcKey::F6, "MORE"},       {PcKey::Up, "up"},
+    {PcKey::Down, "down"},    {PcKey::Left, "left"},     {PcKey::Right, "right"},
+    {PcKey::Digit0, "0"},     {PcKey::Digit5, "5"},      {PcKey::Digit9, "9"},
+    {PcKey::Plus, "+"},       {PcKey::Minus, "-"},       {PcKey::Asterisk, "*"},
+    {PcKey::Slash, "/"},      {PcKey::Caret, "^"},       {PcKey::ParenLeft, "("},
+    {PcKey::ParenRight, ")"}, {PcKey::Comma, ","},       {PcKey::Period, "."},
+    {PcKey::Equals, "STO>"},  {PcKey::Space, "(-)"},     {PcKey::A, "LOG"},
+    {PcKey::M, "8"},          {PcKey::X, "+"},           {PcKey::Z, "."},
+    {PcKey::Shift, nullptr},  {PcKey::Control, nullptr}, {PcKey::F7, nullptr},
     {PcKey::F11, nullptr},
 };
 

@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"+ENTER - +ENTER - .3", {9, 9, R}},
         // A repeatable key clicked between two ticks with nothing ahead of it is dropped, the
         // click behind it is not.
-        SequenceCase{"+DEL - +ENTER - .2", {9, R}},
-        SequenceCase{"+up - . +up - .", {R, R}},
+        SequenceCase{"+DEL - +ENTER - .2", {9, R}}, SequenceCase{"+up - . +up - .", {R, R}},
         // Pressed behind a click and released after that click's tick: still delivered once.
         SequenceCase{"+ENTER - +DEL . - .2", {9, 32, R}},
         // A held arrow behind a click starts its repeat in its own turn.
@@ -159,8 +158,7 @@ TEST_F(KeyTrackerTest, DraggingOffAHeldKeyReleasesItAndComingBackDoesNotPressAga
     EXPECT_FALSE(keyTracker.buttonHeld());
     keyTracker.track(170, 190);  // back on it
     EXPECT_FALSE(keyTracker.isActive());
-    EXPECT_EQ(fake.edges,
-              (std::vector<Edge>{{4, KeyLook::Pressed}, {4, KeyLook::Raised}}));
+    EXPECT_EQ(fake.edges, (std::vector<Edge>{{4, KeyLook::Pressed}, {4, KeyLook::Raised}}));
 }
 
 struct HitCase {

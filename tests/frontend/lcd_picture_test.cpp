@@ -39,9 +39,18 @@ std::pair<uint32_t, uint32_t> windowsStretch(uint32_t x, uint32_t y) {
 }
 
 const ExpansionCase expansionCases[] = {
-    {"scale1", 128, 64, [](uint32_t x, uint32_t y) { return std::pair{x, y}; }},
-    {"scale2", 256, 128, [](uint32_t x, uint32_t y) { return std::pair{x / 2, y / 2}; }},
-    {"scale3", 384, 192, [](uint32_t x, uint32_t y) { return std::pair{x / 3, y / 3}; }},
+    {"scale1", 128, 64,
+     [](uint32_t x, uint32_t y) {
+         return std::pair{x, y};
+     }},
+    {"scale2", 256, 128,
+     [](uint32_t x, uint32_t y) {
+         return std::pair{x / 2, y / 2};
+     }},
+    {"scale3", 384, 192,
+     [](uint32_t x, uint32_t y) {
+         return std::pair{x / 3, y / 3};
+     }},
     {"windows192x128", 192, 128, windowsStretch},
 };
 
@@ -99,7 +108,8 @@ TEST(LcdExpansionSizes, OddSizesShowTheNearestPixelBelow) {
         expandLcdPicture(picture.bytes, width, height, pixels.data(), width, 1, 0);
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)
-                ASSERT_EQ(pixels[y * width + x], patternLit(x * 128 / width, y * 64 / height) ? 1u : 0u)
+                ASSERT_EQ(pixels[y * width + x],
+                          patternLit(x * 128 / width, y * 64 / height) ? 1u : 0u)
                     << width << " x " << height << " at (" << x << ", " << y << ")";
     }
 }

@@ -10,11 +10,11 @@ TEST(ProgramVersion, LineNamesTheProgramAndItsVersion) {
 }
 
 TEST(ProgramVersion, AWordOfTheCommandLineAsksForIt) {
-    for (const char* text : {"--version", "--VERSION", "/rom:a.bin --version", "--version /ram:b",
-                             "\t--Version\r\n"})
+    for (const char* text :
+         {"--version", "--VERSION", "/rom:a.bin --version", "--version /ram:b", "\t--Version\r\n"})
         EXPECT_TRUE(commandLineAsksForVersion(text)) << text;
-    for (const char* text : {"", "-version", "--versions", "/rom:--version", "x--version",
-                             "--versio", "/version"})
+    for (const char* text :
+         {"", "-version", "--versions", "/rom:--version", "x--version", "--versio", "/version"})
         EXPECT_FALSE(commandLineAsksForVersion(text)) << text;
     EXPECT_FALSE(commandLineAsksForVersion(nullptr));
 }

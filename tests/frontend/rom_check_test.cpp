@@ -81,8 +81,9 @@ TEST_F(RomCheckTest, AFileThatMayNotBeReadIsUnreadable) {
     chmod(path.c_str(), 0);
     RomCheck check = checkRomFile(path.c_str());
     EXPECT_EQ(check.problem, RomProblem::Unreadable);
-    EXPECT_NE(describeRomProblem(path.c_str(), check).find("cannot be read: this user may not read it."),
-              std::string::npos);
+    EXPECT_NE(
+        describeRomProblem(path.c_str(), check).find("cannot be read: this user may not read it."),
+        std::string::npos);
 }
 
 TEST_F(RomCheckTest, APipeIsRefusedWithoutWaitingForAWriter) {
@@ -101,8 +102,9 @@ TEST_F(RomCheckTest, AStateFileThatCannotBeReadIsNamedWithTheReason) {
               std::string("\"").append(notes).append(
                   "\" is not a calculator state file: it has 900 bytes, a state file 32800."));
     EXPECT_EQ(describeUnusableStateFile(folder.c_str()),
-              std::string("\"").append(folder.string()).append(
-                  "\" is not a calculator state file: it is a folder or a device."));
+              std::string("\"")
+                  .append(folder.string())
+                  .append("\" is not a calculator state file: it is a folder or a device."));
 }
 
 TEST_F(RomCheckTest, ADroppedFileIsACalculatorFileByItsSignature) {

@@ -18,7 +18,7 @@ struct TextCase {
 const TextCase textCases[] = {
     {"/ROM:a.bin", "/rom:", true, false, false},
     {"/rom:", "/RoM:", true, true, true},
-    {"/ro", "/rom:", false, false, false},          // the text ends first
+    {"/ro", "/rom:", false, false, false},  // the text ends first
     {"", "", true, true, true},
     {"abc", "", true, false, true},
     {"", "a", false, false, false},
@@ -27,7 +27,7 @@ const TextCase textCases[] = {
     {"Enter", "ENTER", true, true, true},
     {"Ente", "Enter", false, false, false},
     {"Enter", "Ente", true, false, false},
-    {"[x]", "{X}", false, false, false},            // 0x5B and 0x7B differ by the case bit only
+    {"[x]", "{X}", false, false, false},  // 0x5B and 0x7B differ by the case bit only
     {"@", "`", false, false, false},
     {"\xC4pfel", "\xE4PFEL", false, false, false},  // Latin-1 letters are left as they are
     {"\xC4pfel", "\xC4PFEL", true, true, true},

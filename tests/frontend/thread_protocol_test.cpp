@@ -30,9 +30,9 @@
 #include "core/run_loop.h"
 #include "frontend/close_decision.h"
 #include "frontend/emulation_control.h"
-#include "frontend/thread_host.h"
 #include "frontend/key_table.h"
 #include "frontend/key_tracker.h"
+#include "frontend/thread_host.h"
 #include "hardware/ports.h"
 #include "tests/test_names.h"
 
@@ -53,7 +53,6 @@ constexpr uint8_t handler[] = {0xF3, 0xF5, 0xE5, 0x2A, 0x00, 0x90, 0x23, 0x22, 0
                                0x3A, 0x02, 0x90, 0xB7, 0x28, 0x08, 0x3D, 0x32, 0x02, 0x90,
                                0x20, 0x02, 0xDD, 0x00, 0xE1, 0xF1, 0xFB, 0xC9};
 static_assert(0x38 + sizeof handler == 0x54);
-
 
 // The emulation thread's side of an injection: announce the moment, wait for the post.
 std::atomic<int> repaintsUntilInjection{0};  // the n-th repaint request from now; 0 none
@@ -176,43 +175,43 @@ TEST_F(ThreadProtocolTest, ThousandsOfRoundsLoseNoInterruptAndEveryStopEnds) {
             expectAsleep();
             if (HasFatalFailure()) return;
             switch (random() % 7) {
-                case 0:  // an interrupt request into the sleep
-                    postRequest(ControlInterrupt);
-                    ++expected;
-                    break;
-                case 1:  // a key through the tracker and the timer
-                    keyTracker.press(b.left + 1, b.top + 1);
-                    keyTracker.release();
-                    onTimer();
-                    ++expected;
-                    break;
-                case 2:  // a tick with no key leaves the sleeping loop alone
-                    onTimer();
-                    ASSERT_EQ(controlWord.load(), ControlHalt);
-                    break;
-                case 3:  // a repaint wakes it; it runs on and halts again
-                    postRequest(ControlRepaint);
-                    break;
-                case 4:  // an interrupt, then repaints while the handler and the loop run
-                    postRequest(ControlInterrupt);
-                    ++expected;
-                    waitUntilTaken();
-                    for (int i = random() % 4; i > 0; --i) postRequest(ControlRepaint);
-                    break;
-                case 5:  // an interrupt between taking the next halt and re-arming it
-                    // Woken by the repaint, the loop makes two repaint requests: one for the
-                    // repaint, one for its next halt.
-                    repaintsUntilInjection = 2;
-                    postRequest(ControlRepaint);
-                    postInterruptAtInjection();
-                    ++expected;
-                    break;
-                case 6:  // an interrupt, with its wake-up, just before the loop goes to sleep
-                    injectAtSleep = true;
-                    postRequest(ControlRepaint);
-                    postInterruptAtInjection();
-                    ++expected;
-                    break;
+            case 0:  // an interrupt request into the sleep
+                postRequest(ControlInterrupt);
+                ++expected;
+                break;
+            case 1:  // a key through the tracker and the timer
+                keyTracker.press(b.left + 1, b.top + 1);
+                keyTracker.release();
+                onTimer();
+                ++expected;
+                break;
+            case 2:  // a tick with no key leaves the sleeping loop alone
+                onTimer();
+                ASSERT_EQ(controlWord.load(), ControlHalt);
+                break;
+            case 3:  // a repaint wakes it; it runs on and halts again
+                postRequest(ControlRepaint);
+                break;
+            case 4:  // an interrupt, then repaints while the handler and the loop run
+                postRequest(ControlInterrupt);
+                ++expected;
+                waitUntilTaken();
+                for (int i = random() % 4; i > 0; --i) postRequest(ControlRepaint);
+                break;
+            case 5:  // an interrupt between taking the next halt and re-arming it
+                // Woken by the repaint, the loop makes two repaint requests: one for the
+                // repaint, one for its next halt.
+                repaintsUntilInjection = 2;
+                postRequest(ControlRepaint);
+                postInterruptAtInjection();
+                ++expected;
+                break;
+            case 6:  // an interrupt, with its wake-up, just before the loop goes to sleep
+                injectAtSleep = true;
+                postRequest(ControlRepaint);
+                postInterruptAtInjection();
+                ++expected;
+                break;
             }
         }
         if (run % 2 == 0) {
@@ -319,8 +318,8 @@ TEST_F(HaltPassTest, TimerTicksRacingTheHaltsNeverLetTheProgramPastOneWithoutAnI
 // and must then sleep on the second.
 struct TickMoment {
     const char* moment;
-    ControlWord wakeUp;          // what the window thread posts into the first halt
-    int repaintsUntilTheTick;    // the repaint request at which the tick comes
+    ControlWord wakeUp;        // what the window thread posts into the first halt
+    int repaintsUntilTheTick;  // the repaint request at which the tick comes
 };
 
 void PrintTo(const TickMoment& c, std::ostream* os) { *os << c.moment; }
@@ -360,6 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The tick's wake-up reaches the running loop (while it takes the interrupt); the
         // host remembers it, and the next sleep returns at once.
         TickMoment{"a wake-up remembered from a tick while the loop ran", ControlInterrupt, 1}),
-    [](const ::testing::TestParamInfo<TickMoment>& c) { return caseName(c.index, c.param.moment); });
+    [](const ::testing::TestParamInfo<TickMoment>& c) {
+        return caseName(c.index, c.param.moment);
+    });
 
 }  // namespace

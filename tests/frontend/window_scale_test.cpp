@@ -35,16 +35,17 @@ TEST(WindowScale, AClickAtTwiceAKeysPointsFindsThatKey) {
             // The corners of the key's scaled rectangle, inside and just outside.
             const int32_t left = b.left * scale, top = b.top * scale;
             const int32_t right = b.right * scale - 1, bottom = b.bottom * scale - 1;
-            const uint8_t inside = findKeyRect(pictureCoordinate(left, scale),
-                                               pictureCoordinate(top, scale));
+            const uint8_t inside =
+                findKeyRect(pictureCoordinate(left, scale), pictureCoordinate(top, scale));
             EXPECT_EQ(keyRects[inside].code, key.code) << key.name << " at scale " << scale;
             EXPECT_EQ(keyRects[findKeyRect(pictureCoordinate(right, scale),
                                            pictureCoordinate(bottom, scale))]
                           .code,
                       key.code)
                 << key.name << " at scale " << scale;
-            EXPECT_NE(findKeyRect(pictureCoordinate(left - 1, scale), pictureCoordinate(top, scale)),
-                      inside)
+            EXPECT_NE(
+                findKeyRect(pictureCoordinate(left - 1, scale), pictureCoordinate(top, scale)),
+                inside)
                 << key.name << ": the point left of it at scale " << scale;
         }
     }

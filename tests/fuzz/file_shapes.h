@@ -32,10 +32,10 @@ inline FuzzedFile fuzzedFile(const uint8_t* data, size_t size, size_t wanted) {
     switch (shape % 8) {
     case 0: file.shape = FileShape::Missing; return file;
     case 1: file.shape = FileShape::Folder; return file;
-    case 2: length = fillSize; break;                       // the rest of the input as it is
-    case 3: length = wanted - 1 - delta % wanted; break;    // shorter
-    case 4: length = wanted + delta; break;                 // longer
-    default: break;                                         // exactly as long
+    case 2: length = fillSize; break;                     // the rest of the input as it is
+    case 3: length = wanted - 1 - delta % wanted; break;  // shorter
+    case 4: length = wanted + delta; break;               // longer
+    default: break;                                       // exactly as long
     }
     file.shape = length >= wanted ? FileShape::Whole : FileShape::Short;
     file.bytes.resize(length);

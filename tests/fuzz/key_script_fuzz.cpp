@@ -3,13 +3,13 @@
 // KEYWORD ... at TICK, TICK a decimal number that fits 32 bits, with "press KEY" (a key's
 // name or label in any case, or code:N of a key in the picture), "release", "stop" (nothing
 // else) or "screenshot FILE" (ending in .png or .pbm, kept as written between the keyword and
-// " at T"); no key or file name holds a NUL byte, so a line that holds one is rejected. A line is accepted exactly when it keeps that syntax; then
-// one event is added, which written back as a line parses to the same event; else nothing is
-// added and the error says why.
+// " at T"); no key or file name holds a NUL byte, so a line that holds one is rejected. A line is
+// accepted exactly when it keeps that syntax; then one event is added, which written back as a line
+// parses to the same event; else nothing is added and the error says why.
 #include <cctype>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/headless/key_script.h"

@@ -48,8 +48,11 @@ struct ScriptFile {
 const std::vector<ScriptFile>& scriptFiles() {
     static const std::vector<ScriptFile> files = [] {
         std::vector<ScriptFile> all{
-            {"keys.txt", "# a click and a send\r\n\npress ENTER at 1\r\nrelease at 2\nsend p.85p at 3\n",
-             true, {1, 2}, {3}},
+            {"keys.txt",
+             "# a click and a send\r\n\npress ENTER at 1\r\nrelease at 2\nsend p.85p at 3\n",
+             true,
+             {1, 2},
+             {3}},
             {"late.txt", "stop at 7000\n", true, {7000}, {}},
             {"bad.txt", "press ENTER at 1\njump at 2\n", false, {}, {}},
             {"folder", nullptr, false, {}, {}},
@@ -134,9 +137,11 @@ void addScriptLine(const std::string& line, Expected& e) {
     for (const ScriptEvent& event : events) e.eventTicks.push_back(event.tick);
 }
 
-constexpr const char* valueOptions[] = {"--rom",   "--ram",   "--ticks",      "--busy-limit", "--script",
-                                        "--event", "--scale", "--screenshot", "--gif",        "--receive"};
-constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help", "--version"};
+constexpr const char* valueOptions[] = {"--rom",    "--ram",    "--ticks", "--busy-limit",
+                                        "--script", "--event",  "--scale", "--screenshot",
+                                        "--gif",    "--receive"};
+constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
+                                       "--version"};
 
 bool among(const char* const* names, size_t count, const std::string& name) {
     for (size_t i = 0; i < count; ++i)
@@ -215,9 +220,8 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
         } else if (!arg.empty() && arg[0] == '/') {
             e.wellFormed = readWindowOptions(arg, e);
         } else if (!hasValue && (arg == "--rom" || arg == "--ram" || arg == "--ticks" ||
-                                 arg == "--busy-limit" || arg == "--script" ||
-                                 arg == "--event" || arg == "--screenshot" || arg == "--scale" ||
-                                 arg == "--gif")) {
+                                 arg == "--busy-limit" || arg == "--script" || arg == "--event" ||
+                                 arg == "--screenshot" || arg == "--scale" || arg == "--gif")) {
             e.wellFormed = false;
         } else if (arg == "--rom" || arg == "--ram") {
             const std::string& name = args[++i];
@@ -255,7 +259,8 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
             }
             args[++i] = (scratchFolder() / file->name).string();
             e.wellFormed = file->readable;
-            e.eventTicks.insert(e.eventTicks.end(), file->eventTicks.begin(), file->eventTicks.end());
+            e.eventTicks.insert(e.eventTicks.end(), file->eventTicks.begin(),
+                                file->eventTicks.end());
             e.sendTicks.insert(e.sendTicks.end(), file->sendTicks.begin(), file->sendTicks.end());
         } else {
             e.wellFormed = false;
@@ -295,7 +300,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Expected expected = expectedOf(args, joined);
     if (expected.skip) return 0;
     // A flag given a value stops the split: the program then sees the list as it came.
-    std::vector<std::string> given = joined.size() == args.size() ? asGiven(args, joined) : original;
+    std::vector<std::string> given =
+        joined.size() == args.size() ? asGiven(args, joined) : original;
 
     std::vector<char*> argv;
     for (std::string& arg : given) argv.push_back(arg.data());
@@ -335,7 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRule(options.link.receiveFolder == expected.receiveFolder,
               "--receive is the folder as given");
     checkRule(romFileName() == expected.rom, "the ROM's name is the one given last, as given");
-    checkRule(stateFileName() == expected.ram, "the state file's name is the one given last, as given");
+    checkRule(stateFileName() == expected.ram,
+              "the state file's name is the one given last, as given");
     checkRule(options.events.size() == expected.eventTicks.size(), "every key event is kept");
     checkRule(options.link.sends.size() == expected.sendTicks.size(), "every send is kept");
     for (size_t i = 0; i < options.events.size(); ++i) {

@@ -75,7 +75,8 @@ TEST_F(FileAccessTest, ReplacementInPiecesAppearsWholeAtTheFinish) {
     EXPECT_EQ(listing(folder / "real"), std::vector<std::string>{"target"});
 
     EXPECT_FALSE(startReplacement(replacement, (folder / "real").c_str()));
-    EXPECT_EQ(std::string(saveFailureReason()), (folder / "real").string() + " is a folder; it was left as it is");
+    EXPECT_EQ(std::string(saveFailureReason()),
+              (folder / "real").string() + " is a folder; it was left as it is");
     EXPECT_FALSE(startReplacement(replacement, (folder / "missing" / "x").c_str()));
     EXPECT_STREQ(saveFailureReason(), "its folder does not exist");
     EXPECT_FALSE(replacement.open);
@@ -115,7 +116,8 @@ TEST_F(FileAccessTest, LongNames) {
     for (size_t length : {size_t(259), size_t(260), size_t(600)}) {
         SCOPED_TRACE(length);
         fs::path dir = folder;
-        while ((dir / std::string(150, 'd')).string().size() + 100 < length) dir /= std::string(150, 'd');
+        while ((dir / std::string(150, 'd')).string().size() + 100 < length)
+            dir /= std::string(150, 'd');
         fs::create_directories(dir);
         std::string name = (dir / "").string();
         name += std::string(length - name.size(), 'f');
@@ -152,8 +154,8 @@ protected:
     bool mountTmpfs(const char* size) {
         mountPoint = folder / "disk";
         fs::create_directory(mountPoint);
-        std::string command = "mount -t tmpfs -o size=" + std::string(size) + " abacore-test " + mountPoint.string() +
-                              " 2>/dev/null";
+        std::string command = "mount -t tmpfs -o size=" + std::string(size) + " abacore-test " +
+                              mountPoint.string() + " 2>/dev/null";
         mounted = std::system(command.c_str()) == 0;
         return mounted;
     }
@@ -176,7 +178,8 @@ TEST_F(SaveFailureTest, FullDiskKeepsTheOldFile) {
         std::FILE* filler = std::fopen((mountPoint / "filler").c_str(), "wb");
         ASSERT_NE(filler, nullptr);
         const Bytes block(512, 0xFF);
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
         }
         std::fclose(filler);
     }
@@ -187,8 +190,9 @@ TEST_F(SaveFailureTest, FullDiskKeepsTheOldFile) {
 
     fs::remove(mountPoint / "filler");  // with room for both files the same save goes through
     EXPECT_EQ(saveState(), 1);
-    EXPECT_EQ(readFile(mountPoint / "Ti85stat.bin"), Bytes(reinterpret_cast<uint8_t*>(&stateImage),
-                                                          reinterpret_cast<uint8_t*>(&stateImage) + sizeof stateImage));
+    EXPECT_EQ(readFile(mountPoint / "Ti85stat.bin"),
+              Bytes(reinterpret_cast<uint8_t*>(&stateImage),
+                    reinterpret_cast<uint8_t*>(&stateImage) + sizeof stateImage));
     EXPECT_EQ(listing(mountPoint), std::vector<std::string>{"Ti85stat.bin"});
 }
 
@@ -208,8 +212,8 @@ TEST_F(SaveFailureTest, UnwritableFolderKeepsTheOldFile) {
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     }
     EXPECT_EQ(saveState(), 0);
-    EXPECT_STREQ(saveFailureReason(),
-                 mounted ? "the disk is read-only" : "this user may not create files in its folder");
+    EXPECT_STREQ(saveFailureReason(), mounted ? "the disk is read-only"
+                                              : "this user may not create files in its folder");
     EXPECT_EQ(readFile(dir / "Ti85stat.bin"), old);
     EXPECT_EQ(listing(dir), std::vector<std::string>{"Ti85stat.bin"});
     if (!mounted) fs::permissions(dir, fs::perms::owner_all);

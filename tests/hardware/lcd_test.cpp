@@ -12,7 +12,9 @@ Bytes picture() {
     return bytes;
 }
 
-bool pixel(const Bytes& picture, unsigned x, unsigned y) { return picture[y * 16 + x / 8] >> (7 - x % 8) & 1; }
+bool pixel(const Bytes& picture, unsigned x, unsigned y) {
+    return picture[y * 16 + x / 8] >> (7 - x % 8) & 1;
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ TEST_F(LcdTest, SourceFollowsBitThreeOfPort3) {
     struct Case {
         uint8_t latch;
         bool on;
-    } cases[] = {{0x0B, true}, {0x08, true}, {0xFF, true}, {0x03, false}, {0x00, false}, {0xF7, false}};
+    } cases[] = {{0x0B, true},  {0x08, true},  {0xFF, true},
+                 {0x03, false}, {0x00, false}, {0xF7, false}};
     for (const Case& c : cases) {
         portOut(3, c.latch);
         EXPECT_EQ(lcdEnabled(), c.on) << int(c.latch);
@@ -47,7 +50,10 @@ TEST_F(LcdTest, CornerPixels) {
         uint16_t address;
         uint8_t value;
         unsigned x, y;
-    } cases[] = {{0xFC00, 0x80, 0, 0}, {0xFFFF, 0x01, 127, 63}, {0xFC0F, 0x01, 127, 0}, {0xFFF0, 0x80, 0, 63},
+    } cases[] = {{0xFC00, 0x80, 0, 0},
+                 {0xFFFF, 0x01, 127, 63},
+                 {0xFC0F, 0x01, 127, 0},
+                 {0xFFF0, 0x80, 0, 63},
                  {0xFC11, 0x20, 10, 1}};
     for (const Case& c : cases) {
         std::memset(ram + lcdRamOffset, 0, lcdBytes);

@@ -54,7 +54,8 @@ TEST_F(LinkPortTest, EachLineIsLowWhenEitherEndPullsIt) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_FALSE(calls[0].read);
         EXPECT_EQ(calls[0].calculatorPulls, c.written >> 2 & 3) << "OUT " << int(c.written);
-        EXPECT_EQ(portIn(7), c.read) << "OUT " << int(c.written) << ", far end pulls " << int(c.far);
+        EXPECT_EQ(portIn(7), c.read)
+            << "OUT " << int(c.written) << ", far end pulls " << int(c.far);
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_TRUE(calls[1].read);
         EXPECT_EQ(calls[1].calculatorPulls, c.written >> 2 & 3);

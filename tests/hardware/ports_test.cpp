@@ -33,7 +33,8 @@ TEST_F(PortsTest, KeypadReportsAKeyOnItsColumnOnlyWhenItsRowIsSelected) {
             for (unsigned mask = 0; mask < 256; ++mask) {
                 const bool deselected = mask >> row & 1;
                 const uint8_t expected = deselected ? 0xFF : uint8_t(~column);
-                ASSERT_EQ(readKeys(key, uint8_t(mask)), expected) << "key " << key << " mask " << mask;
+                ASSERT_EQ(readKeys(key, uint8_t(mask)), expected)
+                    << "key " << key << " mask " << mask;
                 ASSERT_EQ(readKeys(0, uint8_t(mask)), 0xFF);
             }
         }
@@ -45,9 +46,17 @@ TEST_F(PortsTest, KeypadCases) {
         int32_t key;
         uint8_t mask, value;
     } cases[] = {
-        {9, 0xFD, 0xFE}, {9, 0xFF, 0xFF}, {9, 0x00, 0xFE}, {56, 0xBF, 0x7F}, {4, 0xFE, 0xF7},
-        {41, 0xDF, 0xFE}, {41, 0x20, 0xFF}, {1, 0x80, 0xFE},
-        {7, 0xFF, 0xBF}, {16, 0xFF, 0x7F}, {-3, 0xFF, keyColumnMasks[size_t(-3 & 7)]},  // in no row
+        {9, 0xFD, 0xFE},
+        {9, 0xFF, 0xFF},
+        {9, 0x00, 0xFE},
+        {56, 0xBF, 0x7F},
+        {4, 0xFE, 0xF7},
+        {41, 0xDF, 0xFE},
+        {41, 0x20, 0xFF},
+        {1, 0x80, 0xFE},
+        {7, 0xFF, 0xBF},
+        {16, 0xFF, 0x7F},
+        {-3, 0xFF, keyColumnMasks[size_t(-3 & 7)]},  // in no row
     };
     for (const Case& c : cases)
         EXPECT_EQ(readKeys(c.key, c.mask), c.value) << "key " << c.key << " mask " << int(c.mask);
@@ -57,7 +66,8 @@ TEST_F(PortsTest, OnKeyAfterColdStartReadsHeldFor2432Reads) {
     EXPECT_TRUE(setStateFileName((folder / "missing.bin").c_str()));
     ASSERT_EQ(loadState(), 1);
     ASSERT_TRUE(coldStart);
-    for (int read = 1; read <= coldStartOnReads; ++read) ASSERT_EQ(portIn(3), 0x01) << "read " << read;
+    for (int read = 1; read <= coldStartOnReads; ++read)
+        ASSERT_EQ(portIn(3), 0x01) << "read " << read;
     EXPECT_EQ(portIn(3), 0x0A);  // read 2433
     EXPECT_EQ(onPressCount, coldStartOnReads);
     pressedKey = onKeyCode;
@@ -107,7 +117,8 @@ TEST_F(PortsTest, WriteAndReadRules) {
         expected.*c.latch = c.stored;
         const uint8_t* fetchBefore = fetchPointer;
         portOut(c.port, c.value);
-        EXPECT_EQ(std::memcmp(&portLatches(), &expected, sizeof expected), 0) << "OUT " << int(c.port);
+        EXPECT_EQ(std::memcmp(&portLatches(), &expected, sizeof expected), 0)
+            << "OUT " << int(c.port);
         EXPECT_EQ(portIn(c.port), c.readBack) << "IN " << int(c.port);
         EXPECT_EQ(fetchPointer, fetchBefore);
     }

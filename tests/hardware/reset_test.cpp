@@ -23,8 +23,8 @@ struct HardwareState {
 };
 
 HardwareState currentState() {
-    return {stateImage.latches, pressedKey.load(), coldStart, onPressCount, linkCableAttached(),
-            romFileName(),      stateFileName()};
+    return {stateImage.latches,  pressedKey.load(), coldStart,      onPressCount,
+            linkCableAttached(), romFileName(),     stateFileName()};
 }
 
 const HardwareState startState = currentState();

@@ -27,8 +27,8 @@ protected:
 };
 
 TEST_F(RomImageTest, SizesNearTheImage) {
-    const std::pair<size_t, int> cases[] = {{0, -1},      {1, -1},      {0x4000, -1}, {131071, -1},
-                                            {131072, 1},  {131073, 1},  {262144, 1}};
+    const std::pair<size_t, int> cases[] = {{0, -1},     {1, -1},     {0x4000, -1}, {131071, -1},
+                                            {131072, 1}, {131073, 1}, {262144, 1}};
     for (auto [size, result] : cases) {
         SCOPED_TRACE(size);
         std::memset(romImage, 0, romSize);
@@ -57,7 +57,8 @@ TEST_F(RomImageTest, EachByteOfTheVersionMarkCounts) {
 
 TEST_F(RomImageTest, UnreadableNamesFail) {
     fs::create_directory(folder / "adir");
-    for (const std::string& name : {(folder / "adir").string(), (folder / "missing.bin").string(), std::string()}) {
+    for (const std::string& name :
+         {(folder / "adir").string(), (folder / "missing.bin").string(), std::string()}) {
         EXPECT_TRUE(setRomFileName(name.c_str()));
         EXPECT_EQ(loadRom(), -1) << name;
     }

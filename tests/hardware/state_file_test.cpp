@@ -44,14 +44,16 @@ TEST_F(StateFileTest, LoadsTheByteLayoutIntoRegistersRamAndLatches) {
     EXPECT_EQ(regs.iy, 0x5678);
     EXPECT_EQ(regs.pc, 0x9ABC);
     EXPECT_EQ(regs.sp, 0xDEF0);
-    EXPECT_EQ((Bytes{regs.fAlt, regs.aAlt, regs.cAlt, regs.bAlt, regs.eAlt, regs.dAlt, regs.lAlt, regs.hAlt}),
+    EXPECT_EQ((Bytes{regs.fAlt, regs.aAlt, regs.cAlt, regs.bAlt, regs.eAlt, regs.dAlt, regs.lAlt,
+                     regs.hAlt}),
               (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_TRUE(iff1());
     EXPECT_EQ((regs.interruptByte & interruptModeMask) >> 1, 2);
     EXPECT_EQ(regs.i, 0x42);
     const PortLatches& l = portLatches();
-    EXPECT_EQ((Bytes{l.port6Latch, l.port2Latch, l.port7Latch, l.romPage, l.keyRowMask, l.port3Latch}),
-              (Bytes{0xA6, 0xA2, 0xA7, 0x04, 0xA1, 0xA3}));
+    EXPECT_EQ(
+        (Bytes{l.port6Latch, l.port2Latch, l.port7Latch, l.romPage, l.keyRowMask, l.port3Latch}),
+        (Bytes{0xA6, 0xA2, 0xA7, 0x04, 0xA1, 0xA3}));
     EXPECT_EQ(portIn(6), 0xA6);
     EXPECT_EQ(portIn(5), 0x04);
 }
@@ -88,7 +90,9 @@ TEST_F(StateFileTest, SaveThenLoadReproducesTheMachine) {
     ASSERT_EQ(loadState(), 1);
     EXPECT_FALSE(coldStart);
     EXPECT_EQ(ramBytes(), ramBefore);
-    EXPECT_EQ(Bytes(reinterpret_cast<uint8_t*>(&regs), reinterpret_cast<uint8_t*>(&regs) + sizeof regs), registerBytes);
+    EXPECT_EQ(
+        Bytes(reinterpret_cast<uint8_t*>(&regs), reinterpret_cast<uint8_t*>(&regs) + sizeof regs),
+        registerBytes);
     EXPECT_EQ(latchBytes(), latchesBefore);
     EXPECT_EQ(listing(folder), std::vector<std::string>{"Ti85stat.bin"});
 }
@@ -96,8 +100,8 @@ TEST_F(StateFileTest, SaveThenLoadReproducesTheMachine) {
 // Files near the size: a short one changes nothing the cold reset does not set; a long one
 // loads from its first 32800 bytes.
 TEST_F(StateFileTest, FilesOfEveryLengthNearTheSize) {
-    for (size_t size : {size_t(0), size_t(1), size_t(0x7FFF), size_t(0x8000), size_t(0x801A), size_t(32799),
-                        size_t(32800), size_t(32801), size_t(65536)}) {
+    for (size_t size : {size_t(0), size_t(1), size_t(0x7FFF), size_t(0x8000), size_t(0x801A),
+                        size_t(32799), size_t(32800), size_t(32801), size_t(65536)}) {
         SCOPED_TRACE(size);
         const Bytes ramBefore = pattern(ramSize, 5);
         std::memcpy(ram, ramBefore.data(), ramSize);
@@ -140,9 +144,10 @@ TEST_F(StateFileTest, ColdStartFromAFreshMachine) {
 
 TEST_F(StateFileTest, UnreadableNamesGiveAColdStart) {
     fs::create_directory(folder / "adir");
-    const std::string names[] = {(folder / "adir").string(), (folder / "adir/").string(), "",
-                                 (folder / "nowhere" / "Ti85stat.bin").string(),
-                                 (folder / std::string(259 - folder.string().size() - 1, 'n')).string()};
+    const std::string names[] = {
+        (folder / "adir").string(), (folder / "adir/").string(), "",
+        (folder / "nowhere" / "Ti85stat.bin").string(),
+        (folder / std::string(259 - folder.string().size() - 1, 'n')).string()};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ASSERT_LT(name.size(), fileNameCapacity);

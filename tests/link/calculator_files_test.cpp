@@ -63,7 +63,8 @@ protected:
     }
     std::vector<std::string> listing() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -127,7 +128,8 @@ TEST(CalculatorFiles, RoundTrips) {
     for (size_t i = 11 + 20; i < 53; ++i) padded[i] = ' ';
     EXPECT_EQ(parsed(padded).comment, "Abacore test fixture");
 
-    CalculatorFile tooBig{"", {{0x12, "BIG", {Bytes(0xFFF0, 0)}, 0}, {0x12, "BIG2", {Bytes(0x20, 0)}, 0}}};
+    CalculatorFile tooBig{
+        "", {{0x12, "BIG", {Bytes(0xFFF0, 0)}, 0}, {0x12, "BIG2", {Bytes(0x20, 0)}, 0}}};
     EXPECT_FALSE(calculatorFileBytes(tooBig, bytes, reason));
     EXPECT_NE(reason.find("65535"), std::string::npos) << reason;
     CalculatorFile longName{"", {{0x12, "NINECHARS", {Bytes(1)}, 0}}};
@@ -136,7 +138,8 @@ TEST(CalculatorFiles, RoundTrips) {
 
 // Every field of the format, broken one at a time: each is refused with its own reason.
 TEST(CalculatorFiles, EveryMalformedFieldIsRefused) {
-    const Bytes prog = fixture("prog1.85p");   // entry at 55: count, length 10, type, 5, name, length
+    const Bytes prog =
+        fixture("prog1.85p");  // entry at 55: count, length 10, type, 5, name, length
     const Bytes backup = fixture("memory.85b");
     auto with = [](Bytes b, size_t at, std::initializer_list<uint8_t> values) {
         for (uint8_t v : values) b[at++] = v;
@@ -146,13 +149,14 @@ TEST(CalculatorFiles, EveryMalformedFieldIsRefused) {
         b.resize(size);
         return b;
     };
-    auto shortened = [&](size_t dataLength) {  // a data section of this length, length word and sum right
-        Bytes b = cut(prog, 55 + dataLength);
-        b.push_back(0);
-        b.push_back(0);
-        setWord(b, 53, unsigned(dataLength));
-        return resummed(b);
-    };
+    auto shortened =
+        [&](size_t dataLength) {  // a data section of this length, length word and sum right
+            Bytes b = cut(prog, 55 + dataLength);
+            b.push_back(0);
+            b.push_back(0);
+            setWord(b, 53, unsigned(dataLength));
+            return resummed(b);
+        };
     Bytes extra = prog;
     extra.push_back(0);
     struct Case {
@@ -161,19 +165,22 @@ TEST(CalculatorFiles, EveryMalformedFieldIsRefused) {
         const char* reason;  // a part of the reason
     } cases[] = {
         {"empty", {}, "not a calculator file"},
-        {"another signature", with(prog, 0, {'*', '*', 'T', 'I', '8', '6'}), "not a calculator file"},
+        {"another signature", with(prog, 0, {'*', '*', 'T', 'I', '8', '6'}),
+         "not a calculator file"},
         {"a picture", Bytes{'P', '4', '\n', '1', ' ', '1', '\n', 0}, "not a calculator file"},
         {"only the signature", cut(prog, 8), "cut short: 8 bytes"},
         {"header without checksum", cut(prog, 56), "cut short: 56 bytes"},
         {"bytes after the signature", with(prog, 9, {0x0D}), "1A 0D 00"},
-        {"truncated data", cut(prog, prog.size() - 3), "cut short: the data section should hold 23"},
+        {"truncated data", cut(prog, prog.size() - 3),
+         "cut short: the data section should hold 23"},
         {"bytes after the checksum", extra, "1 more bytes follow"},
         {"checksum", with(prog, prog.size() - 2, {0x00}), "checksum error"},
         {"no entry", shortened(0), "holds no variable"},
         {"entry cut in its header", shortened(5), "variable 1 (at offset 55) is cut short"},
         {"name over 8 bytes", resummed(with(prog, 60, {9})), "name of 9 bytes"},
         {"name longer than written", resummed(with(prog, 60, {8})), "two data lengths differ"},
-        {"the two lengths differ", resummed(with(prog, 66, {0x09})), "two data lengths differ (10 and 9)"},
+        {"the two lengths differ", resummed(with(prog, 66, {0x09})),
+         "two data lengths differ (10 and 9)"},
         {"data past the section", resummed(with(with(prog, 57, {0x0B}), 66, {0x0B})),
          "data runs past the end"},
         {"backup type among variables", resummed(with(with(prog, 59, {0x1D}), 55, {0x05})),
@@ -181,13 +188,16 @@ TEST(CalculatorFiles, EveryMalformedFieldIsRefused) {
         {"backup header length", resummed(with(backup, 55, {0x0A})), "header length is 10"},
         {"backup part length repeated wrong", resummed(with(backup, 66, {0x0F})),
          "part 1 has length 15 where the header says 16"},
-        {"backup part past the end", resummed(with(with(backup, 60, {0x2D, 0x02}), 84, {0x2D, 0x02})),
+        {"backup part past the end",
+         resummed(with(with(backup, 60, {0x2D, 0x02}), 84, {0x2D, 0x02})),
          "part 2 runs past the end"},
-        {"backup with bytes after part 3", [&] {
+        {"backup with bytes after part 3",
+         [&] {
              Bytes b = with(backup, 62, {0x03});  // part 3 announced as 3 of its 4 bytes
              b = with(b, 386, {0x03});
              return resummed(b);
-         }(), "1 bytes follow the backup's last part"},
+         }(),
+         "1 bytes follow the backup's last part"},
     };
     for (const Case& c : cases) {
         CalculatorFile file;
@@ -204,7 +214,8 @@ TEST(CalculatorFiles, ExtensionsByType) {
         {0x0A, ".85e"}, {0x0C, ".85s"}, {0x12, ".85p"}, {0x11, ".85i"}, {0x1D, ".85b"},
         {0x3F, ".85g"}, {0xFF, ".85g"},
     };
-    for (const auto& [type, extension] : table) EXPECT_STREQ(extensionForType(type), extension) << int(type);
+    for (const auto& [type, extension] : table)
+        EXPECT_STREQ(extensionForType(type), extension) << int(type);
 }
 
 using ReceivedFiles = ScratchFolder;
@@ -226,8 +237,9 @@ TEST_F(ReceivedFiles, WrittenUnderFreeNames) {
     EXPECT_EQ(fs::path(written).filename(), "a_b__.85g");
     ASSERT_TRUE(writeReceivedVariable(folder.string(), whole, written, reason)) << reason;
     EXPECT_EQ(fs::path(written).filename(), "backup.85b");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"PROG1-2.85p", "PROG1-3.85p", "PROG1-3.85p.receiving",
-                                                   "PROG1.85p", "a_b__.85g", "backup.85b"}));
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"PROG1-2.85p", "PROG1-3.85p", "PROG1-3.85p.receiving",
+                                        "PROG1.85p", "a_b__.85g", "backup.85b"}));
     EXPECT_EQ(readBytes(folder / "PROG1-3.85p.receiving"), (Bytes{'s', 't', 'a', 'l', 'e'}));
     EXPECT_EQ(readBytes(folder / "PROG1.85p"), (Bytes{'m', 'i', 'n', 'e'}));
     // What was written reads back as the variable, with the received-file comment.

@@ -57,7 +57,8 @@ inline bool receiveByte(uint8_t& byte) {
 }
 
 inline bool carriesData(uint8_t command) {
-    return command == 0x06 || command == 0x15 || command == 0x36 || command == 0xA2 || command == 0xC9;
+    return command == 0x06 || command == 0x15 || command == 0x36 || command == 0xA2 ||
+           command == 0xC9;
 }
 
 inline uint16_t sum(const Bytes& data) {

@@ -77,7 +77,10 @@ TEST_F(FileTransfer, BadFilesAreRefusedWholeAndTheRestIsSent) {
     Bytes bad = readBytes(fixture("x.85n"));
     bad[60] ^= 1;  // a data byte: the checksum no longer matches
     const std::string badSum = (folder / "badsum.85n").string();
-    { std::ofstream(badSum, std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), long(bad.size())); }
+    {
+        std::ofstream(badSum, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bad.data()), long(bad.size()));
+    }
     const std::string missing = (folder / "missing.85p").string();
 
     ASSERT_TRUE(armSendFiles({text, fixture("group.85g"), badSum, missing, fixture("prog1.85p")}));
@@ -92,13 +95,18 @@ TEST_F(FileTransfer, BadFilesAreRefusedWholeAndTheRestIsSent) {
     EXPECT_EQ(got[7], (Bytes{0x08, 0x00, 0x00, 'D', 'i', 's', 'p', ' ', '4', '2'}));
     EXPECT_EQ(texts(reports()),
               (std::vector<std::string>{
-                  "failed: " + text + ": not a calculator file (it does not start with \"**TI85**\"); "
-                  "nothing of it is sent.",
-                  "failed: " + badSum + ": checksum error: the file says 03A2, its data adds up to 03A1; "
-                  "nothing of it is sent.",
-                  "failed: " + missing + ": cannot be read (no such file or folder); nothing of it is sent.",
-                  "ok: Sent PROG1 (" + fixture("group.85g") + ").", "ok: Sent X (" + fixture("group.85g") + ").",
-                  "ok: Sent S1 (" + fixture("group.85g") + ").", "ok: Sent PROG1 (" + fixture("prog1.85p") + ")."}));
+                  "failed: " + text +
+                      ": not a calculator file (it does not start with \"**TI85**\"); "
+                      "nothing of it is sent.",
+                  "failed: " + badSum +
+                      ": checksum error: the file says 03A2, its data adds up to 03A1; "
+                      "nothing of it is sent.",
+                  "failed: " + missing +
+                      ": cannot be read (no such file or folder); nothing of it is sent.",
+                  "ok: Sent PROG1 (" + fixture("group.85g") + ").",
+                  "ok: Sent X (" + fixture("group.85g") + ").",
+                  "ok: Sent S1 (" + fixture("group.85g") + ").",
+                  "ok: Sent PROG1 (" + fixture("prog1.85p") + ")."}));
 
     EXPECT_FALSE(armSendFiles({text})) << "nothing valid: nothing armed";
     EXPECT_TRUE(linkIdle());
@@ -107,15 +115,19 @@ TEST_F(FileTransfer, BadFilesAreRefusedWholeAndTheRestIsSent) {
 
 TEST_F(FileTransfer, ReceivedVariablesBecomeFiles) {
     ASSERT_TRUE(armReceiveInto(folder.string()));
-    calculatorSends(fake::header(10, 0x12, "PROG1"), {{0x08, 0x00, 0x00, 'D', 'i', 's', 'p', ' ', '4', '2'}});
-    calculatorSends(fake::header(10, 0x00, "X"), {{0x00, 0x00, 0xFC, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x98}});
+    calculatorSends(fake::header(10, 0x12, "PROG1"),
+                    {{0x08, 0x00, 0x00, 'D', 'i', 's', 'p', ' ', '4', '2'}});
+    calculatorSends(fake::header(10, 0x00, "X"),
+                    {{0x00, 0x00, 0xFC, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x98}});
     Bytes part2;
     for (int i = 0; i < 300; ++i) part2.push_back(uint8_t(i * 7 + 3));
     Bytes part1;
     for (int i = 0; i < 16; ++i) part1.push_back(uint8_t(i));
-    calculatorSends({16, 0, 0x1D, 0x2C, 0x01, 4, 0, 0x00, 0x8A}, {part1, part2, {0x85, 0x86, 0x87, 0x88}});
+    calculatorSends({16, 0, 0x1D, 0x2C, 0x01, 4, 0, 0x00, 0x8A},
+                    {part1, part2, {0x85, 0x86, 0x87, 0x88}});
     // One more PROG1: a second file, not over the first.
-    calculatorSends(fake::header(10, 0x12, "PROG1"), {{0x08, 0x00, 0x00, 'D', 'i', 's', 'p', ' ', '4', '2'}});
+    calculatorSends(fake::header(10, 0x12, "PROG1"),
+                    {{0x08, 0x00, 0x00, 'D', 'i', 's', 'p', ' ', '4', '2'}});
     ASSERT_TRUE(fake::send(fake::packet(0x92)));
     fake::Packet ack;
     ASSERT_TRUE(fake::receive(ack));
@@ -130,10 +142,14 @@ TEST_F(FileTransfer, ReceivedVariablesBecomeFiles) {
         std::fill(b.begin() + 11, b.begin() + 53, 0);
         return b;
     };
-    EXPECT_EQ(withoutComment(readBytes(folder / "PROG1.85p")), withoutComment(readBytes(fixture("prog1.85p"))));
-    EXPECT_EQ(withoutComment(readBytes(folder / "PROG1-2.85p")), withoutComment(readBytes(fixture("prog1.85p"))));
-    EXPECT_EQ(withoutComment(readBytes(folder / "X.85n")), withoutComment(readBytes(fixture("x.85n"))));
-    EXPECT_EQ(withoutComment(readBytes(folder / "backup.85b")), withoutComment(readBytes(fixture("memory.85b"))));
+    EXPECT_EQ(withoutComment(readBytes(folder / "PROG1.85p")),
+              withoutComment(readBytes(fixture("prog1.85p"))));
+    EXPECT_EQ(withoutComment(readBytes(folder / "PROG1-2.85p")),
+              withoutComment(readBytes(fixture("prog1.85p"))));
+    EXPECT_EQ(withoutComment(readBytes(folder / "X.85n")),
+              withoutComment(readBytes(fixture("x.85n"))));
+    EXPECT_EQ(withoutComment(readBytes(folder / "backup.85b")),
+              withoutComment(readBytes(fixture("memory.85b"))));
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(folder)) files += e.is_regular_file();
     EXPECT_EQ(files, 4u) << "no temporary file left";
@@ -150,10 +166,11 @@ TEST_F(FileTransfer, NothingReceivedHalf) {
     clockNow += linkTimeoutMilliseconds;
     pollLink();
     EXPECT_TRUE(linkIdle());
-    EXPECT_EQ(texts(reports()),
-              (std::vector<std::string>{"ok: Received A as " + (folder / "A.85n").string() + ".",
-                                        "failed: The calculator stopped answering for 5 s: the transfer "
-                                        "ended; B was not received whole and is not kept."}));
+    EXPECT_EQ(
+        texts(reports()),
+        (std::vector<std::string>{"ok: Received A as " + (folder / "A.85n").string() + ".",
+                                  "failed: The calculator stopped answering for 5 s: the transfer "
+                                  "ended; B was not received whole and is not kept."}));
     EXPECT_TRUE(fs::exists(folder / "A.85n"));
     EXPECT_FALSE(fs::exists(folder / "B.85n"));
 }

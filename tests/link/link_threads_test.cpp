@@ -18,7 +18,8 @@ namespace {
 constexpr auto patience = std::chrono::seconds(20);  // only a broken protocol waits this long
 
 std::vector<OutgoingVariable> twoVariables() {
-    return {{variable(0x12, "P", Bytes(600, 0x21)), "p.85p"}, {variable(0x00, "X", Bytes(10, 1)), "x.85n"}};
+    return {{variable(0x12, "P", Bytes(600, 0x21)), "p.85p"},
+            {variable(0x00, "X", Bytes(10, 1)), "x.85n"}};
 }
 
 // The calculator's receive mode, accepting everything, until told to stop; each pass is one
@@ -34,7 +35,8 @@ void acceptingCalculator(const std::atomic<bool>& stop, std::atomic<uint32_t>& t
             }
             if (p.command == 0x06) {
                 if (!fake::send(fake::packet(0x56)) || !fake::send(fake::packet(0x09))) break;
-                if (!fake::receive(p) || !fake::receive(p) || !fake::send(fake::packet(0x56))) break;
+                if (!fake::receive(p) || !fake::receive(p) || !fake::send(fake::packet(0x56)))
+                    break;
             }
         }
         if (whole) transfers.fetch_add(1);
@@ -68,7 +70,8 @@ TEST_F(LinkThreads, TransfersFinishWhileTheWindowWatches) {
             EXPECT_LE(progress.percent, 100u);
             return linkIdle();
         }));
-        EXPECT_EQ(texts(reports()), (std::vector<std::string>{"ok: Sent P (p.85p).", "ok: Sent X (x.85n)."}));
+        EXPECT_EQ(texts(reports()),
+                  (std::vector<std::string>{"ok: Sent P (p.85p).", "ok: Sent X (x.85n)."}));
         ASSERT_TRUE(waitUntil([&] { return transfers.load() == n; }));
     }
     stop = true;

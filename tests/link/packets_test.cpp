@@ -36,9 +36,9 @@ TEST(LinkPackets, EveryCommand) {
         bool data;
         const char* name;
     } cases[] = {
-        {CommandVar, true, "VAR"},  {CommandCts, false, "CTS"},  {CommandData, true, "DATA"},
+        {CommandVar, true, "VAR"},        {CommandCts, false, "CTS"}, {CommandData, true, "DATA"},
         {CommandSkip, true, "SKIP/EXIT"}, {CommandAck, false, "ACK"}, {CommandErr, false, "ERR"},
-        {CommandScr, false, "SCR"}, {CommandEot, false, "EOT"},  {CommandReq, true, "REQ"},
+        {CommandScr, false, "SCR"},       {CommandEot, false, "EOT"}, {CommandReq, true, "REQ"},
         {CommandRts, true, "RTS"},
     };
     const Bytes data{0x10, 0x20, 0x30};
@@ -51,7 +51,8 @@ TEST(LinkPackets, EveryCommand) {
     }
     EXPECT_STREQ(commandName(0x07), "0x07");
     // A packet without data sends its length field as given and nothing after it.
-    EXPECT_EQ(written(calculatorMachineId, CommandAck, {}, 0x1234), (Bytes{0x85, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(written(calculatorMachineId, CommandAck, {}, 0x1234),
+              (Bytes{0x85, 0x56, 0x34, 0x12}));
 }
 
 // Reading: a packet without data is complete after its length field whatever that says; one
@@ -116,9 +117,11 @@ TEST(LinkVariableHeader, WrittenAndRead) {
     } bad[] = {
         {"too short", {0x01, 0x00, 0x00}},
         {"name length past the header", {0x01, 0x00, 0x00, 0x01}},
-        {"name longer than 8", {0x01, 0x00, 0x00, 0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}},
+        {"name longer than 8",
+         {0x01, 0x00, 0x00, 0x09, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}},
         {"length byte and name differ", {0x01, 0x00, 0x00, 0x02, 'A'}},
         {"backup header of 8 bytes", {0x03, 0x00, 0x1D, 0x00, 0x02, 0x01, 0x00, 0xBC}},
     };
-    for (const Bad& c : bad) EXPECT_FALSE(readVariableHeader(c.header.data(), c.header.size(), info)) << c.what;
+    for (const Bad& c : bad)
+        EXPECT_FALSE(readVariableHeader(c.header.data(), c.header.size(), info)) << c.what;
 }

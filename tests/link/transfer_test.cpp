@@ -18,8 +18,8 @@ struct Policy {
 
 struct Received {
     std::vector<Bytes> headers;
-    std::vector<Bytes> data;          // every DATA acknowledged
-    std::vector<Bytes> resentData;    // every DATA answered with ERR
+    std::vector<Bytes> data;        // every DATA acknowledged
+    std::vector<Bytes> resentData;  // every DATA answered with ERR
     bool eot = false;
     bool ended = false;               // the calculator's side gave up (a wait ran out)
     std::vector<uint8_t> badPackets;  // commands of packets from the computer with bad checksums
@@ -57,7 +57,9 @@ Received calculatorReceives(const std::vector<Policy>& policies) {
         ++index;
         fake::send(fake::packet(0x56));
         if (policy.answer != Answer::Cts) {
-            const uint8_t reason = policy.answer == Answer::Exit ? 1 : policy.answer == Answer::Skip ? 2 : 3;
+            const uint8_t reason = policy.answer == Answer::Exit   ? 1
+                                   : policy.answer == Answer::Skip ? 2
+                                                                   : 3;
             fake::send(fake::packet(0x36, {reason}));
             if (!expectAck(r)) return r;
             if (policy.answer == Answer::Exit) return r;
@@ -141,21 +143,51 @@ TEST_F(LinkSend, AnswersOfTheCalculator) {
         bool eot;
         std::vector<std::string> reports;
     } cases[] = {
-        {"all accepted", {}, 3, 3, 0, true,
+        {"all accepted",
+         {},
+         3,
+         3,
+         0,
+         true,
          {"ok: Sent PROG1 (prog1.85p).", "ok: Sent A (group.85g).", "ok: Sent STR (group.85g)."}},
-        {"SKIP goes on with the next", {{Answer::Skip}}, 3, 2, 0, true,
+        {"SKIP goes on with the next",
+         {{Answer::Skip}},
+         3,
+         2,
+         0,
+         true,
          {"failed: prog1.85p: the calculator skipped PROG1.", "ok: Sent A (group.85g).",
           "ok: Sent STR (group.85g)."}},
-        {"out of memory goes on too", {{}, {Answer::OutOfMemory}}, 3, 2, 0, true,
+        {"out of memory goes on too",
+         {{}, {Answer::OutOfMemory}},
+         3,
+         2,
+         0,
+         true,
          {"ok: Sent PROG1 (prog1.85p).",
           "failed: group.85g: the calculator has no room for A (out of memory).",
           "ok: Sent STR (group.85g)."}},
-        {"EXIT ends the transfer", {{}, {Answer::Exit}}, 2, 1, 0, false,
+        {"EXIT ends the transfer",
+         {{}, {Answer::Exit}},
+         2,
+         1,
+         0,
+         false,
          {"ok: Sent PROG1 (prog1.85p).", "failed: group.85g: the calculator refused A (EXIT).",
           "failed: The calculator ended the transfer (EXIT); not sent: STR (group.85g)."}},
-        {"ERR: the same DATA again", {{Answer::Cts, 2}}, 3, 3, 2, true,
+        {"ERR: the same DATA again",
+         {{Answer::Cts, 2}},
+         3,
+         3,
+         2,
+         true,
          {"ok: Sent PROG1 (prog1.85p).", "ok: Sent A (group.85g).", "ok: Sent STR (group.85g)."}},
-        {"ERR past the resends", {{}, {Answer::Cts, 9}}, 2, 1, 4, false,
+        {"ERR past the resends",
+         {{}, {Answer::Cts, 9}},
+         2,
+         1,
+         4,
+         false,
          {"ok: Sent PROG1 (prog1.85p).",
           "failed: Checksum errors on 4 tries of one packet: the transfer ended; not sent: A "
           "(group.85g), STR (group.85g)."}},
@@ -171,7 +203,8 @@ TEST_F(LinkSend, AnswersOfTheCalculator) {
         EXPECT_EQ(r.headers.size(), c.headers);
         EXPECT_EQ(r.data.size(), c.dataPackets);
         EXPECT_EQ(r.resentData.size(), c.resent);
-        for (const Bytes& again : r.resentData) EXPECT_EQ(again, group()[c.policies.size() - 1].variable.parts[0]);
+        for (const Bytes& again : r.resentData)
+            EXPECT_EQ(again, group()[c.policies.size() - 1].variable.parts[0]);
         EXPECT_EQ(r.eot, c.eot);
         EXPECT_TRUE(r.badPackets.empty());
         EXPECT_EQ(texts(reports()), c.reports);
@@ -183,7 +216,8 @@ TEST_F(LinkSend, BackupGoesAsThreeDataPackets) {
     ASSERT_TRUE(armSend({{whole, "memory.85b"}}));
     Received r = calculatorReceives({});
     pollLink();
-    EXPECT_EQ(r.headers, (std::vector<Bytes>{{0x03, 0x00, 0x1D, 0xBC, 0x02, 0x01, 0x00, 0x23, 0x81}}));
+    EXPECT_EQ(r.headers,
+              (std::vector<Bytes>{{0x03, 0x00, 0x1D, 0xBC, 0x02, 0x01, 0x00, 0x23, 0x81}}));
     EXPECT_EQ(r.data, whole.parts);
     EXPECT_TRUE(r.eot);
     EXPECT_EQ(texts(reports()), std::vector<std::string>{"ok: Sent backup (memory.85b)."});
@@ -225,8 +259,9 @@ TEST_F(LinkSend, CancelAndUnexpectedAnswers) {
     cancelLink();
     EXPECT_TRUE(linkIdle());
     EXPECT_FALSE(linkCableAttached());
-    EXPECT_EQ(texts(reports()), std::vector<std::string>{"failed: Transfer cancelled; not sent: PROG1 "
-                                                         "(prog1.85p), A (group.85g), STR (group.85g)."});
+    EXPECT_EQ(texts(reports()),
+              std::vector<std::string>{"failed: Transfer cancelled; not sent: PROG1 "
+                                       "(prog1.85p), A (group.85g), STR (group.85g)."});
 
     // A CTS where the ACK of the VAR belongs.
     ASSERT_TRUE(armSend(group()));
@@ -234,10 +269,11 @@ TEST_F(LinkSend, CancelAndUnexpectedAnswers) {
     ASSERT_TRUE(fake::receive(var));
     ASSERT_TRUE(fake::send(fake::packet(0x09)));
     pollLink();
-    EXPECT_EQ(texts(reports()),
-              std::vector<std::string>{"failed: The calculator sent an unexpected packet (CTS where ACK "
-                                       "was awaited); not sent: PROG1 (prog1.85p), A (group.85g), STR "
-                                       "(group.85g)."});
+    EXPECT_EQ(
+        texts(reports()),
+        std::vector<std::string>{"failed: The calculator sent an unexpected packet (CTS where ACK "
+                                 "was awaited); not sent: PROG1 (prog1.85p), A (group.85g), STR "
+                                 "(group.85g)."});
     EXPECT_FALSE(armSend({})) << "nothing to send";
 }
 
@@ -283,7 +319,7 @@ TEST_F(LinkReceive, EveryVariableIsAccepted) {
     }
     EXPECT_EQ(got[2].backupAddress, 0x9000);
     EXPECT_EQ(texts(reports()), (std::vector<std::string>{"ok: Received PROG1.", "ok: Received X.",
-                                                           "ok: Received backup."}));
+                                                          "ok: Received backup."}));
 }
 
 // A DATA whose checksum is wrong is answered with ERR and taken when it comes again.
@@ -335,9 +371,10 @@ TEST_F(LinkReceive, WaitsForTheCalculatorThenTimesOut) {
     pollLink();
     EXPECT_TRUE(linkIdle());
     EXPECT_TRUE(takeReceivedVariables().empty());
-    EXPECT_EQ(texts(reports()),
-              std::vector<std::string>{"failed: The calculator stopped answering for 5 s: the transfer "
-                                       "ended; A was not received whole and is not kept."});
+    EXPECT_EQ(
+        texts(reports()),
+        std::vector<std::string>{"failed: The calculator stopped answering for 5 s: the transfer "
+                                 "ended; A was not received whole and is not kept."});
 }
 
 TEST_F(LinkReceive, UnreadableOrUnexpectedPackets) {
@@ -348,7 +385,8 @@ TEST_F(LinkReceive, UnreadableOrUnexpectedPackets) {
     } cases[] = {
         {"CTS first", fake::packet(0x09),
          "failed: The calculator sent an unexpected packet (CTS)."},
-        {"a computer's machine ID", {0x05, 0x92, 0x00, 0x00},
+        {"a computer's machine ID",
+         {0x05, 0x92, 0x00, 0x00},
          "failed: The calculator sent an unexpected packet (machine ID 0x05)."},
         {"a header whose name is cut short", fake::packet(0x06, {0x01, 0x00, 0x00, 0x03, 'A'}),
          "failed: The calculator sent a variable header or data that could not be read."},

@@ -53,18 +53,12 @@ enum Colour { Grey, Black, Orange, Blue, White, Other };
 
 Colour colourOf(uint8_t red, uint8_t green, uint8_t blue) {
     switch (uint32_t{red} << 16 | uint32_t{green} << 8 | blue) {
-        case 0xC0C0C0:
-            return Grey;
-        case 0x000000:
-            return Black;
-        case 0xBF7F3F:
-            return Orange;
-        case 0x3F3FBF:
-            return Blue;
-        case 0xFFFFFF:
-            return White;
-        default:
-            return Other;
+    case 0xC0C0C0: return Grey;
+    case 0x000000: return Black;
+    case 0xBF7F3F: return Orange;
+    case 0x3F3FBF: return Blue;
+    case 0xFFFFFF: return White;
+    default: return Other;
     }
 }
 
@@ -79,13 +73,13 @@ void readBitmap(const std::vector<uint8_t>& bytes, int width, int height, Pictur
     ASSERT_GE(bytes.size(), 14u + 40u + 1024u);
     ASSERT_EQ(bytes[0], 'B');
     ASSERT_EQ(bytes[1], 'M');
-    ASSERT_EQ(le32(bytes, 14), 40u);                     // BITMAPINFOHEADER
-    ASSERT_EQ(le32(bytes, 18), uint32_t(width));         // width
-    ASSERT_EQ(le32(bytes, 22), uint32_t(height));        // height, positive: bottom-up
-    ASSERT_EQ(le16(bytes, 26), 1u);                      // planes
-    ASSERT_EQ(le16(bytes, 28), 8u);                      // bits per pixel
-    ASSERT_EQ(le32(bytes, 30), 0u);                      // uncompressed
-    ASSERT_EQ(le32(bytes, 46), 256u);                    // colour table entries
+    ASSERT_EQ(le32(bytes, 14), 40u);               // BITMAPINFOHEADER
+    ASSERT_EQ(le32(bytes, 18), uint32_t(width));   // width
+    ASSERT_EQ(le32(bytes, 22), uint32_t(height));  // height, positive: bottom-up
+    ASSERT_EQ(le16(bytes, 26), 1u);                // planes
+    ASSERT_EQ(le16(bytes, 28), 8u);                // bits per pixel
+    ASSERT_EQ(le32(bytes, 30), 0u);                // uncompressed
+    ASSERT_EQ(le32(bytes, 46), 256u);              // colour table entries
     ASSERT_EQ(le32(bytes, 10), 14u + 40u + 1024u);
     const size_t stride = (size_t(width) + 3) & ~size_t{3};
     ASSERT_EQ(bytes.size(), 14u + 40u + 1024u + stride * size_t(height));
@@ -168,12 +162,12 @@ struct SkinCase {
     KeyBounds cursor;
 };
 
-const SkinCase windowsCase{"skin.bmp", readBitmap, {231, 463, {19, 13, 211, 141}, 0},
-                           {20, 13, 28, 27}};
+const SkinCase windowsCase{
+    "skin.bmp", readBitmap, {231, 463, {19, 13, 211, 141}, 0}, {20, 13, 28, 27}};
 // The display area 256 x 128: each LCD pixel 2 x 2; 32 columns of face on either side of the
 // key area.
-const SkinCase gtkCase{"skin-gtk.png", readPng, {295, 463, {19, 13, 275, 141}, 32},
-                       {21, 13, 31, 27}};
+const SkinCase gtkCase{
+    "skin-gtk.png", readPng, {295, 463, {19, 13, 275, 141}, 32}, {21, 13, 31, 27}};
 
 bool operator==(const KeyBounds& a, const KeyBounds& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -214,8 +208,8 @@ class SkinFile : public ::testing::TestWithParam<SkinCase> {
 protected:
     void SetUp() override {
         const SkinCase& skin = GetParam();
-        ASSERT_NO_FATAL_FAILURE(skin.read(readResource(skin.file), skin.layout.width,
-                                          skin.layout.height, picture));
+        ASSERT_NO_FATAL_FAILURE(
+            skin.read(readResource(skin.file), skin.layout.width, skin.layout.height, picture));
     }
 
     Colour at(int x, int y) const {
@@ -365,12 +359,12 @@ TEST(Resources, IconHolds16By16And32By32And48By48ImagesOf16ColoursWithTheirMasks
     for (size_t i = 0; i < 3; ++i) {
         const size_t entry = 6 + 16 * i;
         const uint32_t size = images[i].size;
-        EXPECT_EQ(icon[entry], size);                      // width
-        EXPECT_EQ(icon[entry + 1], size);                  // height
-        EXPECT_EQ(icon[entry + 2], 16);                    // colours
-        EXPECT_EQ(le16(icon, entry + 6), 4u);              // bits per pixel
+        EXPECT_EQ(icon[entry], size);                       // width
+        EXPECT_EQ(icon[entry + 1], size);                   // height
+        EXPECT_EQ(icon[entry + 2], 16);                     // colours
+        EXPECT_EQ(le16(icon, entry + 6), 4u);               // bits per pixel
         EXPECT_EQ(le32(icon, entry + 8), images[i].bytes);  // image bytes
-        EXPECT_EQ(le32(icon, entry + 12), offset);         // image offset
+        EXPECT_EQ(le32(icon, entry + 12), offset);          // image offset
         EXPECT_EQ(le32(icon, offset), 40u);
         EXPECT_EQ(le32(icon, offset + 4), size);
         EXPECT_EQ(le32(icon, offset + 8), 2 * size);  // colour bits and mask

@@ -8,8 +8,8 @@
 //                     with a DROPFILES block of this process, as the system does for a drop,
 //                     and removes the file.
 // The probe reads the first file and waits for the second to go.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,8 @@
 namespace {
 
 void writeEscaped(std::FILE* out, const char* text) {
-    for (const char* c = text; *c; ++c) std::fputc(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c, out);
+    for (const char* c = text; *c; ++c)
+        std::fputc(*c == '\t' || *c == '\n' || *c == '\r' ? ' ' : *c, out);
 }
 
 void writeMenu(std::FILE* out, HMENU menu, const char* prefix) {
@@ -30,9 +31,11 @@ void writeMenu(std::FILE* out, HMENU menu, const char* prefix) {
         info.dwTypeData = text;
         info.cch = sizeof text;
         if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
-        std::fprintf(out, "%sitem\tid=0x%04x\tseparator=%d\tchecked=%d\tgrayed=%d\tsubmenu=%d\ttext=", prefix,
-                     info.wID, (info.fType & MFT_SEPARATOR) ? 1 : 0, (info.fState & MFS_CHECKED) ? 1 : 0,
-                     (info.fState & MFS_GRAYED) ? 1 : 0, info.hSubMenu ? 1 : 0);
+        std::fprintf(
+            out,
+            "%sitem\tid=0x%04x\tseparator=%d\tchecked=%d\tgrayed=%d\tsubmenu=%d\ttext=", prefix,
+            info.wID, (info.fType & MFT_SEPARATOR) ? 1 : 0, (info.fState & MFS_CHECKED) ? 1 : 0,
+            (info.fState & MFS_GRAYED) ? 1 : 0, info.hSubMenu ? 1 : 0);
         writeEscaped(out, text);
         std::fputc('\n', out);
         if (info.hSubMenu) writeMenu(out, info.hSubMenu, "sub");
@@ -66,14 +69,16 @@ void postDrop(HWND window, const char* listName) {
         drop->fWide = FALSE;
         std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names, used);
         GlobalUnlock(block);
-        if (!PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0)) GlobalFree(block);
+        if (!PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0))
+            GlobalFree(block);
     }
     DeleteFileA(listName);
 }
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK menuHookProc(int code, WPARAM wParam, LPARAM lParam) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    menuHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const UINT request = RegisterWindowMessageA("AbacoreProbeMenu");
     const UINT dropRequest = RegisterWindowMessageA("AbacoreProbeDrop");
     const MSG* message = reinterpret_cast<const MSG*>(lParam);

@@ -39,8 +39,8 @@ void becomeDpiAware() {
     using SetContext = BOOL(WINAPI*)(HANDLE);
     const auto setContext = user32Function<SetContext>("SetProcessDpiAwarenessContext");
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, else _PER_MONITOR_AWARE.
-    if (setContext && (setContext(reinterpret_cast<HANDLE>(-4)) ||
-                       setContext(reinterpret_cast<HANDLE>(-3))))
+    if (setContext &&
+        (setContext(reinterpret_cast<HANDLE>(-4)) || setContext(reinterpret_cast<HANDLE>(-3))))
         return;
     SetProcessDPIAware();
 }
@@ -152,20 +152,25 @@ HFONT dialogFont(const char* exe, WORD id, UINT dpi) {
     if (!module) return nullptr;
     HFONT font = nullptr;
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
-    const WORD* words = found ? static_cast<const WORD*>(LockResource(LoadResource(module, found)))
-                              : nullptr;
+    const WORD* words =
+        found ? static_cast<const WORD*>(LockResource(LoadResource(module, found))) : nullptr;
     if (words && words[0] == 1 && words[1] == 0xFFFF) {
         DWORD style = 0;
         std::memcpy(&style, words + 6, sizeof style);
-        const WORD* p = words + 13;  // after version, signature, help id, styles, count, x, y, cx, cy
+        const WORD* p =
+            words + 13;  // after version, signature, help id, styles, count, x, y, cx, cy
         for (int field = 0; field < 2; ++field) {  // menu, class: none, an ordinal or a string
             if (*p == 0xFFFF) p += 2;
-            else while (*p++) {}
+            else
+                while (*p++) {
+                }
         }
-        while (*p++) {}  // the title
+        while (*p++) {
+        }  // the title
         if (style & DS_SETFONT) {
             const WORD points = p[0], weight = p[1];
-            const BYTE italic = static_cast<BYTE>(p[2] & 0xFF), charset = static_cast<BYTE>(p[2] >> 8);
+            const BYTE italic = static_cast<BYTE>(p[2] & 0xFF),
+                       charset = static_cast<BYTE>(p[2] >> 8);
             font = CreateFontW(-MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, weight, italic,
                                FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                DEFAULT_QUALITY, FF_DONTCARE, reinterpret_cast<LPCWSTR>(p + 3));
@@ -193,8 +198,8 @@ BOOL CALLBACK measureChild(HWND child, LPARAM parameter) {
     RECT client{};
     GetClientRect(child, &client);
     std::printf("child=%s\tstyle=0x%08lx\tclient=%ld,%ld\textent=%ld,%ld\ttext=", className,
-                static_cast<unsigned long>(style), client.right,
-                client.bottom, extent.cx, extent.cy);
+                static_cast<unsigned long>(style), client.right, client.bottom, extent.cx,
+                extent.cy);
     printEscaped(text);
     std::putchar('\n');
     return TRUE;
@@ -248,8 +253,8 @@ int hookMainWindow(Hooked& hooked) {
     HMODULE dll = LoadLibraryA(dllName);
     FARPROC proc = dll ? GetProcAddress(dll, "menuHookProc") : nullptr;
     if (!proc) return 2;
-    hooked.hook = SetWindowsHookExA(WH_GETMESSAGE, reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(proc)), dll,
-                                    thread);
+    hooked.hook = SetWindowsHookExA(
+        WH_GETMESSAGE, reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(proc)), dll, thread);
     return hooked.hook ? 0 : 2;
 }
 
@@ -340,14 +345,17 @@ int saveClipboard(const char* fileName) {
     if (dib) {
         const auto* header = static_cast<const BITMAPINFOHEADER*>(dib);
         const SIZE_T size = GlobalSize(data);
-        DWORD colours = header->biBitCount <= 8 ? (header->biClrUsed ? header->biClrUsed : 1u << header->biBitCount)
-                                                : 0;
+        DWORD colours = header->biBitCount <= 8
+                            ? (header->biClrUsed ? header->biClrUsed : 1u << header->biBitCount)
+                            : 0;
         BITMAPFILEHEADER file{};
         file.bfType = 0x4D42;  // "BM"
         file.bfSize = static_cast<DWORD>(sizeof file + size);
-        file.bfOffBits = static_cast<DWORD>(sizeof file + header->biSize + colours * sizeof(RGBQUAD));
+        file.bfOffBits =
+            static_cast<DWORD>(sizeof file + header->biSize + colours * sizeof(RGBQUAD));
         std::printf("width=%ld\theight=%ld\tbits=%u\tcompression=%lu\tsize=%lu\n", header->biWidth,
-                    header->biHeight, header->biBitCount, header->biCompression, static_cast<unsigned long>(size));
+                    header->biHeight, header->biBitCount, header->biCompression,
+                    static_cast<unsigned long>(size));
         if (std::FILE* out = std::fopen(fileName, "wb")) {
             std::fwrite(&file, sizeof file, 1, out);
             std::fwrite(dib, 1, size, out);
@@ -371,7 +379,8 @@ int main(int argc, char** argv) {
                            static_cast<DWORD>(std::atoi(argv[4])));
     if (argc == 2 && std::strcmp(argv[1], "menu") == 0) return reportMenu();
     if (argc >= 5 && std::strcmp(argv[1], "drop") == 0)
-        return dropFiles(std::strtol(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10), argv + 4, argc - 4);
+        return dropFiles(std::strtol(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10),
+                         argv + 4, argc - 4);
     if (argc == 5 && std::strcmp(argv[1], "texts") == 0)
         return measureTexts(argv[2], static_cast<WORD>(std::atoi(argv[3])), argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "dpichanged") == 0) {
@@ -391,8 +400,9 @@ int main(int argc, char** argv) {
         ShowWindow(window, SW_MINIMIZE);
         return IsIconic(window) ? 0 : 2;
     }
-    std::fprintf(stderr,
-                 "usage: window_probe report|minimize|texts EXE ID TITLE|dpichanged DPI|menu|clipboard FILE|"
-                 "repeat VK COUNT MS|drop X Y FILE...\n");
+    std::fprintf(
+        stderr,
+        "usage: window_probe report|minimize|texts EXE ID TITLE|dpichanged DPI|menu|clipboard FILE|"
+        "repeat VK COUNT MS|drop X Y FILE...\n");
     return 2;
 }

@@ -51,14 +51,15 @@ Canvas drawLargeIconPicture() {
     fillRect(canvas, 8, 5, 40, 28, IconSilver);
     fillRect(canvas, 14, 5, 15, 28, IconGrey);
     fillRect(canvas, 8, 17, 40, 18, IconGrey);
-    static const int curve[32] = {26, 26, 25, 24, 23, 22, 20, 18, 17, 15, 13, 11, 10, 9, 8, 8,
+    static const int curve[32] = {26, 26, 25, 24, 23, 22, 20, 18, 17, 15, 13, 11, 10, 9,  8,  8,
                                   8,  8,  9,  10, 11, 13, 15, 17, 18, 20, 22, 23, 24, 25, 26, 26};
     drawCurve(canvas, 8, curve, static_cast<int>(std::size(curve)));
 
     // The letters in white under the screen, and a row of five silver keys under them.
     const int width = textWidth(keyFont, "Ti 85");
     drawText(canvas, keyFont, 4 + (40 - width) / 2, 32, "Ti 85", IconWhite);
-    for (int key = 0; key < 5; ++key) fillRect(canvas, 5 + 8 * key, 42, 11 + 8 * key, 45, IconSilver);
+    for (int key = 0; key < 5; ++key)
+        fillRect(canvas, 5 + 8 * key, 42, 11 + 8 * key, 45, IconSilver);
     return canvas;
 }
 

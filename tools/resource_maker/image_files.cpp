@@ -129,12 +129,14 @@ std::vector<uint8_t> encodeIcon4(const std::vector<Canvas>& images, const Rgb (&
         put32(out, offset);
         offset += static_cast<uint32_t>(encoded[i].size());
     }
-    for (const std::vector<uint8_t>& image : encoded) out.insert(out.end(), image.begin(), image.end());
+    for (const std::vector<uint8_t>& image : encoded)
+        out.insert(out.end(), image.begin(), image.end());
     return out;
 }
 
 static void putBig32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
 // CRC-32 (ISO 3309, as PNG uses it), bit by bit.
@@ -172,7 +174,8 @@ std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int co
     std::vector<uint8_t> header;
     putBig32(header, static_cast<uint32_t>(canvas.width));
     putBig32(header, static_cast<uint32_t>(canvas.height));
-    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, filters, no interlace
+    header.insert(header.end(),
+                  {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, filters, no interlace
 
     std::vector<uint8_t> palette;
     for (int i = 0; i < colourCount; ++i)
