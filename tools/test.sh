@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs every test:
+#   0. the C++ sources in the style of .clang-format (tools/check-format.sh),
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
 #   2. the native build with all unit, reference, firmware and end-to-end tests, and the
 #      programs alone without GoogleTest, libz80ex and pasmo (tools/check-plain-build.sh),
@@ -50,6 +51,11 @@ runTests() {
   if [ "$wine" -gt 0 ]; then passed+=("$stage $count tests ($wine under Wine)")
   else passed+=("$stage $count tests"); fi
 }
+
+stage="formatting"
+echo "== Formatting (clang-format 14)"
+bash tools/check-format.sh
+passed+=("formatting checked")
 
 stage="Windows program"
 echo "== Windows program"
