@@ -26,6 +26,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e_support import Failure, Picture, check, log, start_xvfb, wait_for  # noqa: E402
+
 TITLE_RE = r"^Abacore 1\.0$"
 PROMPT_RE = r"^Abacore$"
 STATE_SIZE = 32800
@@ -52,49 +55,6 @@ PRESSED = ((128, 128, 128), (64, 64, 64), (255, 255, 255), (224, 224, 224))
 
 # Test firmware variables (tests/firmware/abacore_test.inc), offsets in the state file.
 V_INTS, V_LAST_KEY, V_ARROWS, V_ON_SEEN = 0, 2, 3, 8
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def log(*parts):
-    print(*parts, flush=True)
-
-
-def wait_for(what, probe, timeout, interval=0.1):
-    """Calls probe until it returns a true value; fails after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-def rgb_bytes(path, timeout=30):
-    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
-                          capture_output=True, text=True, timeout=timeout).stdout.split()
-    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                          capture_output=True, timeout=timeout).stdout
-    return int(size[0]), int(size[1]), data
-
-
-class Picture:
-    def __init__(self, path):
-        self.path = path
-        self.width, self.height, self.data = rgb_bytes(path)
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.data[i:i + 3])
 
 
 class Skin:
@@ -289,28 +249,7 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
 
     def start_display(self, screen):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-nolisten",
-             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        os.set_blocking(read_end, False)
-        while not number.endswith(b"\n"):
-            check(time.monotonic() < deadline, "Xvfb did not start")
-            check(self.xvfb.poll() is None, "Xvfb ended at start")
-            try:
-                chunk = os.read(read_end, 16)
-                if chunk:
-                    number += chunk
-                    continue
-            except BlockingIOError:
-                pass
-            time.sleep(0.05)
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(screen)
 
     def path(self, *names):
         return os.path.join(self.folder, *names)

@@ -21,6 +21,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e_support import Failure, Picture, check, log, start_xvfb, wait_for  # noqa: E402
+
 CAPTION = "Abacore 1.0"
 CAPTION_RE = r"^Abacore 1\.0$"
 PROMPT_RE = r"^Abacore$"
@@ -34,31 +37,6 @@ KEY_STAT = (50, 252, 92, 271)
 KEY_ENTER = (181, 427, 223, 446)
 LCD_ORIGIN = (19, 13)
 LCD_SIZE = (192, 128)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def log(*parts):
-    print(*parts, flush=True)
-
-
-def wait_for(what, probe, timeout, interval=0.2):
-    """Calls probe until it returns a true value; fails after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
 
 
 # ---- test images ------------------------------------------------------------------------------
@@ -124,25 +102,6 @@ def state_pc(data):
 
 
 # ---- screenshots ------------------------------------------------------------------------------
-
-class Picture:
-    def __init__(self, path):
-        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
-                              capture_output=True, text=True, timeout=30).stdout.split()
-        self.width, self.height = int(size[0]), int(size[1])
-        self.data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                                   capture_output=True, timeout=30).stdout
-        self.path = path
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.data[i:i + 3])
-
-    def expect(self, x, y, colour, what):
-        got = self.pixel(x, y)
-        check(got == tuple(colour),
-              f"{what}: pixel ({x},{y}) is {got}, expected {tuple(colour)} (see {self.path})")
-
 
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
@@ -236,28 +195,7 @@ class Session:
         subprocess.run(["wineserver", "-w"], env=env, timeout=60)
 
     def start_display(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen + "x24", "-nolisten",
-             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        os.set_blocking(read_end, False)
-        while not number.endswith(b"\n"):
-            check(time.monotonic() < deadline, "Xvfb did not start")
-            check(self.xvfb.poll() is None, "Xvfb ended at start")
-            try:
-                chunk = os.read(read_end, 16)
-                if chunk:
-                    number += chunk
-                    continue
-            except BlockingIOError:
-                pass
-            time.sleep(0.05)
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(self.screen)
 
     def path(self, name):
         return os.path.join(self.folder, name)

@@ -1,0 +1,80 @@
+"""What the end-to-end drivers of both window programs share (tests/win32/e2e.py under Wine,
+tests/gtk/e2e.py for the native program): failures and bounded waits, a private Xvfb display,
+and screenshots read back through ImageMagick."""
+
+import os
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(*parts):
+    print(*parts, flush=True)
+
+
+def wait_for(what, probe, timeout, interval=0.1):
+    """Calls probe until it returns a true value; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def start_xvfb(screen):
+    """Starts Xvfb on a free display of its own choosing (screen: "WxH"); returns the process
+    and the display's name (":N"). Fails when it has not started within 20 s."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-nolisten",
+         "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    os.set_blocking(read_end, False)
+    while not number.endswith(b"\n"):
+        check(time.monotonic() < deadline, "Xvfb did not start")
+        check(xvfb.poll() is None, "Xvfb ended at start")
+        try:
+            chunk = os.read(read_end, 16)
+            if chunk:
+                number += chunk
+                continue
+        except BlockingIOError:
+            pass
+        time.sleep(0.05)
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+class Picture:
+    """A screenshot's pixels as 8-bit RGB."""
+
+    def __init__(self, path, timeout=30):
+        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                              capture_output=True, text=True, timeout=timeout).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                                   capture_output=True, timeout=timeout).stdout
+        self.path = path
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def expect(self, x, y, colour, what):
+        got = self.pixel(x, y)
+        check(got == tuple(colour),
+              f"{what}: pixel ({x},{y}) is {got}, expected {tuple(colour)} (see {self.path})")
