@@ -13,6 +13,9 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick
   libgtk-4-dev dbus dbus-daemon x11-utils xclip
+  z80dasm binutils-z80
+  nsis zip reuse appstream desktop-file-utils lintian help2man shared-mime-info libxml2-utils
+  emscripten node-acorn chromium
 )
 
 sudo=""
@@ -31,5 +34,5 @@ fi
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
