@@ -1,12 +1,12 @@
 // The PC keyboard on the main window: GDK key values translated into the portable key map's
-// PcKeys (frontend/key_map.h), pressed and released through frontend/pc_keyboard.h. The keys
-// are taken in the capture phase, before a focused button of the header bar could take Return
+// PcKeys (frontend/input/key_map.h), pressed and released through frontend/input/pc_keyboard.h. The
+// keys are taken in the capture phase, before a focused button of the header bar could take Return
 // or Space, but only for the main window's own surface (an open menu keeps its keys), and
 // never with Control held (the shortcuts). A release is matched to its press by the hardware
 // key code, since Shift let go first changes the key value ("+" is released as "=").
 
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/pc_keyboard.h"
+#include "frontend/input/pc_keyboard.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // button and "REC" while a GIF is recorded, the same menu on the right mouse button, the mouse on
 // the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
 
-#include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/key_tracker.h"
-#include "frontend/program_options.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/session/closing.h"
+#include "frontend/startup/program_options.h"
 
 GtkWindow* mainWindow = nullptr;
 GtkWidget* calculatorArea = nullptr;

@@ -1,6 +1,6 @@
 // The PC keyboard on the main window: Windows virtual keys translated into the portable key
-// map's PcKeys (frontend/key_map.h), whose calculator keys are pressed and released through the
-// key tracker as a mouse press and release would be, with the same delivery, repeat rule,
+// map's PcKeys (frontend/input/key_map.h), whose calculator keys are pressed and released through
+// the key tracker as a mouse press and release would be, with the same delivery, repeat rule,
 // ON-key sequence and key edges.
 //
 // - Keys that type a character (the digits and the signs) are known by the character they type
@@ -21,9 +21,9 @@
 
 #include <cstdint>
 
-#include "frontend/host_services.h"
-#include "frontend/key_map.h"
-#include "frontend/key_tracker.h"
+#include "frontend/host/host_services.h"
+#include "frontend/input/key_map.h"
+#include "frontend/input/key_tracker.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/arguments.h"
+#include "frontend/startup/arguments.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 

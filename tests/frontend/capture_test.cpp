@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture.h"
-#include "frontend/picture_encoding.h"
+#include "frontend/capture/capture.h"
+#include "frontend/capture/picture_encoding.h"
 #include "frontend/posix/posix_files.h"
 #include "hardware/file_host.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/closing.h"
 #include "frontend/posix/posix_files.h"
+#include "frontend/session/closing.h"
 #include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
 

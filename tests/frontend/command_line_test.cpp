@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/command_line.h"
-#include "frontend/illegal_opcode_report.h"
+#include "frontend/session/illegal_opcode_report.h"
+#include "frontend/startup/command_line.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 #include "tests/test_names.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/memory.h"
-#include "frontend/close_decision.h"
-#include "frontend/closing.h"
 #include "frontend/posix/posix_files.h"
+#include "frontend/session/close_decision.h"
+#include "frontend/session/closing.h"
 #include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
 #include "tests/test_names.h"

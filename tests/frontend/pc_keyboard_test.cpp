@@ -1,6 +1,6 @@
 // The PC keyboard on the key tracker: a press and release as a mouse click's, the PC's own
 // auto-repeat ignored, and every key let go when the window loses the keyboard.
-#include "frontend/pc_keyboard.h"
+#include "frontend/input/pc_keyboard.h"
 #include "tests/frontend/fake_host.h"
 
 namespace {

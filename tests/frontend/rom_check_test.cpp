@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frontend/posix/posix_files.h"
-#include "frontend/rom_check.h"
+#include "frontend/startup/rom_check.h"
 
 namespace {
 

@@ -33,13 +33,13 @@ TITLE_RE = r"^Abacore 1\.0$"
 PROMPT_RE = r"^Abacore$"
 STATE_SIZE = 32800
 
-# The GTK skin (frontend/skin_layout.h): 295 x 463, display area (19,13)-(275,141) of 256 x 128
+# The GTK skin (frontend/skin/skin_layout.h): 295 x 463, display area (19,13)-(275,141) of 256 x 128
 # (each LCD pixel 2 x 2 at 1x), the key table's rectangles shifted right by 32.
 SKIN_W, SKIN_H = 295, 463
 DISPLAY = (19, 13, 275, 141)
 KEY_OFFSET_X = 32
 
-# Key table rectangles (frontend/key_table.h): left, top, right, bottom.
+# Key table rectangles (frontend/input/key_table.h): left, top, right, bottom.
 KEY_ENTER = (181, 427, 223, 446)
 KEY_STAT = (50, 252, 92, 271)
 KEY_UP = (161, 185, 202, 204)
@@ -97,8 +97,8 @@ def edge_pixels(rect):
 
 
 def read_key_table(source_dir):
-    """Every key rectangle of frontend/key_table.h, for the skin's covered pixels."""
-    text = open(os.path.join(source_dir, "frontend", "key_table.h")).read()
+    """Every key rectangle of frontend/input/key_table.h, for the skin's covered pixels."""
+    text = open(os.path.join(source_dir, "frontend", "input", "key_table.h")).read()
     rects = [tuple(int(v) for v in m.groups())
              for m in re.finditer(r"\{\{(\d+), (\d+), (\d+), (\d+)\}, \d+,", text)]
     check(len(rects) == 50, f"found {len(rects)} key rectangles in key_table.h")

@@ -48,7 +48,7 @@ if [ -n "$filesystem" ]; then
   echo "<filesystem> in the product (the platform's file calls go through hardware/file_host.h):"
   echo "$filesystem"; failures=$((failures + 1))
 fi
-frontendBad=$(grep -nE '#\s*include\s*"frontend/(win32|headless|posix|gtk)/' $(find frontend -maxdepth 1 -name '*.h' -o -maxdepth 1 -name '*.cpp') 2>/dev/null)
+frontendBad=$(grep -nE '#\s*include\s*"frontend/(win32|headless|posix|gtk)/' $(find frontend -name '*.h' -o -name '*.cpp' | grep -vE '^frontend/(win32|headless|posix|gtk)/') 2>/dev/null)
 if [ -n "$frontendBad" ]; then
   echo "the portable front end includes a program's header:"; echo "$frontendBad"; failures=$((failures + 1))
 fi

@@ -1,5 +1,5 @@
-// The window programs' link requests (frontend/link_requests.h) against the fake calculator and
-// a real folder: dropped files that are no calculator files refused with the window's reason
+// The window programs' link requests (frontend/link/link_requests.h) against the fake calculator
+// and a real folder: dropped files that are no calculator files refused with the window's reason
 // while the rest go, one outcome per transfer and only once it has ended, a busy cable, Cancel,
 // the receive folder's checks, the title, and the open dialog's list of names.
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/link_requests.h"
+#include "frontend/link/link_requests.h"
 #include "link/link_files.h"
 #include "tests/link/link_test_support.h"
 
