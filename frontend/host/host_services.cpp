@@ -22,3 +22,8 @@ void installFrontEndHost(const FrontEndHost& host) {
     runLoopHooks.requestRepaint = host.requestRepaint;
     runLoopHooks.sleepUntilWoken = host.sleepEmulation;
 }
+
+void postRequest(ControlWord request) {
+    controlWord.exchange(request);
+    frontEndHost.wakeEmulation();
+}

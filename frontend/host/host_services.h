@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/control_word.h"
+
 using HostThread = void*;
 
 // How a key of the picture looks: pushed in while the mouse or the keyboard holds it, raised
@@ -64,3 +66,8 @@ extern FrontEndHost frontEndHost;
 // Installs the host's services, and also sets the core's run-loop hooks (core/host_hooks.h)
 // from requestRepaint and sleepEmulation.
 void installFrontEndHost(const FrontEndHost& host);
+
+// Stores the request with an atomic exchange, then wakes the emulation thread. The request
+// replaces whatever the word holds, a halt included (the processor then runs on past its
+// HALT); the timer therefore stores its repaint requests itself, only into an empty word.
+void postRequest(ControlWord request);

@@ -1,7 +1,6 @@
 #include "frontend/input/key_tracker.h"
 
 #include "frontend/input/key_table.h"
-#include "frontend/session/emulation_control.h"
 #include "hardware/lcd.h"
 #include "hardware/ports.h"
 
@@ -118,4 +117,9 @@ void KeyTracker::runOnSequence() {
         frontEndHost.pauseOnSequence(onSequenceWaitMilliseconds);
         deliverKey(0);
     }
+}
+
+void deliverKey(uint8_t code) {
+    pressedKey.exchange(code);
+    postRequest(ControlInterrupt);
 }

@@ -6,12 +6,12 @@
 // through the host's showKey. Used on the window thread only.
 //
 // Timer: while isActive(), each tick takes nextKeyCode() and delivers it with an interrupt
-// (onTimer in frontend/session/emulation_control.h does this). Presses not yet delivered wait their
-// turn: each tick delivers one, the oldest first; at most pendingCapacity wait, and a further
-// press drops the oldest. A repeatable key held down delivers its code in its turn, 0 on the
-// next seven ticks, then its code on every tick until released; any other key is delivered
-// once, in its turn, even when the button was released before it. A repeatable key pressed
-// and released before its turn is dropped when no other press waited ahead of it (a click
+// (onTimer in frontend/session/emulation_control.h does this, with deliverKey below). Presses not
+// yet delivered wait their turn: each tick delivers one, the oldest first; at most pendingCapacity
+// wait, and a further press drops the oldest. A repeatable key held down delivers its code in its
+// turn, 0 on the next seven ticks, then its code on every tick until released; any other key is
+// delivered once, in its turn, even when the button was released before it. A repeatable key
+// pressed and released before its turn is dropped when no other press waited ahead of it (a click
 // between two ticks), and delivered once when it was pressed behind another press.
 //
 // With the LCD off a press delivers nothing, except on ON: the ON-key sequence delivers 41
@@ -71,3 +71,7 @@ private:
 
 // The program's one tracker; the mouse handlers and the timer use it.
 extern KeyTracker keyTracker;
+
+// The one writer of pressedKey: stores `code` (0 for none) with an atomic exchange, then posts
+// ControlInterrupt, so that the firmware's interrupt handler scans the keypad with it held.
+void deliverKey(uint8_t code);

@@ -51,6 +51,11 @@ void installCloseHost(const CloseHost& host) {
 
 void resetCloseSequence() { installCloseHost(noCloseHost); }
 
+void resetFrontEnd() {
+    resetEmulationControl();
+    resetCloseSequence();
+}
+
 bool closeInProgress() { return state != CloseState::Idle && state != CloseState::Closed; }
 
 void closeRequested() {

@@ -54,6 +54,12 @@ void errorBoxClosed();
 // True while a prompt or box of the sequence is open.
 bool closeInProgress();
 
-// The sequence as at program start: nothing open, no host's boxes. Part of resetFrontEnd
-// (frontend/session/emulation_control.h), which the tests call.
+// The sequence as at program start: nothing open, no host's boxes. Part of resetFrontEnd.
 void resetCloseSequence();
+
+// The front end as at program start: no emulation thread, no run result, the ROM not failed,
+// an idle key tracker and a close sequence with nothing open and no host's boxes
+// (above). The installed host services stay. For tests, never while an
+// emulation thread runs; the other rooms have resetCore, resetHardware, resetMachineFiles and
+// resetLink.
+void resetFrontEnd();

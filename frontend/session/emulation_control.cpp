@@ -1,19 +1,12 @@
 #include "frontend/session/emulation_control.h"
 
 #include "core/run_loop.h"
-#include "frontend/input/key_tracker.h"
-#include "frontend/session/closing.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
 HostThread emulationThread = nullptr;
 std::atomic<int32_t> runResult{0};
 bool romFailed = false;
-
-void postRequest(ControlWord request) {
-    controlWord.exchange(request);
-    frontEndHost.wakeEmulation();
-}
 
 uint32_t threadMain() {
     int32_t result = runCpu();
@@ -64,11 +57,6 @@ void onTimer() {
     if (controlWord.compare_exchange_strong(expected, ControlRepaint)) frontEndHost.wakeEmulation();
 }
 
-void deliverKey(uint8_t code) {
-    pressedKey.exchange(code);
-    postRequest(ControlInterrupt);
-}
-
 bool stopEmulation() {
     if (!emulationThread) return false;
     postRequest(ControlStop);
@@ -79,10 +67,9 @@ bool stopEmulation() {
     return ended;
 }
 
-void resetFrontEnd() {
+void resetEmulationControl() {
     emulationThread = nullptr;
     runResult.store(0);
     romFailed = false;
     keyTracker = KeyTracker();
-    resetCloseSequence();
 }

@@ -3,7 +3,8 @@
 //
 // The emulation thread runs threadMain and nothing else. The window thread steers it through
 // controlWord (core/control_word.h): a request is always a pair of steps, an atomic exchange
-// into controlWord and then a wake-up of the emulation thread (postRequest). The run loop
+// into controlWord and then a wake-up of the emulation thread (postRequest,
+// frontend/host/host_services.h). The run loop
 // sleeps on a halt in the host's sleepEmulation and is woken by its wakeEmulation.
 //
 // What a host does with these (the Windows program's handlers in brackets):
@@ -20,6 +21,7 @@
 
 #include "core/control_word.h"
 #include "frontend/host/host_services.h"
+#include "frontend/input/key_tracker.h"
 
 inline constexpr uint32_t timerPeriodMilliseconds = 50;
 inline constexpr uint32_t stopWaitMilliseconds = 4000;
@@ -34,11 +36,6 @@ extern HostThread emulationThread;
 extern std::atomic<int32_t> runResult;
 // Set when the ROM image could not be used: no emulation thread exists for the whole run.
 extern bool romFailed;
-
-// Stores the request with an atomic exchange, then wakes the emulation thread. The request
-// replaces whatever the word holds, a halt included (the processor then runs on past its
-// HALT); the timer therefore stores its repaint requests itself, only into an empty word.
-void postRequest(ControlWord request);
 
 // The emulation thread's body: runs runCpu, stores runResult, and after an illegal opcode
 // asks the window to close (host requestClose). Returns 0, the thread's exit code.
@@ -72,17 +69,11 @@ bool startEmulationThread();
 // is.
 void onTimer();
 
-// The one writer of pressedKey: stores `code` (0 for none) with an atomic exchange, then posts
-// ControlInterrupt, so that the firmware's interrupt handler scans the keypad with it held.
-void deliverKey(uint8_t code);
-
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it
 // when it did not. Releases the handle and clears emulationThread. True when the thread ended
 // by itself; false when there was no thread or it had to be terminated.
 bool stopEmulation();
 
-// The front end as at program start: no emulation thread, no run result, the ROM not failed,
-// an idle key tracker and a close sequence with nothing open and no host's boxes
-// (frontend/session/closing.h). The installed host services stay. For tests, never while an
-// emulation thread runs; the other rooms have resetCore, resetHardware and resetLink.
-void resetFrontEnd();
+// The emulation control as at program start: no emulation thread, no run result, the ROM not
+// failed, an idle key tracker. Part of resetFrontEnd (frontend/session/closing.h).
+void resetEmulationControl();

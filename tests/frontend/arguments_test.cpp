@@ -10,6 +10,7 @@ namespace {
 
 TEST(Arguments, FileOptionsAreReadAsOneCommandLineAndTheRestIsLeft) {
     resetHardware();  // the default file names
+    resetMachineFiles();
     const char* arguments[] = {"--scale", "2",        "/ROM:a.bin", "/other",
                                "word",    "/ram:b/c", "/rom:d"};
     EXPECT_TRUE(isFileOption(arguments[2]));

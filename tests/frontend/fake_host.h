@@ -16,6 +16,7 @@
 #include "frontend/host/host_services.h"
 #include "frontend/input/key_table.h"
 #include "frontend/input/key_tracker.h"
+#include "frontend/session/closing.h"
 #include "frontend/session/emulation_control.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
@@ -78,6 +79,7 @@ protected:
         installFrontEndHost(fakeHost());
         resetCore();
         resetHardware();
+        resetMachineFiles();
         resetFrontEnd();
         setLcd(true);
     }

@@ -33,6 +33,7 @@ protected:
     void SetUp() override {
         resetCore();
         resetHardware();
+        resetMachineFiles();
         installFileHost(posixFileHost());
         std::string pattern = (fs::temp_directory_path() / "abacore-hw-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
