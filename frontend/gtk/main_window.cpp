@@ -5,6 +5,7 @@
 
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/input/key_tracker.h"
+#include "frontend/input/pc_keyboard.h"
 #include "frontend/session/closing.h"
 #include "frontend/startup/program_options.h"
 
@@ -136,6 +137,7 @@ GMenuModel* buildMenu() {
 void pressAt(double x, double y) {
     int32_t pictureX, pictureY;
     areaToPicture(x, y, pictureX, pictureY);
+    altInterrupted();
     keyTracker.press(tableXOf(gtkSkin, pictureX), pictureY);
 }
 
