@@ -11,6 +11,7 @@
 #include "frontend/link/link_requests.h"
 #include "link/link_files.h"
 #include "tests/link/link_test_support.h"
+#include "tests/temporary_folder.h"
 
 namespace fs = std::filesystem;
 using namespace linktest;
@@ -35,12 +36,12 @@ void acceptAll() {
 
 class LinkRequests : public LinkTest {
 protected:
+    TemporaryFolder scratch;
     fs::path folder;
     void SetUp() override {
         LinkTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "abacore-requests-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(scratch.create("abacore-requests"));
+        folder = scratch.path();
         TransferOutcome stale;
         pollTransfer(stale);
     }
@@ -49,8 +50,6 @@ protected:
         TransferOutcome ignored;
         pollTransfer(ignored);
         LinkTest::TearDown();
-        std::error_code ignoredError;
-        fs::remove_all(folder, ignoredError);
     }
     std::string write(const char* name, const std::string& bytes) {
         const std::string path = (folder / name).string();
