@@ -2,7 +2,7 @@
 // A folder of a test's own for its files, under the system's temporary folder (ctest runs the
 // tests side by side in processes of their own, and other builds on the machine may run the
 // same tests at the same time), removed with all it holds when the test ends; and the file
-// helpers the tests that use one share.
+// helpers the tests that use one share. FolderTest gives a fixture one.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>  // mkdtemp
@@ -48,6 +48,26 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A fixture Base with a folder of the test's own in `folder`, made after Base's SetUp.
+template <class Base = ::testing::Test>
+class FolderTest : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        std::string prefix = "abacore-";
+        prefix += ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        for (char& c : prefix)
+            if (c == '/') c = '-';
+        ASSERT_TRUE(scratch_.create(prefix.c_str()));
+        folder = scratch_.path();
+    }
+
+    std::filesystem::path folder;
+
+private:
+    TemporaryFolder scratch_;
 };
 
 inline void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

@@ -63,15 +63,11 @@ Picture drawing(uint32_t shift) {
     return p;
 }
 
-class CaptureFiles : public ::testing::Test {
+class CaptureFiles : public FolderTest<> {
 protected:
-    TemporaryFolder scratch;
-    fs::path folder;
-
     void SetUp() override {
         installFileHost(posixFileHost());
-        ASSERT_TRUE(scratch.create("abacore-capture"));
-        folder = scratch.path();
+        FolderTest::SetUp();
     }
     void TearDown() override { discardGifRecording(); }
 

@@ -44,14 +44,11 @@ Bytes resummed(Bytes b) {
     return b;
 }
 
-class ScratchFolder : public ::testing::Test {
+class ScratchFolder : public FolderTest<> {
 protected:
-    TemporaryFolder scratch;
-    fs::path folder;
     void SetUp() override {
         installFileHost(posixFileHost());
-        ASSERT_TRUE(scratch.create("abacore-link"));
-        folder = scratch.path();
+        FolderTest::SetUp();
     }
     std::vector<std::string> listing() const { return ::listing(folder); }
 };

@@ -49,16 +49,7 @@ void calculatorSends(const Bytes& header, const std::vector<Bytes>& parts) {
     }
 }
 
-class FileTransfer : public LinkTest {
-protected:
-    TemporaryFolder scratch;
-    fs::path folder;
-    void SetUp() override {
-        LinkTest::SetUp();
-        ASSERT_TRUE(scratch.create("abacore-link"));
-        folder = scratch.path();
-    }
-};
+class FileTransfer : public FolderTest<LinkTest> {};
 
 }  // namespace
 

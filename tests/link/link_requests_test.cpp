@@ -34,14 +34,10 @@ void acceptAll() {
     }
 }
 
-class LinkRequests : public LinkTest {
+class LinkRequests : public FolderTest<LinkTest> {
 protected:
-    TemporaryFolder scratch;
-    fs::path folder;
     void SetUp() override {
-        LinkTest::SetUp();
-        ASSERT_TRUE(scratch.create("abacore-requests"));
-        folder = scratch.path();
+        FolderTest::SetUp();
         TransferOutcome stale;
         pollTransfer(stale);
     }
