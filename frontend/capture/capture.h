@@ -11,9 +11,9 @@
 //   save:   copyLcdPicture(picture); the user picks a file (default captureFileName(
 //           localCaptureTime(), ".png") in the Pictures folder); saveLcdScreenshot(...);
 //           on false show captureFailureMessage().
-//   copy:   encodeLcdPng (frontend/capture/picture_encoding.h) gives the same picture for a
-//   clipboard
-//           that takes PNG, expandLcdPicture (frontend/capture/lcd_picture.h) its pixels otherwise.
+//   copy:   encodeLcdPng (frontend/capture/picture_encoding.h) gives the same picture for
+//           a clipboard that takes PNG, expandLcdPicture (frontend/capture/lcd_picture.h)
+//           its pixels otherwise.
 //   record: startGifRecording(name, picture, ...) once the user has picked the file; then on
 //           every 50 ms tick, after onTimer, recordGifTick(picture as it is now);
 //           stopGifRecording() when the user stops it and when the window closes. Any of the

@@ -58,8 +58,7 @@ bool closeInProgress();
 void resetCloseSequence();
 
 // The front end as at program start: no emulation thread, no run result, the ROM not failed,
-// an idle key tracker and a close sequence with nothing open and no host's boxes
-// (above). The installed host services stay. For tests, never while an
-// emulation thread runs; the other rooms have resetCore, resetHardware, resetMachineFiles and
-// resetLink.
+// an idle key tracker and a close sequence with nothing open and no host's boxes. The
+// installed host services stay. For tests, never while an emulation thread runs; the other
+// rooms have resetCore, resetHardware, resetMachineFiles and resetLink.
 void resetFrontEnd();

@@ -12,8 +12,8 @@
 //                nullptr; start the 50 ms timer in every case; creation fails when it returns
 //                false.
 //   [timer]      onTimer() every timerPeriodMilliseconds on the window thread.
-//   [WM_CLOSE]   closeRequested (frontend/session/closing.h), which stops the thread with
-//   stopEmulation.
+//   [WM_CLOSE]   closeRequested (frontend/session/closing.h), which stops the thread
+//                with stopEmulation.
 // All functions here run on the window thread, except threadMain.
 
 #include <atomic>

@@ -555,7 +555,8 @@ def case_pc_keys(session):
     """PC keys reach the firmware: Return gives key code 9, once however long it is held (the
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
     of nothing, then every tick) and stops when the pointer leaves the window or another window
-    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON."""
+    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON; Alt alone is ALPHA,
+    Alt with another key presses nothing."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -618,6 +619,17 @@ def case_pc_keys(session):
     on = settled(session, window, "lcd-on-again", lit=True)
     found = variables(save_and_read(session, program, window, on, GREY_GREEN, "after ON"))
     check(found["on"] >= 1, f"the ON key was not seen: {found}")
+
+    # Alt with another key is the system's and presses nothing; Alt alone is ALPHA (code 48),
+    # pressed when Alt comes up.
+    program, window = start_firmware(session)  # resumes
+    session.key(window, "alt+Up")
+    session.key(window, "alt")
+    time.sleep(1.0)
+    view = view_of(session, window, "after-alt", 1)
+    after = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Alt"))
+    check(after["last"] == 48 and after["ints"] == found["ints"] + 1
+          and after["arrows"] == found["arrows"], f"Alt+Up, then Alt alone: {found} -> {after}")
 
 
 def case_save(session):
