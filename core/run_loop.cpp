@@ -13,6 +13,7 @@ namespace {
 
 void noRepaint() {}
 void noSleep() {}
+bool noService(bool halted) { return halted; }
 
 // Set by illegalOpcode alongside its ControlIllegalOpcode, so that a request the window thread
 // posts over that value cannot hide the illegal opcode: the next poll still ends with 5.
@@ -47,6 +48,8 @@ RequestOutcome takeRequest() {
         // ControlHalt (one the host remembered from a post while the thread ran) sleeps again.
         do runLoopHooks.sleepUntilWoken();
         while (controlWord.load() == ControlHalt);
+        // A service request replaced the halt: the next poll takes it, with nothing run first.
+        if (controlWord.load() >= ControlService) return RequestOutcome::Poll;
         return RequestOutcome::Execute;  // the instruction after the wake-up runs before a poll
     case ControlInterrupt:
         if (iff1()) {
@@ -56,13 +59,23 @@ RequestOutcome takeRequest() {
         runLoopHooks.requestRepaint();
         return RequestOutcome::Execute;
     case ControlIllegalOpcode: return RequestOutcome::Illegal;
+    case ControlService:
+    case ControlServiceHalted: {
+        syncProgramCounter();
+        bool halted = runLoopHooks.service(request == ControlServiceHalted);
+        jumpTo(regs.pc);
+        runLoopHooks.requestRepaint();
+        // A halt goes on as HALT stores it; the next poll takes it and sleeps.
+        if (halted) storeHalt();
+        return RequestOutcome::Poll;
+    }
     default: return RequestOutcome::Execute;
     }
 }
 
 }  // namespace
 
-RunLoopHooks runLoopHooks{noRepaint, noSleep};
+RunLoopHooks runLoopHooks{noRepaint, noSleep, noService};
 
 // An instruction that begins in the last bytes of its array: its bytes are assembled in a
 // buffer exactly as the fetch model reads them (on past the end, the map at PC), the handler

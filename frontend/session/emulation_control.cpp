@@ -1,6 +1,8 @@
 #include "frontend/session/emulation_control.h"
 
+#include "core/host_hooks.h"
 #include "core/run_loop.h"
+#include "frontend/session/machine_service.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
@@ -21,6 +23,7 @@ bool startEmulationThread() {
     if (emulationThread) return false;
     runResult.store(0);
     controlWord.exchange(ControlNone);
+    runLoopHooks.service = serveMachineJob;
     emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
 }

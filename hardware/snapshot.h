@@ -1,0 +1,60 @@
+#pragma once
+// A snapshot of the whole machine: the state file's 32800 bytes (RAM, the registers, the port
+// latches with the ROM page) and what that file cannot hold: whether the processor sleeps on a
+// halt, the cold start's progress (coldStart and its ON-key reads) and the key the keypad sees
+// held. takeSnapshot and restoreSnapshot run where the machine is the caller's: on the
+// emulation thread between two instructions (frontend/session/machine_service.h), or while no
+// emulation thread runs.
+//
+// On disk a snapshot is two files: the state file itself (exactly 32800 bytes, so that it loads
+// anywhere a state file does) and a side file beside it, NAME + snapshotSideSuffix, with the
+// rest. The side file, all numbers little-endian:
+//   8 bytes  "ABASNAP" and a NUL
+//   2 bytes  the format's version (snapshotVersion); a reader refuses a newer one
+//   2 bytes  0
+//   4 bytes  the FNV-1a hash of the 32800 state bytes: a side file whose state file has been
+//            replaced since (by a program that writes the state file alone) is not used
+//   then parts, each a 4-byte tag, a 4-byte length and that many bytes, to the file's end.
+//   A part whose tag begins with an upper-case letter is needed to run the machine on: one a
+//   reader does not know is refused as of a newer version; a lower-case one it may skip.
+//     "MACH" (12 bytes): halted (0/1), coldStart (0/1), the ROM page (0-7), 0, the ON-key
+//            reads of the cold start (0-coldStartOnReads, 32 bits), the held key (0-56, 32 bits)
+// A state file without a side file is a snapshot of a running processor, no cold start under
+// way, no key held. The machine's timing, when it has a mode of its own, is one more part.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/state_image.h"
+
+struct MachineSnapshot {
+    StateFile state;  // the register slot holds the registers
+    bool halted;
+    bool coldStart;
+    int32_t onPressCount;
+    int32_t pressedKey;
+};
+
+inline constexpr char snapshotSideSuffix[] = ".snapshot";
+inline constexpr uint16_t snapshotVersion = 1;
+inline constexpr size_t snapshotSideHeaderSize = 16;
+inline constexpr size_t snapshotMachinePartSize = 12;
+inline constexpr size_t snapshotSideSize = snapshotSideHeaderSize + 8 + snapshotMachinePartSize;
+
+// The machine as it stands, `halted` telling whether the processor sleeps on a halt.
+void takeSnapshot(MachineSnapshot& snapshot, bool halted);
+// Puts the snapshot in place (the fetch position is the caller's: jumpTo(regs.pc)); returns
+// whether the processor is to sleep on a halt.
+bool restoreSnapshot(const MachineSnapshot& snapshot);
+
+// The side file of a snapshot, snapshotSideSize bytes.
+void encodeSnapshotSide(const MachineSnapshot& snapshot, uint8_t (&side)[snapshotSideSize]);
+
+// Reads a snapshot from a state file's bytes and its side file's (side nullptr: none). True
+// with `snapshot` filled in; false with `reason` set to why, for the user, following the file's
+// name ("... is not a calculator state file", say), and `snapshot` unspecified.
+bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side,
+                    size_t sideSize, MachineSnapshot& snapshot, const char*& reason);
+
+// The FNV-1a hash of the state file's bytes, as the side file holds it.
+uint32_t stateHash(const StateFile& state);
