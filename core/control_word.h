@@ -3,7 +3,8 @@
 // processor reports its halts and illegal opcodes. Every write is an atomic exchange, or a
 // compare-exchange for the values that must not replace a waiting request: the processor's
 // halt (into an empty word or over a repaint request), the timer's repaint request (into an
-// empty word only) and a service request (over an empty word, a repaint or a halt only). The run loop's poll is a relaxed load.
+// empty word only) and a service request (over an empty word, a repaint or a halt only). The run
+// loop's poll is a relaxed load.
 
 #include <atomic>
 #include <cstdint>

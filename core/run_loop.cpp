@@ -46,11 +46,24 @@ RequestOutcome takeRequest() {
         syncProgramCounter();  // the register block is whole while the thread sleeps
         // The halt lasts until a request replaces it: a wake-up that finds the word still at
         // ControlHalt (one the host remembered from a post while the thread ran) sleeps again.
-        do runLoopHooks.sleepUntilWoken();
-        while (controlWord.load() == ControlHalt);
-        // A service request replaced the halt: the next poll takes it, with nothing run first.
-        if (controlWord.load() >= ControlService) return RequestOutcome::Poll;
-        return RequestOutcome::Execute;  // the instruction after the wake-up runs before a poll
+        // A service request is done within the halt, which goes on (the word back at
+        // ControlHalt) unless the job put a running machine in place.
+        for (;;) {
+            do runLoopHooks.sleepUntilWoken();
+            while (controlWord.load() == ControlHalt);
+            int32_t service = ControlServiceHalted;
+            if (!controlWord.compare_exchange_strong(service, ControlHalt))
+                return RequestOutcome::Execute;  // the instruction after the wake-up runs first
+            bool halted = runLoopHooks.service(true);
+            jumpTo(regs.pc);
+            runLoopHooks.requestRepaint();
+            if (!halted) {
+                int32_t stillHalted = ControlHalt;
+                controlWord.compare_exchange_strong(stillHalted, ControlNone);
+                return RequestOutcome::Poll;
+            }
+            syncProgramCounter();
+        }
     case ControlInterrupt:
         if (iff1()) {
             pushWord(programCounter());

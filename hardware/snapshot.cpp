@@ -92,8 +92,8 @@ void encodeSnapshotSide(const MachineSnapshot& snapshot, uint8_t (&side)[snapsho
     put32(part + 8, uint32_t(snapshot.pressedKey));
 }
 
-bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side,
-                    size_t sideSize, MachineSnapshot& snapshot, const char*& reason) {
+bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side, size_t sideSize,
+                    MachineSnapshot& snapshot, const char*& reason) {
     if (!state || stateSize != sizeof(StateFile)) {
         reason = notStateFile;
         return false;

@@ -53,8 +53,8 @@ void encodeSnapshotSide(const MachineSnapshot& snapshot, uint8_t (&side)[snapsho
 // Reads a snapshot from a state file's bytes and its side file's (side nullptr: none). True
 // with `snapshot` filled in; false with `reason` set to why, for the user, following the file's
 // name ("... is not a calculator state file", say), and `snapshot` unspecified.
-bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side,
-                    size_t sideSize, MachineSnapshot& snapshot, const char*& reason);
+bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side, size_t sideSize,
+                    MachineSnapshot& snapshot, const char*& reason);
 
 // The FNV-1a hash of the state file's bytes, as the side file holds it.
 uint32_t stateHash(const StateFile& state);

@@ -39,6 +39,7 @@ struct RunnerOptions {
     bool save = false;
     std::string windowCommandLine;    // the "/" arguments, for parseCommandLine
     std::string romName, stateName;   // --rom, --ram ("" when not given)
+    std::string loadState;            // --load-state ("" when not given)
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
     bool showVersion = false;  // --version: print the version line and end

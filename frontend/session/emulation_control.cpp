@@ -1,10 +1,9 @@
 #include "frontend/session/emulation_control.h"
 
-#include "core/host_hooks.h"
 #include "core/run_loop.h"
-#include "frontend/session/machine_service.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
+#include "hardware/snapshot.h"
 
 HostThread emulationThread = nullptr;
 std::atomic<int32_t> runResult{0};
@@ -19,11 +18,11 @@ uint32_t threadMain() {
 
 // A word left over from an earlier thread (a request posted after it ended) must not reach the
 // new one; nor must the earlier thread's result.
-bool startEmulationThread() {
+bool startEmulationThread(bool halted) {
     if (emulationThread) return false;
     runResult.store(0);
-    controlWord.exchange(ControlNone);
-    runLoopHooks.service = serveMachineJob;
+    // A halted machine's first poll takes the halt and sleeps, as HALT would have it.
+    controlWord.exchange(halted ? ControlHalt : ControlNone);
     emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
 }
@@ -31,6 +30,17 @@ bool startEmulationThread() {
 bool startMachine(const char*& message) {
     return startLoadedMachine(loadRom(), StartState::FromStateFile, message);
 }
+
+namespace {
+
+bool romUnusable(int result, const char*& message) {
+    romFailed = true;
+    if (result == -2) message = romVersionMessage;
+    if (result == -1) message = romReadFailedMessage;
+    return true;
+}
+
+}  // namespace
 
 bool startLoadedMachine(int result, StartState state, const char*& message) {
     message = nullptr;
@@ -40,10 +50,15 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
         else loadState();
         return startEmulationThread();
     }
-    romFailed = true;
-    if (result == -2) message = romVersionMessage;
-    if (result == -1) message = romReadFailedMessage;
-    return true;
+    return romUnusable(result, message);
+}
+
+bool startSnapshotMachine(const MachineSnapshot& snapshot, const char*& message) {
+    message = nullptr;
+    romFailed = false;
+    int result = loadRom();
+    if (result >= 1) return startEmulationThread(restoreSnapshot(snapshot));
+    return romUnusable(result, message);
 }
 
 // A sleeping processor is woken only by a key event. The repaint request goes only into an

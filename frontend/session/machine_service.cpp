@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/control_word.h"
+#include "core/host_hooks.h"
 #include "frontend/session/emulation_control.h"
 #include "hardware/ports.h"
 
@@ -47,6 +48,8 @@ bool runJobOnThread() {
 }
 
 bool runJob(const char*& reason) {
+    // Read by the emulation thread only when it takes the request stored after this.
+    if (runLoopHooks.service != serveMachineJob) runLoopHooks.service = serveMachineJob;
     if (!threadRuns()) {
         serveMachineJob(false);
         return true;

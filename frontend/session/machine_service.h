@@ -22,5 +22,5 @@ bool takeMachineSnapshot(MachineSnapshot& snapshot, const char*& reason);
 // says. False with `reason` set (and the machine untouched) when it could not be done.
 bool restoreMachineSnapshot(const MachineSnapshot& snapshot, const char*& reason);
 
-// The run loop's service hook (core/host_hooks.h); startEmulationThread installs it.
+// The run loop's service hook (core/host_hooks.h), installed by the first job.
 bool serveMachineJob(bool halted);
