@@ -102,7 +102,8 @@ void recordRewindStep() {
     }
     newest = now;
     haveNewest = true;
-    while (older.size() >= rewindStepCapacity || (!older.empty() && rewindMemoryUsed() > rewindMemoryLimit))
+    while (older.size() > rewindStepCapacity ||
+           (!older.empty() && rewindMemoryUsed() > rewindMemoryLimit))
         dropOldest();
 }
 

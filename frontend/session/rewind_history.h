@@ -2,10 +2,10 @@
 // The calculator's last minute, kept in memory for rewinding: a snapshot of the machine and the
 // key tracker every rewindStepTicks timer ticks (250 ms in the key-events mode), the newest
 // whole and each older one as its difference from the one after it (runs of changed bytes), so
-// that a step where little changed costs little. At most rewindStepCapacity steps (60 s) and
-// rewindMemoryLimit bytes are held; the oldest go first. Window thread only: the snapshots are
-// taken through the machine service (frontend/session/machine_service.h), between two
-// instructions on the timer's tick, never in the run loop.
+// that a step where little changed costs little. The newest and rewindStepCapacity older steps
+// (60 s) are held, in at most rewindMemoryLimit bytes; the oldest go first. Window thread only:
+// the snapshots are taken through the machine service (frontend/session/machine_service.h),
+// between two instructions on the timer's tick, never in the run loop.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,9 @@ inline constexpr size_t rewindMemoryLimit = 8u << 20;
 // rewinding turns it on before its first tick.
 void enableRewindHistory(bool enabled);
 
-// Called on every timer tick, just before onTimer (the programs' timers do): every rewindStepTicks-th tick records a step.
-// A step that cannot be taken (the link cable in use) is left out.
+// Called on every timer tick, just before onTimer (the programs' timers do): every
+// rewindStepTicks-th tick records a step. A step that cannot be taken (the link cable in use) is
+// left out.
 void rewindTick();
 // Records a step now, whatever the tick.
 void recordRewindStep();
