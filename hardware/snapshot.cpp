@@ -76,6 +76,19 @@ bool restoreSnapshot(const MachineSnapshot& snapshot) {
     return snapshot.halted;
 }
 
+void coldSnapshot(MachineSnapshot& snapshot, const uint8_t* kept) {
+    if (kept) std::memmove(snapshot.state.ram, kept, ramSize);
+    else std::memset(snapshot.state.ram, 0, ramSize);
+    snapshot.state.registerSlot = RegisterBlock{};
+    snapshot.state.registerSlot.pc = 0x0000;
+    snapshot.state.registerSlot.sp = 0xF000;
+    snapshot.state.latches = {0x00, 0x00, 0x0F, 0x01, 0x00, 0x0B};
+    snapshot.halted = false;
+    snapshot.coldStart = true;
+    snapshot.onPressCount = 0;
+    snapshot.pressedKey = 0;
+}
+
 void encodeSnapshotSide(const MachineSnapshot& snapshot, uint8_t (&side)[snapshotSideSize]) {
     std::memset(side, 0, sizeof side);
     std::memcpy(side, sideMagic, sizeof sideMagic);

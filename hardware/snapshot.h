@@ -47,6 +47,11 @@ void takeSnapshot(MachineSnapshot& snapshot, bool halted);
 // whether the processor is to sleep on a halt.
 bool restoreSnapshot(const MachineSnapshot& snapshot);
 
+// A cold start as a snapshot: the cold reset's registers and latches (resetMachine), the cold
+// start's ON-key reads from 0, no key held, running. `ram` the RAM it starts with (nullptr:
+// cleared, as removing the batteries does; else kept, as the calculator's own restart).
+void coldSnapshot(MachineSnapshot& snapshot, const uint8_t* ram);
+
 // The side file of a snapshot, snapshotSideSize bytes.
 void encodeSnapshotSide(const MachineSnapshot& snapshot, uint8_t (&side)[snapshotSideSize]);
 

@@ -331,7 +331,9 @@ void showKeyboardHelp() {
         "nothing: Shift types + * ( ) ^ on most keyboards, and Control belongs to the "
         "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+S Save screenshot, "
         "Ctrl+C Copy screen, Ctrl+G Record GIF and its stop, Ctrl+Q Quit; F10 opens the "
-        "menu).",
+        "menu). Saved states: Ctrl+Shift+1 to Ctrl+Shift+4 save to a quick slot, Ctrl+Alt+1 "
+        "to Ctrl+Alt+4 load it, and Ctrl+R held runs the calculator's last minute backwards "
+        "(let go to go on from the moment shown).",
         0, row, 2, false);
 
     GtkEventController* shortcuts = gtk_shortcut_controller_new();

@@ -47,6 +47,7 @@ void pauseOnSequence(uint32_t milliseconds) { g_usleep(gulong(milliseconds) * 10
 guint timerSource = 0;
 
 gboolean tick(gpointer) {
+    stateTick();
     onTimer();
     pollLinkCable();
     recordingTick();
@@ -108,6 +109,7 @@ void startWith(const RomChoice& choice, StartState state) {
                                          ? describeUnusableStateFile(stateFileName())
                                          : "";
     const char* message = nullptr;
+    forgetHistory();
     bool started = startLoadedMachine(result, state, message);
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
     if (romFailed) {

@@ -185,3 +185,20 @@ void endRecording();
 // keys, and the release of a held key when the pointer leaves the calculator or the window
 // stops being the active one.
 void attachKeyboard(GtkWindow* window);
+
+// ---- saved_states.cpp: saved states, the quick slots, rewinding, Reset and Restart ----
+
+// The State section's actions, at the application's startup; the rewind history is kept from
+// then on.
+void setupStateActions();
+// The menu's State section: Save state as..., Load state..., the slots with their times, the
+// rewind key's reminder, Restart and Reset calculator....
+void appendStateMenu(GMenu* menu);
+// The window's state keys (after it is made): Ctrl+Shift+1-4 save to a slot, Ctrl+Alt+1-4 load
+// one, Ctrl+R held rewinds.
+void attachRewindKey(GtkWindow* window);
+// The timer's work, before onTimer: a step of the rewind history, or one back while Ctrl+R is
+// held.
+void stateTick();
+// A new calculator starts: the history of the last one is forgotten.
+void forgetHistory();

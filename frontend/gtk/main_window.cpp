@@ -89,6 +89,7 @@ GMenuModel* buildMenu() {
     g_menu_append(files, "_Open ROM...", "app.open-rom");
     g_menu_append(files, "Run the _demo", "app.demo");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(files));
+    appendStateMenu(menu);
     GMenu* link = g_menu_new();
     g_menu_append(link, "Send _file to calculator...", "app.send-files");
     g_menu_append(link, "_Receive from calculator...", "app.receive");
@@ -265,6 +266,7 @@ uint32_t scaleForScreen() {
 void setupActions() {
     g_action_map_add_action_entries(G_ACTION_MAP(application), actionEntries,
                                     G_N_ELEMENTS(actionEntries), nullptr);
+    setupStateActions();
     struct Accel {
         const char* action;
         const char* keys;
@@ -320,6 +322,7 @@ void createMainWindow() {
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
     attachKeyboard(mainWindow);
+    attachRewindKey(mainWindow);
     gtk_window_present(mainWindow);
 }
 

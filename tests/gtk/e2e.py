@@ -1478,8 +1478,70 @@ def case_capture_gif(session):
 
 SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
 
+def case_states(session):
+    """Saved states, rewinding and the resets: Ctrl+Shift+1 saves to slot 1 in the data folder
+    (a 32800-byte state file and its side file), a key changes the calculator, Ctrl+Alt+1
+    brings back the saved picture; Ctrl+R held goes back to before a later key, and the
+    calculator goes on when it is let go; Reset calculator... with saving first writes
+    Before-reset.bin and shows the power-on screen, without saving writes nothing; Restart
+    shows it too."""
+    program, window = start_firmware(session)
+    power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
+    slot = session.path("data", "abacore", "Slot1.bin")
+    session.key(window, "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
+    session.key(window, "4")
+    changed = settled(session, window, "changed", unlike=saved).read_lcd(GREY_GREEN)
+    session.key(window, "ctrl+alt+1")
+    loaded = settled(session, window, "loaded", unlike=changed).read_lcd(GREY_GREEN)
+    check(loaded == saved, "the loaded slot does not show the saved picture")
+
+    time.sleep(1.5)  # steps of the history with the loaded picture
+    session.key(window, "4")
+    later = settled(session, window, "later", unlike=loaded).read_lcd(GREY_GREEN)
+    session.key_down(window, "ctrl")
+    session.key_down(window, "r")
+    time.sleep(1.5)
+    session.key_up("r")
+    session.key_up("ctrl")
+    rewound = settled(session, window, "rewound", unlike=later).read_lcd(GREY_GREEN)
+    check(rewound == saved, "Ctrl+R did not go back to the picture before the key")
+    session.key(window, "Return")
+    settled(session, window, "after-rewind", unlike=rewound)
+
+    before_reset = session.path("data", "abacore", "Before-reset.bin")
+    menu_choice(session, window, "u")
+    dialog = session.wait_window(PROMPT_RE, timeout=10)
+    session.screenshot(dialog, "reset-dialog")
+    session.key(dialog, "alt+s")
+    wait_for("the state saved before the reset", lambda: os.path.exists(before_reset), 10)
+    reset = settled(session, window, "reset-saved", lit=True).read_lcd(GREY_GREEN)
+    check(reset == power_on, "the reset does not show the power-on screen")
+    stamp = os.path.getmtime(before_reset)
+    session.key(window, "Return")
+    settled(session, window, "before-plain-reset", unlike=reset)
+    menu_choice(session, window, "u")
+    dialog = session.wait_window(PROMPT_RE, timeout=10)
+    session.key(dialog, "alt+r")
+    session.wait_gone(dialog)
+    reset = settled(session, window, "reset-plain", lit=True).read_lcd(GREY_GREEN)
+    check(reset == power_on, "the plain reset does not show the power-on screen")
+    check(os.path.getmtime(before_reset) == stamp, "the plain reset saved the state")
+
+    session.key(window, "Return")
+    settled(session, window, "before-restart", unlike=reset)
+    menu_choice(session, window, "e")
+    restarted = settled(session, window, "restarted", lit=True).read_lcd(GREY_GREEN)
+    check(restarted == power_on, "Restart does not show the power-on screen")
+    check(program.poll() is None, "the program ended")
+
+
 CASES = {
     "window": case_window,
+    "states": case_states,
     "scale_colours": case_scale_colours,
     "pc_keys": case_pc_keys,
     "save": case_save,
