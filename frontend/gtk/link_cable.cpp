@@ -182,17 +182,22 @@ void writeKept(const std::string& folder) {
 
 void showKeptAgain() { showKept(keptType, keptHeading, keptText); }
 
-void onKeptFolderChosen(GtkNativeDialog* chooser, int response, gpointer) {
+// The folder a chooser's response accepted, "" for none (or one of no file of this computer).
+std::string acceptedFolder(GtkNativeDialog* chooser, int response) {
     std::string folder;
-    if (response == GTK_RESPONSE_ACCEPT) {
-        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
-            if (gchar* path = g_file_get_path(file)) {
-                folder = path;
-                g_free(path);
-            }
-            g_object_unref(file);
+    if (response != GTK_RESPONSE_ACCEPT) return folder;
+    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
+        if (gchar* path = g_file_get_path(file)) {
+            folder = path;
+            g_free(path);
         }
+        g_object_unref(file);
     }
+    return folder;
+}
+
+void onKeptFolderChosen(GtkNativeDialog* chooser, int response, gpointer) {
+    const std::string folder = acceptedFolder(chooser, response);
     g_object_unref(chooser);
     if (folder.empty()) showKeptAgain();
     else writeKept(folder);
@@ -341,16 +346,7 @@ bool usableFolder(const std::string& folder, std::string& reason) {
 }
 
 void onReceiveChooserResponse(GtkNativeDialog* chooser, int response, gpointer) {
-    std::string folder;
-    if (response == GTK_RESPONSE_ACCEPT) {
-        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
-            if (gchar* path = g_file_get_path(file)) {
-                folder = path;
-                g_free(path);
-            }
-            g_object_unref(file);
-        }
-    }
+    const std::string folder = acceptedFolder(chooser, response);
     g_object_unref(chooser);
     if (response != GTK_RESPONSE_ACCEPT) return;
     if (folder.empty()) {

@@ -1143,7 +1143,8 @@ def case_run_script_demo(session):
     starts the demo firmware, and which Wine prefix it uses, and starts it: the firmware's
     screen appears, its ROM image and state file are in the demo folder and nothing is left in
     the current one. Without a display it says that xvfb-run shows no window and names the
-    headless runner."""
+    headless runner. With a ROM image remembered from Open ROM... it starts the program without
+    the demo, and the program runs that image."""
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     script = os.path.join(root, "tools", "run-windows.sh")
     here, demo = session.path("here"), session.path("demo")
@@ -1185,6 +1186,30 @@ def case_run_script_demo(session):
     check(os.path.exists(state) and os.path.getsize(state) == STATE_SIZE,
           "no state file of 32800 bytes in the demo folder")
     check(os.listdir(here) == [], f"files left in the current folder: {os.listdir(here)}")
+
+    # A ROM image chosen with Open ROM... before: the program takes it, not the demo.
+    session.write("fill.rom", rom_image(FILL_ROM))
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Abacore", "/v", "RomFile", "/t", "REG_SZ",
+                    "/d", windows_path(session.path("fill.rom")), "/f"], env=session.env, check=True,
+                   timeout=60, capture_output=True)
+    # The server writes its registry out when it ends: the run command reads it from the file.
+    subprocess.run(["wineserver", "-k"], env=session.env, timeout=60, capture_output=True)
+    output = session.path("run-windows-remembered.log")
+    with open(output, "w") as log_file:
+        program = subprocess.Popen(["bash", script, "/ram:none.bin"], cwd=here, env=env,
+                                   stdout=log_file, stderr=subprocess.STDOUT, start_new_session=True)
+    session.programs.append(program)
+    window = session.wait_window(CAPTION_RE, timeout=120)
+    time.sleep(1.5)
+    expect_lcd(session.screenshot(window, "remembered-rom"), lambda c, r: r < 32,
+               "the ROM image remembered from Open ROM...")
+    with open(output) as f:
+        said = f.read()
+    check("chosen last with Open ROM..." in said and "starting the demo" not in said,
+          f"the run command with a remembered ROM image: {said!r}")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
 
 
 # ---- the PC keyboard, the system menu and screen capture -----------------------------------
@@ -1982,19 +2007,25 @@ def case_link_drop(session):
           f"the firmware's count and status: {state[V_LINK_COUNT]}, {state[V_LINK_STATUS]}")
 
 
+def firmware_with_group(session):
+    """The test firmware running with the group received (dropped, F1), for F2 to send back."""
+    copy_fixtures(session, "group.85g")
+    program, window = start_firmware(session)
+    drop(session, "group.85g")
+    wait_title(session, SENDING_RE)
+    click_key(session, window, KEY_F1)
+    outcome_box(session, window, "Sent S1")
+    return program, window
+
+
 def case_link_receive(session):
     """Receive from calculator...: a folder typed into the folder dialog is remembered; F2 on
     the firmware sends back the group it received, one file a variable, equal to the files sent
     (the comment aside); the next Receive starts in the remembered folder, and F3's backup
     arrives as the expected file. Nothing half written is left."""
     drive = short_drive(session)
-    copy_fixtures(session, "group.85g")
     os.makedirs(session.path("received"))
-    program, window = start_firmware(session)
-    drop(session, "group.85g")
-    wait_title(session, SENDING_RE)
-    click_key(session, window, KEY_F1)
-    outcome_box(session, window, "Sent S1")
+    program, window = firmware_with_group(session)
 
     choose_in_menu(session, window, "e")
     folder_dialog(session, drive + "received")
@@ -2050,14 +2081,9 @@ def case_link_receive_kept(session):
     Cancel asks first (No keeps them), Continue and another folder write them, equal to the
     files sent."""
     drive = short_drive(session)
-    copy_fixtures(session, "group.85g")
     os.makedirs(session.path("inbox"))
     os.makedirs(session.path("other"))
-    program, window = start_firmware(session)
-    drop(session, "group.85g")
-    wait_title(session, SENDING_RE)
-    click_key(session, window, KEY_F1)
-    outcome_box(session, window, "Sent S1")
+    program, window = firmware_with_group(session)
 
     choose_in_menu(session, window, "e")
     folder_dialog(session, drive + "inbox")
