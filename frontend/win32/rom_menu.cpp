@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/command_line.h"
-#include "frontend/emulation_control.h"
-#include "frontend/rom_check.h"
+#include "frontend/startup/command_line.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/startup/rom_check.h"
 #include "hardware/machine_files.h"
 
 namespace {

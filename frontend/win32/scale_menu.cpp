@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "frontend/window_scale.h"
+#include "frontend/skin/window_scale.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/command_line.h"
-#include "frontend/host_services.h"
-#include "frontend/program_version.h"
+#include "frontend/host/host_services.h"
+#include "frontend/startup/command_line.h"
+#include "frontend/startup/program_version.h"
 #include "resources/resource_ids.h"
 
 extern HWND mainWindow;
