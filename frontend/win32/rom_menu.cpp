@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/startup/command_line.h"
 #include "frontend/session/emulation_control.h"
+#include "frontend/startup/command_line.h"
 #include "frontend/startup/rom_check.h"
 #include "hardware/machine_files.h"
 
