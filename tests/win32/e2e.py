@@ -1563,8 +1563,9 @@ def case_scale(session):
 
 def case_open_rom(session):
     """After "Loading romfile failed." the system menu's Open ROM... starts the calculator: a
-    file of the wrong version is refused with the reason, the fill ROM runs and is remembered;
-    the next start without /rom: takes it."""
+    file of the wrong version is refused with the reason, the fill ROM runs and is remembered
+    (chosen again while it runs, it is kept for the next start); the next start without /rom:
+    takes it."""
     session.write("fill.rom", rom_image(FILL_ROM))
     session.write("old.rom", rom_image(FILL_ROM, version=b"9.00"))
     program = session.start("/ram:none.bin")
@@ -1591,6 +1592,11 @@ def case_open_rom(session):
     expect_lcd(picture, lambda c, r: r < 32, "the chosen ROM's cold start fills rows 0-31")
     check(registry_value(session, "RomFile") == windows_path(session.path("fill.rom")),
           f"remembered: {registry_value(session, 'RomFile')!r}")
+    # With a calculator running, a ROM image chosen serves from the next start; this one runs on.
+    choose_in_menu(session, window, "o")
+    open_dialog(session, "Open ROM image", [windows_path(session.path("fill.rom"))])
+    texts = outcome_box(session, window, "is remembered as the ROM image")
+    check("This calculator runs on." in texts, f"the box: {texts!r}")
     prompt = session.close_to_prompt()  # a calculator runs now: the close asks
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
