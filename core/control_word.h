@@ -17,10 +17,10 @@ enum ControlWord : int32_t {
     ControlInterrupt = 4,
     ControlIllegalOpcode = 5,
     // A job of the window thread's for the emulation thread between two instructions
-    // (runLoopHooks.service): ControlServiceHalted when it replaced a halt, so that the job
+    // (runLoopHooks.service): ControlJobHalted when it replaced a halt, so that the job
     // sees the processor as halted and the halt goes on after it.
-    ControlService = 6,
-    ControlServiceHalted = 7,
+    ControlJob = 6,
+    ControlJobHalted = 7,
 };
 
 extern std::atomic<int32_t> controlWord;

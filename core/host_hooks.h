@@ -10,7 +10,7 @@ struct RunLoopHooks {
     // the call must be remembered, so that the call then returns at once; a return with no
     // new request is harmless (the run loop sleeps again while the word holds ControlHalt).
     void (*sleepUntilWoken)();
-    // Runs the window thread's job of a ControlService or ControlServiceHalted request on the
+    // Runs the window thread's job of a ControlJob or ControlJobHalted request on the
     // emulation thread, between two instructions, with the register block whole (PC up to
     // date). `halted`: the processor sleeps on a halt. Returns whether it is to sleep on a halt
     // afterwards (a job that put another machine state in place decides); the run loop then

@@ -51,7 +51,7 @@ RequestOutcome takeRequest() {
         for (;;) {
             do runLoopHooks.sleepUntilWoken();
             while (controlWord.load() == ControlHalt);
-            int32_t service = ControlServiceHalted;
+            int32_t service = ControlJobHalted;
             if (!controlWord.compare_exchange_strong(service, ControlHalt))
                 return RequestOutcome::Execute;  // the instruction after the wake-up runs first
             bool halted = runLoopHooks.service(true);
@@ -72,10 +72,10 @@ RequestOutcome takeRequest() {
         runLoopHooks.requestRepaint();
         return RequestOutcome::Execute;
     case ControlIllegalOpcode: return RequestOutcome::Illegal;
-    case ControlService:
-    case ControlServiceHalted: {
+    case ControlJob:
+    case ControlJobHalted: {
         syncProgramCounter();
-        bool halted = runLoopHooks.service(request == ControlServiceHalted);
+        bool halted = runLoopHooks.service(request == ControlJobHalted);
         jumpTo(regs.pc);
         runLoopHooks.requestRepaint();
         // A halt goes on as HALT stores it; the next poll takes it and sleeps.

@@ -96,7 +96,9 @@ bool putInPlace(const MachineSnapshot& snapshot, const char* heading, const std:
         failed(heading, what, reason);
         return false;
     }
+    // No key held or waiting reaches the machine put in place.
     keyTracker.release();
+    keyTracker = KeyTracker();
     clearRewindHistory();
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
     return true;

@@ -32,7 +32,7 @@ bool runJobOnThread() {
         if (word == ControlStop || word == ControlIllegalOpcode || waited > stopWaitMilliseconds)
             return forgetJob();
         if (word == ControlNone || word == ControlRepaint || word == ControlHalt) {
-            int32_t request = word == ControlHalt ? ControlServiceHalted : ControlService;
+            int32_t request = word == ControlHalt ? ControlJobHalted : ControlJob;
             if (controlWord.compare_exchange_strong(word, request)) break;
             continue;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Snapshots of the running machine (hardware/snapshot.h), taken and put back on the emulation
 // thread between two instructions while the window thread goes on: the window thread stores a
-// service request into controlWord (ControlService, or ControlServiceHalted over a halt, so
+// service request into controlWord (ControlJob, or ControlJobHalted over a halt, so
 // that the halt is kept), wakes the thread, and waits until the job is done. A request is
 // stored only over an empty word, a repaint request or a halt; an interrupt request not yet
 // taken is waited for, a stop or an illegal-opcode report ends the wait. While no emulation

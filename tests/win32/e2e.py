@@ -2197,8 +2197,86 @@ SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x120
            "dpi_changed": "1024x1700", "scale": "1400x1500"}
 DPIS = {"dpi_192": 192}
 
+def case_states(session):
+    """Saved states, rewinding and the resets: Ctrl+Shift+1 saves to slot 1 beside the state
+    file (a 32800-byte state file and its side file), ENTER changes the calculator, Ctrl+Alt+1
+    brings back the saved picture; Ctrl+R held goes back to before a later key, and the
+    calculator goes on when it is let go; Reset calculator... with Yes writes Before-reset.bin
+    first and shows the power-on screen, No writes nothing; Restart shows it too."""
+    program, window = start_firmware(session)
+    power_on = read_lcd(session.screenshot(window, "power-on"))
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    saved = read_lcd(session.screenshot(window, "saved"))
+    check(saved != power_on, "Return did not change the LCD")
+    slot = session.path("Slot1.bin")
+    session.xdotool("key", "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    changed = read_lcd(session.screenshot(window, "changed"))
+    check(changed != saved, "the second Return did not change the LCD")
+    session.xdotool("key", "ctrl+alt+1")
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "loaded")) == saved,
+          "the loaded slot does not show the saved picture")
+
+    time.sleep(1.0)  # steps of the history with the loaded picture
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    later = read_lcd(session.screenshot(window, "later"))
+    check(later != saved, "Return after the load did not change the LCD")
+    session.xdotool("keydown", "ctrl")
+    session.xdotool("keydown", "r")
+    time.sleep(1.5)
+    session.xdotool("keyup", "r")
+    session.xdotool("keyup", "ctrl")
+    time.sleep(0.5)
+    rewound = read_lcd(session.screenshot(window, "rewound"))
+    check(rewound == saved, "Ctrl+R did not go back to the picture before the key")
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "after-rewind")) != rewound,
+          "the calculator does not go on after the rewind")
+
+    before_reset = session.path("Before-reset.bin")
+    choose_in_menu(session, window, "u")
+    box = session.wait_window(r"^Abacore 1\.0$", timeout=10, other_than=(window,))
+    session.key(box, "y")
+    box_gone = lambda: not [w for w in session.search(r"^Abacore 1\.0$") if w != window]
+    wait_for("the reset's question to go", box_gone, 10)
+    wait_for("the state saved before the reset", lambda: os.path.exists(before_reset), 10)
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "reset-saved")) == power_on,
+          "the reset does not show the power-on screen")
+    stamp = os.path.getmtime(before_reset)
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    choose_in_menu(session, window, "u")
+    box = session.wait_window(r"^Abacore 1\.0$", timeout=10, other_than=(window,))
+    session.key(box, "n")
+    wait_for("the reset's question to go", box_gone, 10)
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "reset-plain")) == power_on,
+          "the plain reset does not show the power-on screen")
+    check(os.path.getmtime(before_reset) == stamp, "the plain reset saved the state")
+
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    choose_in_menu(session, window, "p")
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "restarted")) == power_on,
+          "Restart does not show the power-on screen")
+    check(program.poll() is None, "the program ended")
+
+
 CASES = {
     "window": case_window,
+    "states": case_states,
     "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
     "failed_save": case_failed_save,
