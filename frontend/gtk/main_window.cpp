@@ -89,7 +89,6 @@ GMenuModel* buildMenu() {
     g_menu_append(files, "_Open ROM...", "app.open-rom");
     g_menu_append(files, "Run the _demo", "app.demo");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(files));
-    appendStateMenu(menu);
     GMenu* link = g_menu_new();
     g_menu_append(link, "Send _file to calculator...", "app.send-files");
     g_menu_append(link, "_Receive from calculator...", "app.receive");
@@ -121,6 +120,7 @@ GMenuModel* buildMenu() {
     g_menu_append(colours, "_Grey-green", "app.lcd-colours::grey-green");
     g_menu_append(colours, "C_lassic (white on black)", "app.lcd-colours::classic");
     g_menu_append_section(menu, "LCD colours", G_MENU_MODEL(colours));
+    appendStateMenu(menu);
     GMenu* help = g_menu_new();
     g_menu_append(help, "_Keyboard", "app.keyboard");
     g_menu_append(help, "_About Abacore", "app.about");
