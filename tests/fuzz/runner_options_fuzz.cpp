@@ -12,6 +12,7 @@
 //   - counts are decimal digits only: --ticks at most 1000000000, --scale 1 to 8, --busy-limit
 //     anything below 2^32;
 //   - --screenshot ends in .png or .pbm after at least one more character, --gif in .gif;
+//     --receive and --load-state take any name but an empty one;
 //   - --event is a script line: a link line ("send FILE at T") or a key script line, accepted
 //     as those parsers accept it (they have fuzz targets of their own); --script names one of
 //     the files laid out here (an input that names another file is skipped, so that nothing
@@ -99,7 +100,7 @@ struct Expected {
     bool version = false;
     uint32_t ticks = 100, busyLimit = 1000, scale = 1;
     bool realtime = false, save = false, strict = false;
-    std::string screenshot, gif, receiveFolder;
+    std::string screenshot, gif, receiveFolder, loadState;
     bool romGiven = false, ramGiven = false;  // --rom, --ram
     std::string rom, ram;
     bool romOption = false, ramOption = false;  // a /rom:, a /ram: piece
@@ -137,9 +138,9 @@ void addScriptLine(const std::string& line, Expected& e) {
     for (const ScriptEvent& event : events) e.eventTicks.push_back(event.tick);
 }
 
-constexpr const char* valueOptions[] = {"--rom",    "--ram",    "--ticks", "--busy-limit",
-                                        "--script", "--event",  "--scale", "--screenshot",
-                                        "--gif",    "--receive"};
+constexpr const char* valueOptions[] = {"--rom",    "--ram",     "--ticks",     "--busy-limit",
+                                        "--script", "--event",   "--scale",     "--screenshot",
+                                        "--gif",    "--receive", "--load-state"};
 constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
                                        "--version"};
 
@@ -217,6 +218,9 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
         } else if (arg == "--receive") {
             e.wellFormed = hasValue && !args[i + 1].empty();
             if (e.wellFormed) e.receiveFolder = args[++i];
+        } else if (arg == "--load-state") {
+            e.wellFormed = hasValue && !args[i + 1].empty();
+            if (e.wellFormed) e.loadState = args[++i];
         } else if (!arg.empty() && arg[0] == '/') {
             e.wellFormed = readWindowOptions(arg, e);
         } else if (!hasValue && (arg == "--rom" || arg == "--ram" || arg == "--ticks" ||
@@ -339,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "--realtime, --save and --strict-link are set exactly when given");
     checkRule(options.screenshot == expected.screenshot, "--screenshot is the name as given");
     checkRule(options.gif == expected.gif, "--gif is the name as given");
+    checkRule(options.loadState == expected.loadState, "--load-state is the name as given");
     checkRule(options.link.receiveFolder == expected.receiveFolder,
               "--receive is the folder as given");
     checkRule(romFileName() == expected.rom, "the ROM's name is the one given last, as given");
