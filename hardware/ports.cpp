@@ -1,6 +1,7 @@
 #include "hardware/ports.h"
 
 #include "hardware/machine_files.h"
+#include "hardware/timing.h"
 
 std::atomic<int32_t> pressedKey{0};
 bool coldStart = false;
@@ -18,6 +19,7 @@ void resetHardware() {
     coldStart = false;
     onPressCount = 0;
     detachLinkCable();
+    resetTiming();
     setRomFileName(defaultRomFileName);
     setStateFileName(defaultStateFileName);
 }
@@ -58,9 +60,13 @@ static uint8_t readOnKey() {
 uint8_t portIn(uint8_t port) {
     PortLatches& latches = portLatches();
     switch (port) {
-    case 1: return readKeypad();
+    case 1:
+        if (timingMode() == TimingMode::Hardware) return heldKeypadValue(latches.keyRowMask);
+        return readKeypad();
     case 2: return latches.port2Latch & 0x1F;
-    case 3: return readOnKey();
+    case 3:
+        if (timingMode() == TimingMode::Hardware) return timedPort3Value();
+        return readOnKey();
     case 5: return latches.romPage;
     case 6: return latches.port6Latch;
     case 7: {
@@ -75,14 +81,20 @@ uint8_t portIn(uint8_t port) {
 
 // OUT 5 changes the page the memory map reads but leaves the fetch position where it is. OUT 7
 // tells an attached cable's far end what the calculator now pulls.
-// The port-3 latch is read by the window thread (lcdEnabled), hence the atomic store.
+// The port-2 and port-3 latches are read by the window thread (lcdContrast, lcdEnabled), hence
+// the atomic stores. OUT 0 selects the LCD's memory, which only the hardware mode shows; a
+// port-3 write there also acknowledges the pending interrupts whose bits it clears.
 void portOut(uint8_t port, uint8_t value) {
     PortLatches& latches = portLatches();
     switch (port) {
+    case 0: lcdPageWritten(value); break;
     case 1: latches.keyRowMask = value; break;
-    case 2: latches.port2Latch = value; break;
+    case 2:
+        std::atomic_ref<uint8_t>(latches.port2Latch).store(value, std::memory_order_relaxed);
+        break;
     case 3:
         std::atomic_ref<uint8_t>(latches.port3Latch).store(value, std::memory_order_relaxed);
+        if (timingMode() == TimingMode::Hardware) timedPort3Written(value);
         break;
     case 5: latches.romPage = value & 0x07; break;
     case 6: latches.port6Latch = value; break;
@@ -92,6 +104,6 @@ void portOut(uint8_t port, uint8_t value) {
         if (end) end->portWritten(calculatorPulls(latches.port7Latch));
         break;
     }
-    default: break;  // 0, 4 and 8-255 ignore writes
+    default: break;  // 4 and 8-255 ignore writes
     }
 }
