@@ -3,6 +3,7 @@
 #include "core/run_loop.h"
 #include "frontend/closing.h"
 #include "frontend/key_tracker.h"
+#include "frontend/timing_session.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
@@ -16,7 +17,7 @@ void postRequest(ControlWord request) {
 }
 
 uint32_t threadMain() {
-    int32_t result = runCpu();
+    int32_t result = timingMode() == TimingMode::Hardware ? runHardwareTiming() : runCpu();
     runResult.store(result);
     if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;
@@ -28,6 +29,7 @@ bool startEmulationThread() {
     if (emulationThread) return false;
     runResult.store(0);
     controlWord.exchange(ControlNone);
+    onTimerPeriod = sampleLcdPeriod;
     emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
 }
@@ -55,7 +57,13 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
 // sleeping processor is left asleep), and so does an interrupt request that the run loop has
 // not taken yet (the last one of the ON-key sequence, say; the loop repaints when it takes it),
 // a stop or an illegal-opcode report.
+// In the hardware mode the machine keeps its own time and reads the held keys itself: the tick
+// only repaints (the LCD's shades change with every timer period).
 void onTimer() {
+    if (timingMode() == TimingMode::Hardware) {
+        frontEndHost.requestRepaint();
+        return;
+    }
     if (keyTracker.isActive()) {
         deliverKey(keyTracker.nextKeyCode());
         return;

@@ -39,7 +39,8 @@ extern bool romFailed;
 // HALT); the timer therefore stores its repaint requests itself, only into an empty word.
 void postRequest(ControlWord request);
 
-// The emulation thread's body: runs runCpu, stores runResult, and after an illegal opcode
+// The emulation thread's body: runs runCpu (the hardware timing mode's loop in that mode,
+// frontend/timing_session.h), stores runResult, and after an illegal opcode
 // asks the window to close (host requestClose). Returns 0, the thread's exit code.
 uint32_t threadMain();
 
@@ -69,6 +70,7 @@ bool startEmulationThread();
 // wake the emulation thread. A halt (the sleeping processor is left asleep), an interrupt
 // request not yet taken (taking it repaints), a stop or an illegal-opcode report is left as it
 // is.
+// In the hardware timing mode the tick asks the host for a repaint and does nothing else.
 void onTimer();
 
 // The one writer of pressedKey: stores `code` (0 for none) with an atomic exchange, then posts

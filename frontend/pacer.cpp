@@ -16,8 +16,7 @@ void startPacing(Pacer& pacer, uint64_t now, uint64_t tStates, uint64_t clockHz,
 uint64_t pacedBudget(Pacer& pacer, uint64_t now, uint64_t tStates) {
     if (pacer.rate == 0) return UINT64_MAX;
     if (now < pacer.anchorNanoseconds) return 0;
-    const uint64_t due =
-        pacer.anchorTStates + tStatesIn(now - pacer.anchorNanoseconds, pacer.rate);
+    const uint64_t due = pacer.anchorTStates + tStatesIn(now - pacer.anchorNanoseconds, pacer.rate);
     if (due <= tStates) return 0;
     const uint64_t catchUp = tStatesIn(maxCatchUpNanoseconds, pacer.rate);
     if (due - tStates > catchUp) {

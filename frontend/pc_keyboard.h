@@ -7,6 +7,11 @@
 
 #include "frontend/key_map.h"
 
+// In the hardware timing mode each PC key down holds its calculator key for as long as it is
+// down (frontend/held_keys.h), several at once as the keypad's matrix reads them, and
+// turboPcKey, which the key map leaves free, runs the calculator unlimited while it is down.
+inline constexpr PcKey turboPcKey = PcKey::F9;
+
 // A press of the PC key. False when it presses no calculator key (the host may give it to
 // its own shortcuts).
 bool pcKeyPressed(PcKey key);
