@@ -156,7 +156,7 @@ GMenuModel* buildMenu() {
     g_menu_append(colours, "C_lassic (white on black)", "app.lcd-colours::classic");
     g_menu_append_section(menu, "LCD colours", G_MENU_MODEL(colours));
     GMenu* speed = g_menu_new();
-    g_menu_append(speed, "Calculat_or", "app.speed::calculator");
+    g_menu_append(speed, "Calculator", "app.speed::calculator");
     g_menu_append(speed, "2x", "app.speed::2x");
     g_menu_append(speed, "4x", "app.speed::4x");
     g_menu_append(speed, "_Unlimited", "app.speed::unlimited");
