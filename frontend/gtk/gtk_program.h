@@ -13,8 +13,8 @@
 #include "frontend/capture.h"
 #include "frontend/host_services.h"
 #include "frontend/pacer.h"
-#include "hardware/timing.h"
 #include "frontend/skin_layout.h"
+#include "hardware/timing.h"
 
 inline constexpr char applicationId[] = "org.abacore.Abacore";
 inline constexpr char windowTitle[] = "Abacore 1.0";
