@@ -21,9 +21,11 @@
 
 #include <cstdint>
 
+#include "frontend/held_keys.h"
 #include "frontend/host_services.h"
 #include "frontend/key_map.h"
 #include "frontend/key_tracker.h"
+#include "frontend/timing_session.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {
@@ -108,10 +110,16 @@ bool isRepeat(LPARAM lParam) { return (lParam & (1 << 30)) != 0; }
 
 // A press ends a mouse press first (the later press wins), so that the mouse's moves and
 // release no longer touch the key the keyboard holds.
+// In the hardware timing mode each key down holds its calculator key, several at once, beside
+// the mouse's (frontend/held_keys.h).
 void pressFromKeyboard(HWND window, UINT virtualKey, uint8_t index) {
-    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the mouse's key
     keyDown[virtualKey] = true;
     keyIndexOf[virtualKey] = index;
+    if (timingMode() == TimingMode::Hardware) {
+        holdCalculatorKey(index);
+        return;
+    }
+    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the mouse's key
     keyTracker.pressKey(index);
 }
 
@@ -131,7 +139,8 @@ void endAltAlone() {
 bool releaseFromKeyboard(UINT virtualKey) {
     if (virtualKey >= virtualKeyCount || !keyDown[virtualKey]) return false;
     keyDown[virtualKey] = false;
-    keyTracker.releaseKey(keyIndexOf[virtualKey]);
+    if (timingMode() == TimingMode::Hardware) letGoOfCalculatorKey(keyIndexOf[virtualKey]);
+    else keyTracker.releaseKey(keyIndexOf[virtualKey]);
     return true;
 }
 
@@ -140,6 +149,10 @@ bool releaseFromKeyboard(UINT virtualKey) {
 bool onKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
     const auto virtualKey = static_cast<UINT>(wParam);
     if (virtualKey >= virtualKeyCount) return false;
+    if (virtualKey == VK_F9 && timingMode() == TimingMode::Hardware) {  // turboPcKey
+        setTurboHeld(true);
+        return true;
+    }
     if (virtualKey != VK_MENU) endAltAlone();
     const unsigned modifiers = modifiersHeld();
     if ((modifiers & (withControl | withAlt)) == withControl) {
@@ -153,7 +166,13 @@ bool onKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
-bool onKeyUp(WPARAM wParam) { return releaseFromKeyboard(static_cast<UINT>(wParam)); }
+bool onKeyUp(WPARAM wParam) {
+    if (wParam == VK_F9 && timingMode() == TimingMode::Hardware) {
+        setTurboHeld(false);
+        return true;
+    }
+    return releaseFromKeyboard(static_cast<UINT>(wParam));
+}
 
 // Of the keys held with Alt only Alt itself is the calculator's.
 bool onSysKeyDown(HWND, WPARAM wParam, LPARAM lParam) {
@@ -182,6 +201,7 @@ void cancelAltAlone() { endAltAlone(); }
 
 void releaseKeyboardKeys() {
     endAltAlone();
+    setTurboHeld(false);
     for (UINT virtualKey = 0; virtualKey < virtualKeyCount; ++virtualKey)
         releaseFromKeyboard(virtualKey);
 }

@@ -126,6 +126,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE:
         addLinkMenu(window);
         addCaptureMenu(window);
+        addTimingMenu(window);
         return onCreate(window) ? 0 : -1;
     case WM_DESTROY: onDestroy(window); return 0;
     case WM_PAINT: onPaint(window); return 0;
@@ -157,11 +158,14 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES: onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_SYSCOMMAND:
-        if (onCaptureCommand(static_cast<UINT>(wParam)) || onLinkCommand(static_cast<UINT>(wParam)))
+        if (onCaptureCommand(static_cast<UINT>(wParam)) ||
+            onLinkCommand(static_cast<UINT>(wParam)) || onTimingCommand(static_cast<UINT>(wParam)))
             return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_COMMAND:
-        if (onCaptureCommand(LOWORD(wParam)) || onLinkCommand(LOWORD(wParam))) return 0;
+        if (onCaptureCommand(LOWORD(wParam)) || onLinkCommand(LOWORD(wParam)) ||
+            onTimingCommand(LOWORD(wParam)))
+            return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     default:
         if (onCaptureMessage(message) || onLinkMessage(message)) return 0;
