@@ -124,9 +124,9 @@ void onDestroy(HWND window) {
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        addTimingMenu(window);
         addLinkMenu(window);
         addCaptureMenu(window);
-        addTimingMenu(window);
         return onCreate(window) ? 0 : -1;
     case WM_DESTROY: onDestroy(window); return 0;
     case WM_PAINT: onPaint(window); return 0;
