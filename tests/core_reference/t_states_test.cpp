@@ -223,31 +223,39 @@ TEST_F(TStates, HaltAndInterruptAcceptanceCountAsZ80exCountsThem) {
     EXPECT_EQ(readWord(regs.sp), 0x1001);  // the address after the HALT
 }
 
-// The workload (bench/workload.asm) under runCpuFor against z80ex's sum of the same run.
+// The workload (bench/workload.asm) under both counting loops against z80ex's sum of the same
+// run: the same T-states and the same RAM (runTimedCpuFor runs its block instructions pass by
+// pass).
 TEST_F(TStates, TheWorkloadTakesAsManyTStatesAsInZ80ex) {
-    uint32_t x = 7;
-    for (uint8_t& b : romImage) b = uint8_t((x = x * 69069u + 1u) >> 24);
-    std::memcpy(ram + (workloadOrigin & 0x7FFF), workloadImage, workloadImageSize);
-    ram[workloadPasses & 0x7FFF] = 2;
-    std::memcpy(reference.machine.ram, ram, sizeof reference.machine.ram);
-    regs.pc = workloadOrigin;
-    romPage = 1;
-    corePorts.reset(1);
-    ASSERT_EQ(runCpuFor(UINT64_MAX / 2), 5);  // the closing ED 00
-    const uint64_t core = tStates;
+    for (bool timed : {false, true}) {
+        resetCore();
+        uint32_t x = 7;
+        for (uint8_t& b : romImage) b = uint8_t((x = x * 69069u + 1u) >> 24);
+        std::memcpy(ram + (workloadOrigin & 0x7FFF), workloadImage, workloadImageSize);
+        ram[workloadPasses & 0x7FFF] = 2;
+        std::memcpy(reference.machine.ram, ram, sizeof reference.machine.ram);
+        regs.pc = workloadOrigin;
+        romPage = 1;
+        corePorts.reset(1);
+        constexpr uint64_t unbounded = UINT64_MAX / 2;
+        ASSERT_EQ(timed ? runTimedCpuFor(unbounded) : runCpuFor(unbounded), 5);  // ED 00
+        const uint64_t core = tStates;
 
-    z80ex_reset(reference.machine.cpu);
-    for (Z80_REG_T r : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX, regIY,
-                        regSP, regI, regR, regIM, regIFF1, regIFF2})
-        z80ex_set_reg(reference.machine.cpu, r, 0);
-    z80ex_set_reg(reference.machine.cpu, regPC, workloadOrigin);
-    reference.machine.romPage = 1;
-    reference.ports.reset(1);
-    uint64_t expected = 0;
-    // Up to the final OUT (0FFh),A, then the OUT itself; the core counted no T-state for ED 00.
-    while (reference.ports.count == 0) expected += stepReferenceCounting(reference);
-    EXPECT_EQ(core, expected);
-    EXPECT_GT(core, 900'000u);
+        z80ex_reset(reference.machine.cpu);
+        for (Z80_REG_T r : {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX,
+                            regIY, regSP, regI, regR, regIM, regIFF1, regIFF2})
+            z80ex_set_reg(reference.machine.cpu, r, 0);
+        z80ex_set_reg(reference.machine.cpu, regPC, workloadOrigin);
+        reference.machine.romPage = 1;
+        reference.ports.reset(1);
+        uint64_t expected = 0;
+        // Up to the final OUT (0FFh),A, the OUT included; the core counts nothing for ED 00.
+        while (reference.ports.count == 0) expected += stepReferenceCounting(reference);
+        EXPECT_EQ(core, expected) << (timed ? "runTimedCpuFor" : "runCpuFor");
+        EXPECT_GT(core, 900'000u);
+        EXPECT_EQ(std::memcmp(ram, reference.machine.ram, ramSize), 0);
+        EXPECT_EQ(ram[workloadPrimes & 0x7FFF], 172);
+    }
 }
 
 }  // namespace
