@@ -8,7 +8,8 @@
 int32_t runCpu();
 
 // T-states executed by the counting loops (runCpuFor, runTimedCpuFor) since the reset; runCpu
-// does not count.
+// does not count. The loops keep the count in a register while they run: it is up to date
+// when they return, sleep or reach a timed event, not inside an instruction (a port access).
 extern uint64_t tStates;
 
 // runCpu's rules with every instruction's T-states counted: runs whole instructions until

@@ -145,6 +145,13 @@ constexpr TimingTable buildTimings(InstructionTiming (*timing)(unsigned)) {
     return buildTimings(timing, std::make_index_sequence<256>{});
 }
 
+constexpr std::array<uint8_t, 256> fixedTStates(const TimingTable& timings) {
+    std::array<uint8_t, 256> costs{};
+    for (unsigned op = 0; op < 256; ++op)
+        if (timings[op].kind == TimingKind::Fixed) costs[op] = timings[op].tStates;
+    return costs;
+}
+
 }  // namespace
 
 constinit const TimingTable mainTimings = buildTimings(mainTiming);
@@ -152,3 +159,4 @@ constinit const TimingTable cbTimings = buildTimings(cbTiming);
 constinit const TimingTable edTimings = buildTimings(edTiming);
 constinit const TimingTable indexTimings = buildTimings(indexTiming);
 constinit const TimingTable indexedBitTimings = buildTimings(indexedBitTiming);
+constinit const std::array<uint8_t, 256> mainFixedTStates = fixedTStates(buildTimings(mainTiming));

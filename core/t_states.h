@@ -39,6 +39,10 @@ extern const TimingTable edTimings;
 extern const TimingTable indexTimings;       // DD and FD alike
 extern const TimingTable indexedBitTimings;  // the sub-opcode of DD CB d op / FD CB d op
 
+// mainTimings' T-states where the entry is Fixed, else 0: the counting loops' common case in
+// one byte load.
+extern const std::array<uint8_t, 256> mainFixedTStates;
+
 // Accepting a maskable interrupt in mode 1 (the push and the jump to 0x0038).
 inline constexpr uint8_t interruptAcceptanceTStates = 13;
 // A halted processor repeats an internal NOP of this many T-states.

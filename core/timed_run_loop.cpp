@@ -54,8 +54,8 @@ inline uint64_t blockPasses(uint8_t op, uint16_t bcBefore) {
 // One pass of a repeating block instruction at op (ED 101 1d kk): the single form (ED 101 0d kk)
 // runs, and while the instruction repeats, the fetch goes back to its first byte. Whether it
 // repeats is in the flags the single form leaves: P/V (BC is not 0) for the loads, P/V and
-// not Z (no match) for the compares, not Z (B is not 0) for the I/O.
-inline void blockPass(const uint8_t* op, const InstructionTiming& t) {
+// not Z (no match) for the compares, not Z (B is not 0) for the I/O. Returns its T-states.
+inline uint32_t blockPass(const uint8_t* op, const InstructionTiming& t) {
     uint8_t second = op[1];
     fetchPointer = op + 2;
     edTable[second & 0xEF]();
@@ -65,57 +65,64 @@ inline void blockPass(const uint8_t* op, const InstructionTiming& t) {
     case 1: repeats = (regs.f & (flagPV | flagZ)) == flagPV; break;
     default: repeats = !(regs.f & flagZ); break;
     }
-    if (repeats) {
-        fetchPointer = op;
-        tStates += t.taken;
-    } else tStates += t.tStates;
+    if (!repeats) return t.tStates;
+    fetchPointer = op;
+    return t.taken;
 }
 
-// The instructions whose cost or rules are not a Fixed main-table entry's.
+// All passes of a repeating block instruction that ran whole.
+inline uint32_t wholeBlockTStates(const InstructionTiming& t, uint8_t op, uint16_t bcBefore) {
+    return uint32_t(blockPasses(op, bcBefore) * t.taken - (t.taken - t.tStates));
+}
+
+// Under the manual's rules EI and HALT end the inner loop, so that the line is sampled.
+uint64_t sampleLimit = 0;
+
+// The instructions whose cost or rules are not a Fixed main-table entry's: runs the one at op
+// and returns its T-states.
 template <Rules R>
-[[gnu::noinline]] void countedSpecial(const uint8_t* op) {
+[[gnu::noinline]] uint32_t countedSpecial(const uint8_t* op) {
     const InstructionTiming t = resolveTiming(op);
     switch (t.kind) {
-    case TimingKind::Conditional:
-        tStates += conditionHolds(t.cc) ? t.taken : t.tStates;
+    case TimingKind::Conditional: {
+        uint32_t cost = conditionHolds(t.cc) ? t.taken : t.tStates;
         mainTable[op[0]]();
-        return;
-    case TimingKind::DecrementJump:
-        tStates += regs.b != 1 ? t.taken : t.tStates;
+        return cost;
+    }
+    case TimingKind::DecrementJump: {
+        uint32_t cost = regs.b != 1 ? t.taken : t.tStates;
         mainTable[op[0]]();
-        return;
+        return cost;
+    }
     case TimingKind::BlockRepeat:
-        if constexpr (R == Rules::Z80Manual) blockPass(op, t);
+        if constexpr (R == Rules::Z80Manual) return blockPass(op, t);
         else {
             uint16_t before = bc();
             mainTable[op[0]]();
-            tStates += blockPasses(op[1], before) * t.taken - (t.taken - t.tStates);
+            return wholeBlockTStates(t, op[1], before);
         }
-        return;
     case TimingKind::Halt:
-        tStates += t.tStates;
         if constexpr (R == Rules::Z80Manual) {
             fetchPointer = op + 1;
             cpuHalted = true;
+            sampleLimit = 0;
         } else mainTable[op[0]]();
-        return;
+        return t.tStates;
     case TimingKind::EnableInterrupts:
-        tStates += t.tStates;
         mainTable[op[0]]();
-        if constexpr (R == Rules::Z80Manual) enableDelay = true;
-        return;
+        if constexpr (R == Rules::Z80Manual) {
+            enableDelay = true;
+            sampleLimit = 0;
+        }
+        return t.tStates;
     case TimingKind::ReturnFromInterrupt:
-        tStates += t.tStates;
         if constexpr (R == Rules::Z80Manual) {
             uint8_t interruptByte = regs.interruptByte;
             mainTable[op[0]]();
             regs.interruptByte = interruptByte;
         } else mainTable[op[0]]();
-        return;
-    default:
-        tStates += t.tStates;
-        mainTable[op[0]]();
-        return;
+        return t.tStates;
+    default: mainTable[op[0]](); return t.tStates;
     }
 }
 
@@ -124,13 +131,13 @@ template <Rules R>
 // by it, DJNZ took its jump when B is not 0 now). HALT under the manual's rules only moves
 // the fetch position, so it never reaches the key-event halt.
 template <Rules R>
-[[gnu::noinline]] void countedAtArrayEnd() {
+[[gnu::noinline]] uint32_t countedAtArrayEnd() {
     if constexpr (R == Rules::Z80Manual) {
         if (*fetchPointer == 0x76) {
-            tStates += mainTimings[0x76].tStates;
             ++fetchPointer;
             cpuHalted = true;
-            return;
+            sampleLimit = 0;
+            return mainTimings[0x76].tStates;
         }
     }
     const uint16_t bcBefore = bc();
@@ -138,33 +145,33 @@ template <Rules R>
     executeAtArrayEnd();
     const InstructionTiming t = resolveTiming(arrayEndBytes);
     switch (t.kind) {
-    case TimingKind::Conditional: tStates += conditionHolds(t.cc) ? t.taken : t.tStates; break;
-    case TimingKind::DecrementJump: tStates += regs.b != 0 ? t.taken : t.tStates; break;
-    case TimingKind::BlockRepeat:
-        tStates += blockPasses(arrayEndBytes[1], bcBefore) * t.taken - (t.taken - t.tStates);
-        break;
+    case TimingKind::Conditional: return conditionHolds(t.cc) ? t.taken : t.tStates;
+    case TimingKind::DecrementJump: return regs.b != 0 ? t.taken : t.tStates;
+    case TimingKind::BlockRepeat: return wholeBlockTStates(t, arrayEndBytes[1], bcBefore);
     case TimingKind::EnableInterrupts:
-        tStates += t.tStates;
-        if constexpr (R == Rules::Z80Manual) enableDelay = true;
-        break;
+        if constexpr (R == Rules::Z80Manual) {
+            enableDelay = true;
+            sampleLimit = 0;
+        }
+        return t.tStates;
     case TimingKind::ReturnFromInterrupt:
-        tStates += t.tStates;
         if constexpr (R == Rules::Z80Manual) regs.interruptByte = interruptByte;
-        break;
-    default: tStates += t.tStates; break;
+        return t.tStates;
+    default: return t.tStates;
     }
 }
 
+// Runs one instruction and returns its T-states.
 template <Rules R>
-inline void countedInstruction() {
+inline uint32_t countedInstruction() {
     const uint8_t* op = fetchPointer;
     if (op >= fetchLimit) [[unlikely]]
         return countedAtArrayEnd<R>();
-    const InstructionTiming& t = mainTimings[*op];
-    if (t.kind == TimingKind::Fixed) [[likely]] {
-        tStates += t.tStates;
-        mainTable[*op]();
-    } else countedSpecial<R>(op);
+    const uint32_t cost = mainFixedTStates[*op];
+    if (cost == 0) [[unlikely]]
+        return countedSpecial<R>(op);
+    mainTable[*op]();
+    return cost;
 }
 
 void acceptInterrupt() {
@@ -189,18 +196,19 @@ int32_t runCpuFor(uint64_t budget) {
     jumpTo(regs.pc);
     const uint64_t end = tStates + budget;
     for (;;) {
-        // The hot loop: poll, budget, fetch, count, dispatch.
-        while (noRequest() && tStates < end) [[likely]] countedInstruction<Rules::KeyEvents>();
+        // The hot loop: poll, budget, fetch, count, dispatch; the count in a register.
+        uint64_t t = tStates;
+        while (t < end && noRequest()) [[likely]] t += countedInstruction<Rules::KeyEvents>();
+        tStates = t;
         if (noRequest()) {
             syncProgramCounter();
             return 0;
         }
         switch (takeRequest()) {
         case RequestOutcome::Accepted:
-            tStates += interruptAcceptanceTStates;
-            countedInstruction<Rules::KeyEvents>();
+            tStates += interruptAcceptanceTStates + countedInstruction<Rules::KeyEvents>();
             break;
-        case RequestOutcome::Execute: countedInstruction<Rules::KeyEvents>(); break;
+        case RequestOutcome::Execute: tStates += countedInstruction<Rules::KeyEvents>(); break;
         case RequestOutcome::Poll: break;
         case RequestOutcome::Stopped: syncProgramCounter(); return ControlStop;
         case RequestOutcome::Illegal: syncProgramCounter(); return ControlIllegalOpcode;
@@ -234,7 +242,7 @@ int32_t runTimedCpuFor(uint64_t budget) {
             // EI's delay: the instruction after it runs before the line is sampled.
             enableDelay = false;
             if (!cpuHalted) {
-                countedInstruction<Rules::Z80Manual>();
+                tStates += countedInstruction<Rules::Z80Manual>();
                 continue;
             }
         }
@@ -259,9 +267,11 @@ int32_t runTimedCpuFor(uint64_t budget) {
             return 0;
         }
         // Until the next event or the budget's end, whichever is first, or until EI or HALT
-        // asks for the line to be sampled.
-        const uint64_t until = timedEvent.at < end ? timedEvent.at : end;
-        do countedInstruction<Rules::Z80Manual>();
-        while (tStates < until && !enableDelay && !cpuHalted && noRequest());
+        // asks for the line to be sampled (sampleLimit 0).
+        sampleLimit = timedEvent.at < end ? timedEvent.at : end;
+        uint64_t t = tStates;
+        do t += countedInstruction<Rules::Z80Manual>();
+        while (t < sampleLimit && noRequest());
+        tStates = t;
     }
 }
