@@ -58,10 +58,10 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
 // not taken yet (the last one of the ON-key sequence, say; the loop repaints when it takes it),
 // a stop or an illegal-opcode report.
 // In the hardware mode the machine keeps its own time and reads the held keys itself: the tick
-// only repaints (the LCD's shades change with every timer period).
+// only repaints, when the LCD's look has changed.
 void onTimer() {
     if (timingMode() == TimingMode::Hardware) {
-        frontEndHost.requestRepaint();
+        if (lcdLookChanged()) frontEndHost.requestRepaint();
         return;
     }
     if (keyTracker.isActive()) {

@@ -70,7 +70,8 @@ bool startEmulationThread();
 // wake the emulation thread. A halt (the sleeping processor is left asleep), an interrupt
 // request not yet taken (taking it repaints), a stop or an illegal-opcode report is left as it
 // is.
-// In the hardware timing mode the tick asks the host for a repaint and does nothing else.
+// In the hardware timing mode the tick asks the host for a repaint when the LCD's look has
+// changed (lcdLookChanged, frontend/timing_session.h) and does nothing else.
 void onTimer();
 
 // The one writer of pressedKey: stores `code` (0 for none) with an atomic exchange, then posts

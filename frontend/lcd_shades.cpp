@@ -1,6 +1,7 @@
 #include "frontend/lcd_shades.h"
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -38,16 +39,39 @@ void clearLcdSamples() {
         for (auto& word : sample) word.store(0, std::memory_order_relaxed);
 }
 
-void copyLcdShades(LcdShades& shades) {
-    std::memset(shades, 0, sizeof shades);
-    for (const auto& sample : samples) {
-        uint8_t picture[lcdBytes];
-        for (uint32_t w = 0; w < sampleWords; ++w) {
-            const uint64_t word = sample[w].load(std::memory_order_relaxed);
-            std::memcpy(picture + 8 * w, &word, 8);
-        }
-        for (uint32_t i = 0; i < lcdPixels; ++i) shades[i] += picture[i / 8] >> (7 - i % 8) & 1;
+// Eight pixels at a time: spread[byte] holds the byte's bits as eight bytes of 0 or 1, leftmost
+// first in memory, so that adding it to the shades' eight bytes counts them (a shade never
+// exceeds greySamples, so no byte overflows into the next).
+struct BitSpread {
+    uint64_t of[256];
+};
+
+constexpr BitSpread makeSpread() {
+    BitSpread spread{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        uint8_t bytes[8] = {};
+        for (unsigned bit = 0; bit < 8; ++bit) bytes[bit] = byte >> (7 - bit) & 1;
+        uint64_t word = 0;
+        for (unsigned at = 0; at < 8; ++at)
+            word |= uint64_t{bytes[at]}
+                    << (8 * (std::endian::native == std::endian::little ? at : 7 - at));
+        spread.of[byte] = word;
     }
+    return spread;
+}
+
+constexpr BitSpread spread = makeSpread();
+
+void copyLcdShades(LcdShades& shades) {
+    uint64_t counts[lcdBytes] = {};
+    for (const auto& sample : samples)
+        for (uint32_t w = 0; w < sampleWords; ++w) {
+            uint8_t bytes[8];
+            const uint64_t word = sample[w].load(std::memory_order_relaxed);
+            std::memcpy(bytes, &word, 8);
+            for (uint32_t b = 0; b < 8; ++b) counts[8 * w + b] += spread.of[bytes[b]];
+        }
+    std::memcpy(shades, counts, sizeof shades);
 }
 
 void shadesOfPicture(const uint8_t (&picture)[lcdBytes], LcdShades& shades) {

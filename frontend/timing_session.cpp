@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "core/control_word.h"
 #include "core/run_loop.h"
@@ -102,6 +103,18 @@ void sampleLcdPeriod() {
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
     sampleLcd(picture);
+}
+
+bool lcdLookChanged() {
+    static LcdShades shown;
+    static uint8_t shownContrast = 0xFF;  // no contrast yet: the first call reports a change
+    LcdShades now;
+    copyLcdShades(now);
+    const uint8_t contrast = lcdContrast();
+    if (contrast == shownContrast && std::memcmp(now, shown, sizeof now) == 0) return false;
+    std::memcpy(shown, now, sizeof now);
+    shownContrast = contrast;
+    return true;
 }
 
 bool changeTimingMode(TimingMode mode) {

@@ -51,6 +51,10 @@ int32_t runHardwareTiming();
 // becomes the newest sample of its shades.
 void sampleLcdPeriod();
 
+// Window thread, on the timer: whether the LCD looks other than at the last call (its shades or
+// the contrast), so that the window is repainted only then.
+bool lcdLookChanged();
+
 // Window thread: switches the running calculator (or the next one) to `mode`. Every key held
 // is let go first; a running thread is stopped and started again in the new mode, the machine
 // as it stands. False when the thread could not be stopped or started again.
