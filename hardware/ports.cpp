@@ -1,6 +1,5 @@
 #include "hardware/ports.h"
 
-#include "hardware/machine_files.h"
 #include "hardware/timing.h"
 
 std::atomic<int32_t> pressedKey{0};
@@ -20,8 +19,6 @@ void resetHardware() {
     onPressCount = 0;
     detachLinkCable();
     resetTiming();
-    setRomFileName(defaultRomFileName);
-    setStateFileName(defaultStateFileName);
 }
 
 // Every row's codes lie inside the block of eight codes 8r+1 to 8r+8, so the row a key could

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture.h"
-#include "frontend/host_services.h"
-#include "frontend/pacer.h"
-#include "frontend/skin_layout.h"
+#include "frontend/capture/capture.h"
+#include "frontend/host/host_services.h"
+#include "frontend/session/pacer.h"
+#include "frontend/skin/skin_layout.h"
 #include "hardware/timing.h"
 
 inline constexpr char applicationId[] = "org.abacore.Abacore";

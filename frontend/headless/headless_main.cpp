@@ -9,8 +9,8 @@
 // state files on every run. A processor that does not halt within the busy limit gets its ticks
 // on the clock from then on (50 ms each), with a note on stderr, so that every run ends.
 //
-// --timing hardware runs the calculator by its own clock (frontend/timing_session.h). In the
-// deterministic mode each tick grants the processor tickTStates and waits until it has run
+// --timing hardware runs the calculator by its own clock (frontend/session/timing_session.h). In
+// the deterministic mode each tick grants the processor tickTStates and waits until it has run
 // them: the timer and the ticks follow the T-states, so runs are byte-identical. --realtime
 // paces it against the clock at --speed. Pictures and the recording show the LCD's shades in
 // the contrast port 2 sets (a PBM its lit pixels).
@@ -24,21 +24,22 @@
 
 #include "core/registers.h"
 #include "core/run_loop.h"
-#include "frontend/capture.h"
-#include "frontend/close_decision.h"
-#include "frontend/emulation_control.h"
+#include "frontend/capture/capture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/headless/picture_files.h"
 #include "frontend/headless/runner_options.h"
-#include "frontend/illegal_opcode_report.h"
-#include "frontend/key_table.h"
-#include "frontend/key_tracker.h"
-#include "frontend/lcd_shades.h"
+#include "frontend/input/key_table.h"
+#include "frontend/input/key_tracker.h"
 #include "frontend/posix/posix_files.h"
-#include "frontend/program_version.h"
-#include "frontend/thread_host.h"
-#include "frontend/timing_session.h"
+#include "frontend/session/close_decision.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/session/illegal_opcode_report.h"
+#include "frontend/session/lcd_shades.h"
+#include "frontend/session/thread_host.h"
+#include "frontend/session/timing_session.h"
+#include "frontend/startup/program_version.h"
 #include "hardware/file_host.h"
 #include "hardware/lcd.h"
 #include "hardware/machine_files.h"

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/emulation_control.h"
-#include "frontend/key_table.h"
-#include "frontend/lcd_view.h"
-#include "frontend/skin_layout.h"
+#include "frontend/capture/lcd_picture.h"
+#include "frontend/capture/lcd_view.h"
+#include "frontend/input/key_table.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/skin/skin_layout.h"
 #include "frontend/win32/win32_program.h"
 #include "hardware/lcd.h"
 
@@ -59,7 +60,7 @@ void paintSkin(HDC dc) {
 
 // The LCD expanded by the portable front end into 32-bit pixels (blue, green, red, unused):
 // lit pixels white, dark ones black; in the hardware timing mode the grey shades at the
-// contrast (frontend/lcd_view.h). The pixels are kept for the next paint (96 KB times the
+// contrast (frontend/capture/lcd_view.h). The pixels are kept for the next paint (96 KB times the
 // scale's square, used on the window thread only).
 void paintLcd(HDC dc) {
     static std::vector<uint32_t> pixels;

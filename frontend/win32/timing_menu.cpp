@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "frontend/timing_session.h"
+#include "frontend/session/timing_session.h"
 
 namespace {
 

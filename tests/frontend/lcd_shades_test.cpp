@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "frontend/lcd_shades.h"
+#include "frontend/capture/lcd_view.h"
+#include "frontend/session/lcd_shades.h"
 
 namespace {
 

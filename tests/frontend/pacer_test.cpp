@@ -3,7 +3,7 @@
 // up 100 ms and no more; dueTime is the moment pacedBudget first allows a count.
 #include <gtest/gtest.h>
 
-#include "frontend/pacer.h"
+#include "frontend/session/pacer.h"
 #include "tests/test_names.h"
 
 namespace {

@@ -186,6 +186,24 @@ TEST_F(TimingTest, HaltWakesOnTheTimerAndReturnsAfterItself) {
     EXPECT_LT(tStates, budget + 4);
 }
 
+// The automatic power-off: LCD off, only ON let through, EI / HALT. The timer's ticks are lost;
+// ON wakes the processor at the next tick after the press, and the LCD comes back on.
+TEST_F(TimingTest, OnWakesAPoweredOffCalculator) {
+    loopForever(0x01, true);
+    place(0x0038, {0x3E, 0x0A, 0xD3, 0x03, 0xC9});  // LD A,0Ah; OUT (3),A; RET
+    place(0x0200, {0xFB, 0x76, 0x18, 0xFE});        // EI; HALT; JR $
+    regs.pc = 0x0200;
+    ASSERT_EQ(runMachineFor(20 * timerPeriodTStates), 0);
+    EXPECT_TRUE(cpuHalted);
+    EXPECT_FALSE(lcdEnabled());
+    setOnKeyHeld(true);
+    ASSERT_EQ(runMachineFor(timerPeriodTStates + 100), 0);
+    EXPECT_FALSE(cpuHalted);
+    EXPECT_TRUE(lcdEnabled());
+    EXPECT_EQ(regs.pc, 0x0202) << "back after the HALT";
+    EXPECT_FALSE(onInterruptPending()) << "the write with bit 0 clear acknowledged it";
+}
+
 TEST_F(TimingTest, HaltWithInterruptsDisabledHaltsForGood) {
     place(0x0200, {0xF3, 0x76});
     loopForever(0x0F, false);
