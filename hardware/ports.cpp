@@ -72,9 +72,7 @@ static uint8_t readKeypad() {
     return keyColumnMasks[size_t(k & 7)];
 }
 
-// IN 1 in the hardware mode: a held key pulls its column's bit low while its row is selected
-// (its keyRowMask bit clear).
-static uint8_t readHeldKeys(uint8_t keyRowMask) {
+uint8_t heldKeypadValue(uint8_t keyRowMask) {
     uint64_t held = heldKeys.load(std::memory_order_relaxed);
     uint8_t value = 0xFF;
     for (unsigned row = 0; row < keyRowRanges.size(); ++row)
@@ -109,7 +107,7 @@ uint8_t portIn(uint8_t port) {
     PortLatches& latches = portLatches();
     switch (port) {
     case 1:
-        if (timingMode() == TimingMode::Hardware) return readHeldKeys(latches.keyRowMask);
+        if (timingMode() == TimingMode::Hardware) return heldKeypadValue(latches.keyRowMask);
         return readKeypad();
     case 2: return latches.port2Latch & 0x1F;
     case 3:

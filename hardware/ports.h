@@ -49,6 +49,9 @@ inline PortLatches& portLatches() { return stateImage.latches; }
 void setKeyHeld(int32_t keyCode, bool held);
 void setOnKeyHeld(bool held);
 void releaseAllKeys();
+// Port 1 as the hardware mode reads it with this row mask: a held key pulls its column's bit
+// low while its row is selected (its keyRowMask bit clear).
+uint8_t heldKeypadValue(uint8_t keyRowMask);
 // Emulation thread: whether ON was pressed since the last call (the timer's question).
 bool takeOnKeyPress();
 

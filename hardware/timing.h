@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "hardware/ports.h"  // the held keys of the hardware mode
 #include "hardware/timing_mode.h"
 
 // While no emulation thread runs. Entering either mode clears the pending interrupts and a
