@@ -7,7 +7,6 @@
 #include "core/host_hooks.h"
 #include "core/memory.h"
 #include "core/run_loop_parts.h"
-#include "core/timed_run_loop.h"
 
 std::atomic<int32_t> controlWord{ControlNone};
 
@@ -126,8 +125,7 @@ void resetCore() {
     std::memset(romImage, 0, sizeof romImage);
     controlWord.store(ControlNone);
     illegalOpcodeSeen = false;
-    tStates = 0;
-    clearTimedCpuState();
+    resetCountingLoops();
     jumpTo(0x0000);
 }
 

@@ -20,6 +20,10 @@ enum class RequestOutcome { Execute, Accepted, Poll, Stopped, Illegal };
 // Acts on a non-zero control word (a halt sleeps in here until woken).
 RequestOutcome takeRequest();
 
+// The counting loops' state as at program start: tStates 0, no halt, no EI delay (resetCore;
+// core/timed_run_loop.cpp).
+void resetCountingLoops();
+
 // Executes the instruction at fetchPointer when it begins in the last bytes of its array, from
 // a copy of its bytes in arrayEndBytes (which still holds them afterwards).
 void executeAtArrayEnd();

@@ -191,6 +191,11 @@ void clearTimedCpuState() {
     enableDelay = false;
 }
 
+void resetCountingLoops() {
+    tStates = 0;
+    clearTimedCpuState();
+}
+
 int32_t runCpuFor(uint64_t budget) {
     illegalOpcodeSeen = false;
     jumpTo(regs.pc);

@@ -1,12 +1,38 @@
 #include "hardware/ports.h"
 
-#include "hardware/timing.h"
+#include "hardware/timing_mode.h"
 
 std::atomic<int32_t> pressedKey{0};
 bool coldStart = false;
 int32_t onPressCount = 0;
 
 static std::atomic<const LinkCableEnd*> linkCable{nullptr};
+
+// The hardware mode's keys: bit k - 1 for key code k; the ON key apart, with a press not yet
+// taken by the timer.
+static std::atomic<uint64_t> heldKeys{0};
+static std::atomic<bool> onHeld{false};
+static std::atomic<bool> onPressed{false};
+
+void setKeyHeld(int32_t keyCode, bool held) {
+    if (keyCode == onKeyCode) return setOnKeyHeld(held);
+    if (keyCode < 1 || keyCode > 56) return;
+    uint64_t bit = uint64_t(1) << (keyCode - 1);
+    if (held) heldKeys.fetch_or(bit);
+    else heldKeys.fetch_and(~bit);
+}
+
+void setOnKeyHeld(bool held) {
+    if (!held) onHeld.store(false);
+    else if (!onHeld.exchange(true)) onPressed.store(true);
+}
+
+void releaseAllKeys() {
+    heldKeys.store(0);
+    onHeld.store(false);
+}
+
+bool takeOnKeyPress() { return onPressed.exchange(false, std::memory_order_relaxed); }
 
 void attachLinkCable(const LinkCableEnd* end) { linkCable.store(end, std::memory_order_release); }
 void detachLinkCable() { linkCable.store(nullptr, std::memory_order_release); }
@@ -18,7 +44,9 @@ void resetHardware() {
     coldStart = false;
     onPressCount = 0;
     detachLinkCable();
-    resetTiming();
+    releaseAllKeys();
+    takeOnKeyPress();
+    resetTimingMode();
 }
 
 // Every row's codes lie inside the block of eight codes 8r+1 to 8r+8, so the row a key could
@@ -44,6 +72,27 @@ static uint8_t readKeypad() {
     return keyColumnMasks[size_t(k & 7)];
 }
 
+uint8_t heldKeypadValue(uint8_t keyRowMask) {
+    uint64_t held = heldKeys.load(std::memory_order_relaxed);
+    uint8_t value = 0xFF;
+    for (unsigned row = 0; row < keyRowRanges.size(); ++row)
+        if (!(keyRowMask >> row & 1)) value &= uint8_t(~(held >> (8 * row)));
+    return value;
+}
+
+// IN 3 in the hardware mode: ON not held, timer pending, LCD on, ON pending. The cold start's
+// ON hold shows in bit 3 as the key-events mode counts it, without an interrupt.
+static uint8_t readTimedPort3() {
+    bool onDown = onHeld.load(std::memory_order_relaxed);
+    if (coldStart && onPressCount < coldStartOnReads) {
+        ++onPressCount;
+        onDown = true;
+    }
+    return uint8_t((onDown ? 0 : 0x08) | (timerInterruptPending() ? 0x04 : 0) |
+                   (portLatches().port3Latch & 0x08 ? 0x02 : 0) |
+                   (onInterruptPending() ? 0x01 : 0));
+}
+
 // IN 3: after a cold start the ON key reads as held for the first coldStartOnReads reads, so
 // the firmware switches itself on; after that (and on a warm start) it follows the mouse.
 static uint8_t readOnKey() {
@@ -62,7 +111,7 @@ uint8_t portIn(uint8_t port) {
         return readKeypad();
     case 2: return latches.port2Latch & 0x1F;
     case 3:
-        if (timingMode() == TimingMode::Hardware) return timedPort3Value();
+        if (timingMode() == TimingMode::Hardware) return readTimedPort3();
         return readOnKey();
     case 5: return latches.romPage;
     case 6: return latches.port6Latch;
@@ -91,7 +140,7 @@ void portOut(uint8_t port, uint8_t value) {
         break;
     case 3:
         std::atomic_ref<uint8_t>(latches.port3Latch).store(value, std::memory_order_relaxed);
-        if (timingMode() == TimingMode::Hardware) timedPort3Written(value);
+        if (timingMode() == TimingMode::Hardware) acknowledgeInterrupts(value);
         break;
     case 5: latches.romPage = value & 0x07; break;
     case 6: latches.port6Latch = value; break;

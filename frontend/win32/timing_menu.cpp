@@ -8,17 +8,18 @@
 
 #include <string>
 
+#include "frontend/input/pc_keyboard.h"
+#include "frontend/session/emulation_control.h"
 #include "frontend/session/timing_session.h"
 
 namespace {
 
 // System-menu identifiers keep their low four bits clear: WM_SYSCOMMAND uses those itself.
-constexpr UINT commandSpeedFirst = 0x0310;  // + 0x10 for each speed, in EmulationSpeed order
-constexpr UINT commandKeyEvents = 0x0360;
-constexpr UINT commandHardware = 0x0370;
+constexpr UINT commandSpeedFirst = 0x0410;  // + 0x10 for each speed, in EmulationSpeed order
+constexpr UINT commandKeyEvents = 0x0460;
+constexpr UINT commandHardware = 0x0470;
 constexpr UINT commandStep = 0x10;
 
-constexpr char registryKey[] = "Software\\Abacore";
 constexpr char timingValue[] = "Timing";
 constexpr char speedValue[] = "Speed";
 
@@ -39,31 +40,6 @@ HMENU speedMenu = nullptr;
 HMENU timingMenu = nullptr;
 std::string shownMark;
 
-std::string readValue(const char* name) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, registryKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "";
-    char text[32] = "";
-    DWORD type = 0, size = sizeof text - 1;
-    const LONG read =
-        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-    RegCloseKey(key);
-    if (read != ERROR_SUCCESS || type != REG_SZ) return "";
-    text[size < sizeof text ? size : sizeof text - 1] = '\0';
-    return text;
-}
-
-// Not remembering is no error: the next start takes the defaults.
-void writeValue(const char* name, const char* text) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, registryKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                   static_cast<DWORD>(std::string(text).size() + 1));
-    RegCloseKey(key);
-}
-
 UINT speedCommand(size_t at) { return commandSpeedFirst + static_cast<UINT>(at) * commandStep; }
 
 void showChoices() {
@@ -80,8 +56,8 @@ void showChoices() {
 }  // namespace
 
 void loadTimingChoices() {
-    if (readValue(timingValue) == "hardware") setTimingMode(TimingMode::Hardware);
-    const std::string speed = readValue(speedValue);
+    if (readSetting(timingValue) == "hardware") setTimingMode(TimingMode::Hardware);
+    const std::string speed = readSetting(speedValue);
     for (const SpeedEntry& entry : speedEntries)
         if (speed == entry.name) setEmulationSpeed(entry.speed);
 }
@@ -105,7 +81,7 @@ bool onTimingCommand(UINT command) {
     for (size_t at = 0; at < std::size(speedEntries); ++at) {
         if (command != speedCommand(at)) continue;
         setEmulationSpeed(speedEntries[at].speed);
-        writeValue(speedValue, speedEntries[at].name);
+        writeSetting(speedValue, speedEntries[at].name);
         showChoices();
         showWindowTitle();
         return true;
@@ -120,7 +96,7 @@ bool onTimingCommand(UINT command) {
                     windowCaption, MB_OK | MB_ICONERROR);
         return true;
     }
-    writeValue(timingValue, mode == TimingMode::Hardware ? "hardware" : "keys");
+    writeSetting(timingValue, mode == TimingMode::Hardware ? "hardware" : "keys");
     showChoices();
     showWindowTitle();
     InvalidateRect(mainWindow, nullptr, FALSE);

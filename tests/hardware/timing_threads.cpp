@@ -29,6 +29,10 @@ TEST(TimingThreads, TheWindowThreadHoldsKeysAndPaintsWhileTheTimerRuns) {
     std::copy(std::begin(program), std::end(program), romImage);
     std::copy(std::begin(handler), std::end(handler), romImage + 0x38);
     regs.pc = 0;
+    // The window thread goes on until the processor has run a number of periods.
+    static std::atomic<unsigned> periods{0};
+    periods = 0;
+    onTimerPeriod = [] { periods.fetch_add(1, std::memory_order_relaxed); };
     std::atomic<int32_t> result{-1};
     std::thread processor([&] {
         int32_t r = 0;
@@ -37,7 +41,7 @@ TEST(TimingThreads, TheWindowThreadHoldsKeysAndPaintsWhileTheTimerRuns) {
     });
     uint8_t picture[lcdBytes];
     unsigned frames = 0, contrastSum = 0;
-    for (; frames < 20000; ++frames) {
+    for (; frames < 2000 || periods.load(std::memory_order_relaxed) < 100; ++frames) {
         setKeyHeld(int32_t(frames % 57), frames % 2 == 0);
         setOnKeyHeld(frames % 5 == 0);
         copyLcdPicture(picture);
@@ -48,5 +52,6 @@ TEST(TimingThreads, TheWindowThreadHoldsKeysAndPaintsWhileTheTimerRuns) {
     EXPECT_EQ(result.load(), ControlStop);
     EXPECT_GT(tStates, 0u);
     EXPECT_LE(contrastSum, frames * (31u + 6u));
+    onTimerPeriod = nullptr;
     resetHardware();
 }
