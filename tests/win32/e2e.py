@@ -2197,13 +2197,6 @@ SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x120
            "dpi_changed": "1024x1700", "scale": "1400x1500"}
 DPIS = {"dpi_192": 192}
 
-def registry_value(session, name):
-    result = subprocess.run(["wine", "reg", "query", r"HKCU\Software\Abacore", "/v", name],
-                            env=session.env, capture_output=True, text=True, timeout=30)
-    match = re.search(name + r"\s+REG_SZ\s+(.*)", result.stdout)
-    return match.group(1).strip() if match else None
-
-
 def case_hardware_timing(session):
     """The hardware timer remembered in the registry: the test firmware starts its hardware
     page, whose three pictures flipped at 200 Hz show as the headless runner's shades, LCD
