@@ -80,6 +80,14 @@ void deliverKey(uint8_t code);
 // by itself; false when there was no thread or it had to be terminated.
 bool stopEmulation();
 
+// The stop before a save, which must not lose the calculator: posts ControlStop and waits up
+// to stopWaitMilliseconds. When the thread ended, releases it as stopEmulation does: true.
+// When it did not (it is frozen, or busy beyond the wait), the stop request is withdrawn (the
+// control word holds again what it held before, a halt included) and the thread is kept, so
+// that it runs on when it comes back: false, emulationThread unchanged. Never terminates the
+// thread. False without a thread.
+bool stopEmulationKeepingIt();
+
 // The front end as at program start: no emulation thread, no run result, the ROM not failed,
 // an idle key tracker and a close sequence with nothing open and no host's boxes
 // (frontend/closing.h). The installed host services stay. For tests, never while an emulation
