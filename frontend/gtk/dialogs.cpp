@@ -364,10 +364,10 @@ GdkTexture* programLogo() {
     const bool read = gdk_pixbuf_loader_write(loader, programIconIco, programIconIcoSize, nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* icon = read && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    GdkPixbuf* large = icon ? gdk_pixbuf_scale_simple(icon, 2 * gdk_pixbuf_get_width(icon),
-                                                      2 * gdk_pixbuf_get_height(icon),
-                                                      GDK_INTERP_NEAREST)
-                            : nullptr;
+    GdkPixbuf* large =
+        icon ? gdk_pixbuf_scale_simple(icon, 2 * gdk_pixbuf_get_width(icon),
+                                       2 * gdk_pixbuf_get_height(icon), GDK_INTERP_NEAREST)
+             : nullptr;
     g_object_unref(loader);
     if (!large) return nullptr;
     GdkTexture* texture = gdk_texture_new_for_pixbuf(large);

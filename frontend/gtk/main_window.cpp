@@ -37,8 +37,7 @@ constexpr int chromeAllowanceWidth = 12, chromeAllowanceHeight = 60;
 GdkMonitor* windowMonitor() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return nullptr;
-    GdkSurface* surface =
-        mainWindow ? gtk_native_get_surface(GTK_NATIVE(mainWindow)) : nullptr;
+    GdkSurface* surface = mainWindow ? gtk_native_get_surface(GTK_NATIVE(mainWindow)) : nullptr;
     if (surface) {
         if (GdkMonitor* monitor = gdk_display_get_monitor_at_surface(display, surface))
             return GDK_MONITOR(g_object_ref(monitor));
@@ -64,8 +63,7 @@ bool workArea(GdkRectangle& area) {
 void chromeSize(int& width, int& height) {
     width = chromeAllowanceWidth;
     height = chromeAllowanceHeight;
-    GdkSurface* surface =
-        mainWindow ? gtk_native_get_surface(GTK_NATIVE(mainWindow)) : nullptr;
+    GdkSurface* surface = mainWindow ? gtk_native_get_surface(GTK_NATIVE(mainWindow)) : nullptr;
     if (!surface || !calculatorArea || !gtk_widget_get_mapped(calculatorArea)) return;
     const int areaWidth = gtk_widget_get_width(calculatorArea);
     const int areaHeight = gtk_widget_get_height(calculatorArea);

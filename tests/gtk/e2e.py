@@ -44,6 +44,7 @@ KEY_ENTER = (181, 427, 223, 446)
 KEY_STAT = (50, 252, 92, 271)
 KEY_UP = (161, 185, 202, 204)
 KEY_F5 = (181, 161, 223, 180)
+KEY_ON = (7, 427, 49, 446)
 
 # The LCD's colours: (lit, dark) for a set and a clear bit of the display memory.
 GREY_GREEN = ((0x1E, 0x22, 0x26), (0x96, 0xA6, 0x8A))
@@ -555,7 +556,8 @@ def case_pc_keys(session):
     """PC keys reach the firmware: Return gives key code 9, once however long it is held (the
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
     of nothing, then every tick) and stops when the pointer leaves the window or another window
-    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON."""
+    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON, drawn raised again
+    once released."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -616,6 +618,7 @@ def case_pc_keys(session):
     check(lit_count(off.read_lcd(GREY_GREEN)) == 0, "Escape (EXIT) did not switch the LCD off")
     session.key(window, "F12")
     on = settled(session, window, "lcd-on-again", lit=True)
+    on.expect_edge(KEY_ON, RAISED, "ON after F12 switched the LCD on")
     found = variables(save_and_read(session, program, window, on, GREY_GREEN, "after ON"))
     check(found["on"] >= 1, f"the ON key was not seen: {found}")
 
@@ -1167,7 +1170,7 @@ def case_link_receive(session):
 
 def case_link_failures(session):
     """A cancelled or failed transfer shows its message and the calculator runs on: a receive
-    cancelled with the bar's button, a send the calculator never answers (5 s), a send
+    cancelled with the bar's button (said in the bar, no box), a send the calculator never answers (5 s), a send
     cancelled from the menu, a calculator file with a bad checksum (refused at once, nothing
     armed), and the firmware answering EXIT (its partner mode 2)."""
     copy_fixtures(session, ".", "group.85g", "prog1.85p")
@@ -1188,8 +1191,13 @@ def case_link_failures(session):
     bar_shown(session, window, height)
     taller = session.window_size(window)[1]
     session.click(window, width - 40, taller - 20)  # the bar's Cancel, at its right end
-    link_message(session, program, window, "The transfer was cancelled", ["Receiving cancelled."])
+    # The user knows: the outcome stands in the bar for a while, no box to close.
+    expect_output(session, program, "abacore: The transfer was cancelled: Receiving cancelled.\n")
+    session.screenshot(window, "cancelled-in-bar")
+    check(session.window_size(window)[1] > height, "the bar went at once")
+    check(session.search(TITLE_RE) == [window], "a box opened for the bar's own Cancel")
     bar_gone(session, window, height)
+    check(session.search(TITLE_RE) == [window], "a box opened for the bar's own Cancel")
     runs_on("receive-cancelled")
 
     prog1 = session.path("prog1.85p")
@@ -1239,8 +1247,8 @@ def case_link_failures(session):
 # ---- screen capture ----------------------------------------------------------------------------
 
 # The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
-# apart, on the row under Record GIF...
-SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 366, 22, 36
+# apart, on the row under Record GIF... and the row's label "Picture size".
+SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 393, 22, 36
 
 
 # A file in a folder where nobody may create one, root included (the GTK chooser itself refuses a
