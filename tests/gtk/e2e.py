@@ -623,6 +623,13 @@ def case_pc_keys(session):
     check(found["on"] >= 1, f"the ON key was not seen: {found}")
 
 
+def transient_for(session, window):
+    text = subprocess.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], env=session.env,
+                          capture_output=True, text=True, timeout=20).stdout
+    match = re.search(r"window id # (0x[0-9a-f]+)", text)
+    return int(match.group(1), 16) if match else None
+
+
 def case_save(session):
     """Ctrl+Q asks; Cancel (Escape) keeps the calculator running, No ends without writing (asked
     by the header bar's close button), Yes writes 32800 bytes that the next start resumes (here
@@ -630,6 +637,7 @@ def case_save(session):
     program, window = start_firmware(session)
     prompt = prompt_of(session, window)
     session.screenshot(prompt, "prompt")
+    check(transient_for(session, prompt) == window, "the prompt is not the window's dialog")
     answer(session, prompt, "cancel")
     session.wait_gone(prompt)
     time.sleep(0.3)
@@ -754,8 +762,9 @@ def case_no_rom(session):
 
 
 def case_single_copy(session):
-    """A second start hands its arguments to the first copy (here its scale) and ends with 0;
-    the first comes to the front, and with it its open prompt."""
+    """A second start hands its arguments to the first copy (here its scale) and ends with 0,
+    without a box when it named no file (a --demo is refused in words of its own); the first
+    comes to the front, and with it its open prompt."""
     check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
     first, window = start_firmware(session, "--scale", "1")
     cover = subprocess.Popen(["xmessage", "-geometry", "400x300+0+0", "a window on top"],
@@ -774,6 +783,17 @@ def case_single_copy(session):
     time.sleep(0.3)
     view_of(session, window, "raised-2x", 2).expect_skin()
     check(first.poll() is None, "the first copy ended")
+    time.sleep(0.5)
+    check(session.search(TITLE_RE) == [window] and "not used" not in session.output(first),
+          "a box for a second start that named no file")
+    demo = session.start("--demo")
+    check(session.wait_exit(demo) == 0, "the --demo copy's exit code")
+    expect_output(session, first, "The demo is not started, so that the running calculator is "
+                                  "not replaced.")
+    check("files named" not in session.output(first), "--demo was taken for a file")
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
 
     prompt = prompt_of(session, window)
     session.xdotool("windowraise", str(covering))
@@ -789,7 +809,7 @@ def case_single_copy(session):
 
 def case_open_with(session):
     """A file handed over by a second start while the calculator runs (as a file manager's
-    "Open with" does) is taken as a dropped file is: a file that is no ROM image is refused with
+    "Open with" does: a name alone or a file:// URI) is taken as a dropped file is: a file that is no ROM image is refused with
     the reason, a calculator file goes to the link cable (a broken one is refused with the
     reason, nothing sent), a ROM image is offered; accepted, the running calculator is asked
     about first, and the new one starts afresh."""
@@ -803,19 +823,27 @@ def case_open_with(session):
     session.key(window, "Return")
     settled(session, window, "return", unlike=before)
 
-    for name, text in [("short.rom", '"{}" holds 1000 bytes; a TI-85 ROM image holds 131072.'),
-                       ("prog.85p", "{}: the data section holds 0 bytes but 14 more bytes follow "
-                                    "it; nothing of it is sent.")]:
-        second = session.start("--rom", name)
-        check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
+    # A name alone (relative to the second start's folder), a file:// URI (its escapes read),
+    # a URI of no file of this computer.
+    session.write("a prog.85p", session.read("prog.85p"))
+    uri = "file://" + session.path("a prog.85p").replace(" ", "%20")
+    for argument, text in [
+            ("short.rom", '"' + session.path("short.rom") + '" holds 1000 bytes; a TI-85 ROM '
+                          'image holds 131072.'),
+            (uri, session.path("a prog.85p") + ": the data section holds 0 bytes but 14 more "
+                                               "bytes follow it; nothing of it is sent."),
+            ("http://example.com/x.85p", '"http://example.com/x.85p": only files of this '
+                                         'computer can be opened.')]:
+        second = session.start(argument)
+        check(session.wait_exit(second) == 0, f"the second copy's exit code ({argument})")
         message = dialog_of(session, window)
-        expect_output(session, program, text.format(session.path(name)))
-        session.screenshot(message, "message-" + name)
+        expect_output(session, program, text)
+        session.screenshot(message, "message")
         session.key(message, "Return")
         session.wait_gone(message)
         check(program.poll() is None, "the calculator ended")
 
-    second = session.start("--rom", "other.rom")
+    second = session.start("other.rom")
     check(session.wait_exit(second) == 0, "the second copy's exit code (other.rom)")
     offer = dialog_of(session, window)
     session.screenshot(offer, "offer")
@@ -1472,7 +1500,75 @@ def case_capture_gif(session):
     check(os.listdir(pictures) == [os.path.basename(name)], f"files in Pictures: {os.listdir(pictures)}")
 
 
-SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
+def case_open_first(session):
+    """The first start's files to open: a ROM image named alone starts (no ROM image in the
+    data folder, no dialog); a calculator file beside --demo is sent to the demo's F1."""
+    shutil.copy(session.args.firmware, session.path("mine.rom"))
+    program, window = start_main(session, "mine.rom", "--ram", "state.bin")
+    settled(session, window, "started", lit=True)
+    check(session.search(TITLE_RE) == [window], "a dialog opened")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    copy_fixtures(session, ".", "prog1.85p")
+    program, window = start_main(session, "--demo", "--ram", "demo.bin", "file://" +
+                                 session.path("prog1.85p"))
+    before = settled(session, window, "demo", lit=True).read_lcd(GREY_GREEN)
+    session.key(window, "F1")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({session.path('prog1.85p')})."])
+    settled(session, window, "received", unlike=before)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_fitting_scales(session):
+    """On a 1920 x 1080 screen 3x does not fit: --scale 3 shows 2x and says why, Ctrl+3 is
+    refused with the reason, the menu's 3x stands greyed with it; 1x and 2x are chosen."""
+    program, window = start_firmware(session, "--scale", "3", scale=2)
+    expect_output(session, program, "abacore: the window at 3x does not fit the screen: shown "
+                                    "at 2x")
+    width, height = session.window_size(window)
+    check(height <= 1080 and height >= 2 * SKIN_H, f"the window at 2x is {width} x {height}")
+    session.key(window, "ctrl+3")
+    expect_output(session, program, "abacore: the window at 3x does not fit the screen\n")
+    time.sleep(0.3)
+    check(session.window_size(window) == (width, height), "Ctrl+3 changed the window")
+    session.key(window, "F10")
+    menu = popup_of(session)
+    time.sleep(0.3)
+    session.screenshot(menu, "menu")
+    session.key(window, "Escape")
+    session.wait_gone(menu)
+    session.key(window, "ctrl+1")
+    wait_for("the window at 1x", lambda: session.window_size(window)[1] < 2 * SKIN_H, 10)
+    session.key(window, "ctrl+2")
+    wait_for("the window at 2x", lambda: session.window_size(window) == (width, height), 10)
+    view = view_of(session, window, "2x", 2)
+    view.expect_skin()
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_no_session_bus(session):
+    """Without a session bus the program runs on its own: one line says so, and GTK's warning
+    about it does not appear; a second start opens a window of its own."""
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + session.path("no-bus")
+    program, window = start_firmware(session)
+    second = session.start("--demo", "--ram", "demo.bin")
+    other = session.wait_window(TITLE_RE, other_than=(window,))
+    for copy in (program, second):
+        lines = session.output(copy).splitlines()
+        check(len(lines) == 1 and lines[0].startswith("abacore: no session bus (") and
+              lines[0].endswith("): this copy runs on its own, and another start opens a "
+                                "window of its own"), f"the output: {lines}")
+    for copy, shown in ((second, other), (program, window)):
+        answer(session, prompt_of(session, shown), "no")
+        check(session.wait_exit(copy) == 0, "exit code after No")
+
+
+SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024",
+           "fitting_scales": "1920x1080"}
 
 CASES = {
     "window": case_window,
@@ -1485,6 +1581,9 @@ CASES = {
     "illegal_opcode": case_illegal_opcode,
     "menu": case_menu,
     "open_with": case_open_with,
+    "open_first": case_open_first,
+    "fitting_scales": case_fitting_scales,
+    "no_session_bus": case_no_session_bus,
     "command_line": case_command_line,
     "link_send": case_link_send,
     "link_receive": case_link_receive,
