@@ -35,7 +35,7 @@ PromptOutcome answerSavePrompt(PromptAnswer answer) {
 void formatStopFailedMessage(char (&text)[saveFailedMessageCapacity]) {
     std::snprintf(text, sizeof text,
                   "The calculator state could not be saved to %s: the calculator did not stop "
-                  "within %u seconds. It keeps running; try again in a moment, or close with No.",
+                  "within %u seconds. Try again in a moment, or close with No.",
                   stateFileName(), unsigned(stopWaitMilliseconds / 1000));
 }
 

@@ -42,6 +42,6 @@ inline constexpr size_t saveFailedMessageCapacity = 1024;
 void formatSaveFailedMessage(char (&text)[saveFailedMessageCapacity]);
 
 // For the error box after StopFailed: "The calculator state could not be saved to
-// <stateFileName>: the calculator did not stop within 4 seconds. It keeps running; try again
-// in a moment, or close with No."
+// <stateFileName>: the calculator did not stop within 4 seconds. Try again in a moment, or
+// close with No."
 void formatStopFailedMessage(char (&text)[saveFailedMessageCapacity]);

@@ -133,8 +133,8 @@ TEST_P(ClosingTest, AStopThatTimesOutIsReportedAndTheCalculatorIsKept) {
     ASSERT_EQ(shown.boxes.size(), 2u);
     EXPECT_EQ(shown.boxes[1], "failed: The calculator state could not be saved to " +
                                   std::string(stateFileName()) +
-                                  ": the calculator did not stop within 4 seconds. It keeps "
-                                  "running; try again in a moment, or close with No.");
+                                  ": the calculator did not stop within 4 seconds. Try again "
+                                  "in a moment, or close with No.");
     dismiss();
     EXPECT_FALSE(saved());
     EXPECT_EQ(shown.closes, 0);

@@ -1567,6 +1567,65 @@ def case_no_session_bus(session):
         check(session.wait_exit(copy) == 0, "exit code after No")
 
 
+class Frozen:
+    """The program's threads but the window thread and GLib's own (gmain, gdbus), the emulation
+    thread among them, held by ptrace (each seized and interrupted alone: the rest of the
+    process runs on) until thaw()."""
+
+    PTRACE_DETACH, PTRACE_SEIZE, PTRACE_INTERRUPT = 17, 0x4206, 0x4207
+    WALL = 0x40000000
+
+    def __init__(self, pid):
+        import ctypes
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p,
+                                     ctypes.c_void_p]
+        self.tids = []
+        for name in sorted(os.listdir(f"/proc/{pid}/task"), key=int):
+            tid = int(name)
+            with open(f"/proc/{pid}/task/{name}/comm") as f:
+                comm = f.read().strip()
+            if tid == pid or comm in ("gmain", "gdbus"):
+                continue
+            check(self.libc.ptrace(self.PTRACE_SEIZE, tid, None, None) == 0,
+                  f"ptrace cannot seize thread {tid} ({comm}): errno {ctypes.get_errno()}")
+            self.tids.append(tid)
+            self.libc.ptrace(self.PTRACE_INTERRUPT, tid, None, None)
+            os.waitpid(tid, self.WALL)
+        check(self.tids, "no thread to freeze")
+
+    def thaw(self):
+        for tid in self.tids:
+            self.libc.ptrace(self.PTRACE_DETACH, tid, None, None)
+        self.tids = []
+
+
+def case_frozen_save(session):
+    """Yes while the emulation thread is frozen (it cannot stop within the 4 s wait): the state
+    is not thrown away: the error names the file and why, the window stays, nothing is written;
+    thawed, the calculator runs on, and Yes saves."""
+    program, window = start_firmware(session)
+    frozen = Frozen(program.pid)
+    try:
+        answer(session, prompt_of(session, window), "yes")
+        expect_output(session, program, "The calculator state could not be saved to "
+                                        f"{session.path('state.bin')}: the calculator did not "
+                                        "stop within 4 seconds.")
+        error = dialog_of(session, window)
+        session.screenshot(error, "error")
+        check(program.poll() is None, "the program ended")
+        check(not os.path.exists(session.path("state.bin")), "a state file was written")
+    finally:
+        frozen.thaw()
+    session.key(error, "Return")
+    session.wait_gone(error)
+    before = view_of(session, window, "thawed", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    view = settled(session, window, "runs-on", unlike=before)
+    found = variables(save_and_read(session, program, window, view, GREY_GREEN, "thawed"))
+    check(found["last"] == 9, f"the calculator did not run on: {found}")
+
+
 SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024",
            "fitting_scales": "1920x1080"}
 
@@ -1584,6 +1643,7 @@ CASES = {
     "open_first": case_open_first,
     "fitting_scales": case_fitting_scales,
     "no_session_bus": case_no_session_bus,
+    "frozen_save": case_frozen_save,
     "command_line": case_command_line,
     "link_send": case_link_send,
     "link_receive": case_link_receive,
