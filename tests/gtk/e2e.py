@@ -27,7 +27,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import Failure, Picture, check, log, start_xvfb, wait_for  # noqa: E402
+from e2e_support import Failure, Frozen, Picture, check, log, start_xvfb, wait_for  # noqa: E402
 
 TITLE_RE = r"^Abacore 1\.0$"
 PROMPT_RE = r"^Abacore$"
@@ -1567,45 +1567,12 @@ def case_no_session_bus(session):
         check(session.wait_exit(copy) == 0, "exit code after No")
 
 
-class Frozen:
-    """The program's threads but the window thread and GLib's own (gmain, gdbus), the emulation
-    thread among them, held by ptrace (each seized and interrupted alone: the rest of the
-    process runs on) until thaw()."""
-
-    PTRACE_DETACH, PTRACE_SEIZE, PTRACE_INTERRUPT = 17, 0x4206, 0x4207
-    WALL = 0x40000000
-
-    def __init__(self, pid):
-        import ctypes
-        self.libc = ctypes.CDLL(None, use_errno=True)
-        self.libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p,
-                                     ctypes.c_void_p]
-        self.tids = []
-        for name in sorted(os.listdir(f"/proc/{pid}/task"), key=int):
-            tid = int(name)
-            with open(f"/proc/{pid}/task/{name}/comm") as f:
-                comm = f.read().strip()
-            if tid == pid or comm in ("gmain", "gdbus"):
-                continue
-            check(self.libc.ptrace(self.PTRACE_SEIZE, tid, None, None) == 0,
-                  f"ptrace cannot seize thread {tid} ({comm}): errno {ctypes.get_errno()}")
-            self.tids.append(tid)
-            self.libc.ptrace(self.PTRACE_INTERRUPT, tid, None, None)
-            os.waitpid(tid, self.WALL)
-        check(self.tids, "no thread to freeze")
-
-    def thaw(self):
-        for tid in self.tids:
-            self.libc.ptrace(self.PTRACE_DETACH, tid, None, None)
-        self.tids = []
-
-
 def case_frozen_save(session):
     """Yes while the emulation thread is frozen (it cannot stop within the 4 s wait): the state
     is not thrown away: the error names the file and why, the window stays, nothing is written;
     thawed, the calculator runs on, and Yes saves."""
     program, window = start_firmware(session)
-    frozen = Frozen(program.pid)
+    frozen = Frozen(program.pid, keep=("gmain", "gdbus"))
     try:
         answer(session, prompt_of(session, window), "yes")
         expect_output(session, program, "The calculator state could not be saved to "
