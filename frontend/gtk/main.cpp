@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/posix/posix_files.h"
-#include "frontend/program_options.h"
-#include "frontend/rom_check.h"
+#include "frontend/session/closing.h"
+#include "frontend/startup/program_options.h"
+#include "frontend/startup/rom_check.h"
 
 GtkApplication* application = nullptr;
 

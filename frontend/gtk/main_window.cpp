@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/key_tracker.h"
-#include "frontend/program_options.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/input/pc_keyboard.h"
+#include "frontend/session/closing.h"
+#include "frontend/startup/program_options.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
@@ -229,6 +230,7 @@ GMenuModel* buildMenu() {
 void pressAt(double x, double y) {
     int32_t pictureX, pictureY;
     areaToPicture(x, y, pictureX, pictureY);
+    altInterrupted();
     keyTracker.press(tableXOf(gtkSkin, pictureX), pictureY);
 }
 
