@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick
-  libgtk-4-dev dbus dbus-daemon x11-utils xclip
+  libgtk-4-dev libglib2.0-bin dbus dbus-daemon x11-utils xclip
   z80dasm binutils-z80
   nsis zip reuse appstream desktop-file-utils lintian help2man shared-mime-info libxml2-utils
   emscripten node-acorn chromium

@@ -56,6 +56,7 @@ gboolean tick(gpointer) {
 
 guint inhibitCookie = 0;
 bool running = false;
+bool runningDemo = false;  // the calculator that runs is the demo
 bool switchPending = false;
 RomChoice pendingChoice;
 
@@ -85,9 +86,21 @@ int loadChosenRom(const RomChoice& choice, std::string& reason) {
     return check.problem == RomProblem::WrongVersion ? -2 : -1;
 }
 
+// The header bar's line for what runs now.
+void showChoice(const RomChoice& choice) {
+    if (choice.demo) {
+        showWhatRuns("Demo");
+        return;
+    }
+    gchar* base = g_path_get_basename(choice.romName.c_str());
+    showWhatRuns(base);
+    g_free(base);
+}
+
 void startWith(const RomChoice& choice, StartState state) {
     letGoOfPcKeys();
     running = false;
+    showWhatRuns("No ROM image");
     const std::string romName = choice.demo ? "the built-in test firmware" : choice.romName;
     if (!setRomFileName(romName)) {
         romFailed = true;
@@ -124,6 +137,8 @@ void startWith(const RomChoice& choice, StartState state) {
         return;
     }
     running = true;
+    runningDemo = choice.demo;
+    showChoice(choice);
     inhibitLogout();
     if (!stateProblem.empty())
         showMessage(GTK_MESSAGE_WARNING, "The calculator starts afresh",
@@ -163,6 +178,8 @@ void stopTimer() {
 void startCalculator(const RomChoice& choice) { startWith(choice, StartState::FromStateFile); }
 
 bool calculatorRunning() { return running; }
+
+bool demoRunning() { return running && runningDemo; }
 
 void switchCalculator(const RomChoice& choice) {
     if (closeInProgress()) {

@@ -85,6 +85,8 @@ void showAtScale(uint32_t scale, bool remember);
 void showSpeedInTitle();
 // Shows the main window, and the dialog open over it, in front.
 void presentProgram();
+// The header bar's line under the title: the ROM image's file name, "Demo", or nothing.
+void showWhatRuns(const std::string& text);
 // The dialog that a second start brings to the front with the window (null when none).
 extern GtkWindow* openDialog;
 void setOpenDialog(GtkWindow* dialog);
@@ -111,6 +113,8 @@ void startCalculator(const RomChoice& choice);
 void switchCalculator(const RomChoice& choice);
 // True while a calculator runs (a usable ROM was started).
 bool calculatorRunning();
+// True while the calculator that runs is the demo.
+bool demoRunning();
 // The host's closeWindow: ends the program, or starts the calculator that a switch waits for.
 void endCalculatorSession();
 // A switch waiting for the close sequence is given up (the prompt was cancelled, a save failed).

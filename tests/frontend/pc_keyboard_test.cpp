@@ -104,7 +104,14 @@ TEST_F(PcKeyboardTest, ALetterPressesItsAlphaKeyAndF12TheOnSequenceWithTheLcdOff
     setLcd(false);
     pcKeyPressed(PcKey::F12);
     EXPECT_EQ(fake.pauses.size(), KeyTracker::onSequenceInterrupts - 1);
+    EXPECT_EQ(fake.edges.back(), (Edge{onKeyCode, KeyLook::Pressed}));
     pcKeyReleased(PcKey::F12);
+    EXPECT_EQ(fake.edges.back(), (Edge{onKeyCode, KeyLook::Raised}));  // not left drawn pressed
+    // Any key pressed with the LCD off delivers nothing, and comes up with its release.
+    pcKeyPressed(PcKey::Enter);
+    pcKeyReleased(PcKey::Enter);
+    EXPECT_EQ(fake.edges.back(), (Edge{9, KeyLook::Raised}));
+    EXPECT_FALSE(keyTracker.isActive());
 }
 
 // Shift let go first: the key's release types 9 now, but its code still releases the "(".

@@ -165,9 +165,8 @@ struct SkinCase {
 const SkinCase windowsCase{
     "skin.bmp", readBitmap, {231, 463, {19, 13, 211, 141}, 0}, {20, 13, 28, 27}};
 // The display area 256 x 128: each LCD pixel 2 x 2; 32 columns of face on either side of the
-// key area.
-const SkinCase gtkCase{
-    "skin-gtk.png", readPng, {295, 463, {19, 13, 275, 141}, 32}, {21, 13, 31, 27}};
+// key area; no cursor beside the notice.
+const SkinCase gtkCase{"skin-gtk.png", readPng, {295, 463, {19, 13, 275, 141}, 32}, {0, 0, 0, 0}};
 
 bool operator==(const KeyBounds& a, const KeyBounds& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
