@@ -18,3 +18,6 @@ uint8_t pixelAt(const Canvas& canvas, int x, int y);
 
 // Fills left <= x < right, top <= y < bottom.
 void fillRect(Canvas& canvas, int left, int top, int right, int bottom, uint8_t colour);
+
+// The picture enlarged by a whole factor, each pixel a square block of factor x factor.
+Canvas scaleCanvas(const Canvas& canvas, int factor);
