@@ -33,11 +33,11 @@ syntaxOf() {
   local path=$1 name=${1##*/}
   case "$name" in
     *.cpp | *.h | *.rc) echo "line //" ;;
-    *.sh | *.py | *.cmake | CMakeLists.txt | *.toml | *.desktop | *.in | .gitignore | \
+    *.sh | *.py | *.cmake | CMakeLists.txt | *.toml | *.desktop | *.h2m | .gitignore | \
       .clang-format | run) echo "line #" ;;
     *.asm | *.inc | *.nsi | *.nsh) echo "line ;" ;;
     *.[1-8]) echo "line .\\\"" ;;
-    *.xml | *.svg | *.manifest) echo "block <!-- -->" ;;
+    *.xml | *.xml.in | *.svg | *.manifest) echo "block <!-- -->" ;;
     *) ;;
   esac
   return 0
@@ -61,7 +61,7 @@ headerFor() {
     printf '%s %s %s\n%s %s %s\n' "$open" "$copyright" "$close" "$open" "$licence" "$close"
   fi
   case "$path" in
-    *.[1-8] | *.xml | *.svg | *.manifest) ;;
+    *.[1-8] | *.xml | *.xml.in | *.svg | *.manifest) ;;
     *) echo ;;
   esac
 }

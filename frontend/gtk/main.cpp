@@ -89,6 +89,8 @@ int onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer)
 }
 
 void onStartup(GApplication*, gpointer) {
+    // The windows' icon is the installed theme's (the desktop entry's Icon).
+    gtk_window_set_default_icon_name(applicationId);
     installGtkHost();
     setupActions();
 }
