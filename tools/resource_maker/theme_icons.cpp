@@ -49,8 +49,8 @@ std::string encodeThemeIconSvg() {
         "<!-- Abacore's icon, drawn by tools/abacore-make-resources. -->\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
         std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) +
-        "\" viewBox=\"0 0 " + std::to_string(picture.width) + " " +
-        std::to_string(picture.height) + "\" shape-rendering=\"crispEdges\">\n";
+        "\" viewBox=\"0 0 " + std::to_string(picture.width) + " " + std::to_string(picture.height) +
+        "\" shape-rendering=\"crispEdges\">\n";
     for (int colour = 0; colour < 16; ++colour) {
         // Each row's runs of this colour as rectangles of one path.
         std::string path;
