@@ -284,6 +284,8 @@ void onDropFiles(HDROP drop) {
     send(names, SendSource::Dropped);
 }
 
+void sendFilesAsDropped(const std::vector<std::string>& names) { send(names, SendSource::Dropped); }
+
 // An outcome's box waits for the message loop, outside the timer's call; one box at a time,
 // the next once it is closed.
 void linkTick() {

@@ -5,6 +5,7 @@
 // in capture_menu.cpp, its link cable entries and dropped files in link_menu.cpp).
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/command_line.h"
 #include "frontend/key_table.h"
@@ -18,7 +19,6 @@ HINSTANCE appInstance = nullptr;
 
 namespace {
 
-constexpr char windowClassName[] = "AbacoreCalculator";
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // The window is centred as if it were four rows higher than it is.
 constexpr int centringExtraHeight = 4;
@@ -156,6 +156,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (onSysKeyUp(wParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES: onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COPYDATA: return onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? 1 : 0;
     case WM_SYSCOMMAND:
         if (onCaptureCommand(static_cast<UINT>(wParam)) || onLinkCommand(static_cast<UINT>(wParam)))
             return 0;
@@ -164,7 +165,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (onCaptureCommand(LOWORD(wParam)) || onLinkCommand(LOWORD(wParam))) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     default:
-        if (onCaptureMessage(message) || onLinkMessage(message)) return 0;
+        if (onCaptureMessage(message) || onLinkMessage(message) || onOpenedFileMessage(message))
+            return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
@@ -224,7 +226,13 @@ void fitClientArea(HWND window, UINT assumedDpi) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
     if (reportVersionIfAsked(commandLine)) return 0;
-    if (anotherCopyRuns()) return 0;
+    std::string openedFile;
+    const bool fileOpened = takeOpenedFile(commandLine, openedFile);
+    if (anotherCopyRuns()) {
+        if (fileOpened) handToRunningCopy(openedFile);
+        return 0;
+    }
+    if (fileOpened) runInProgramFolder();
     CommandLineResult commandLineResult = parseCommandLine(commandLine);
     appInstance = instance;
     installWin32Host();
@@ -244,6 +252,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     showNameTooLongNotice(window, commandLineResult);
+    if (fileOpened) sendOpenedFile(openedFile);
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

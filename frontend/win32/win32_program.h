@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "frontend/host_services.h"
 #include "frontend/program_version.h"
@@ -17,6 +19,7 @@ extern HINSTANCE appInstance;
 extern int32_t windowScale;
 
 inline constexpr const char* windowCaption = programVersionLine;  // "Abacore 1.0"
+inline constexpr char windowClassName[] = "AbacoreCalculator";
 inline constexpr UINT_PTR timerId = 1;  // the 50 ms tick on the main window
 
 // Resources of resources/abacore.rc.
@@ -94,6 +97,23 @@ bool onLinkMessage(UINT message);
 void finishLinkOnClose();
 // The window's title: the caption, "REC" while recording, the transfer under way.
 void showWindowTitle();
+
+// link_menu.cpp: files sent as if dropped on the window.
+void sendFilesAsDropped(const std::vector<std::string>& names);
+
+// opened_file.cpp: a file opened with the program, named alone on its command line. True,
+// with the file's full name, when the command line is one name of a file that exists.
+bool takeOpenedFile(const char* commandLine, std::string& fullName);
+// Such a start runs in the program's folder (where its Start menu entry starts it).
+void runInProgramFolder();
+// Another copy runs: the file goes to it, taken there as a dropped file.
+void handToRunningCopy(const std::string& fullName);
+// This copy's window is up: the file is taken as a dropped file.
+void sendOpenedFile(const std::string& fullName);
+// WM_COPYDATA: true when it was a file handed over by another copy.
+bool onCopyData(const COPYDATASTRUCT* data);
+// The posted message that sends the files handed over: true when it was one.
+bool onOpenedFileMessage(UINT message);
 
 // closing.cpp
 void installWin32Closing();
