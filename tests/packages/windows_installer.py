@@ -28,6 +28,8 @@ from e2e_support import Failure, check, log, start_xvfb, wait_for  # noqa: E402
 
 PROGID = "Abacore.CalculatorFile"
 EXTENSIONS = [".85" + letter for letter in "bcdegiklmnprsv"]
+CLASSES = r"HKEY_CURRENT_USER\Software\Classes"
+UNINSTALL = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\Abacore"
 
 
 class Wine:
@@ -56,8 +58,12 @@ class Wine:
         """Opens a file as Explorer does: the open command of the extension's file type, with
         "%1" the file's Windows name (the program and the file, each in its quotes), started
         in the file's folder."""
-        progid = self.default_value(rf"HKCU\Software\Classes\{extension}")
-        command = self.default_value(rf"HKCU\Software\Classes\{progid}\shell\open\command")
+        classes = self.export(CLASSES)
+        progid = classes.get(rf"{CLASSES}\{extension}".lower(), {}).get("@", "").strip('"')
+        command = classes.get(rf"{CLASSES}\{progid}\shell\open\command".lower(), {}).get("@")
+        check(command, f"{extension} has no open command")
+        # .reg data: a string in quotes, its quotes and backslashes escaped.
+        command = command[1:-1].replace('\\"', '"').replace("\\\\", "\\")
         parts = re.fullmatch(r'"([^"]+)" "%1"', command)
         check(parts, f"the open command of {progid} is {command!r}")
         windows_name = self.run("winepath", "-w", unix_path).stdout.strip()
@@ -65,22 +71,31 @@ class Wine:
                          cwd=os.path.dirname(unix_path), stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL, start_new_session=True)
 
-    def default_value(self, key):
-        text = self.registry(key) or ""
-        match = re.search(r"\(Default\)\s+REG_SZ\s+(.*)", text)
-        check(match, f"{key} has no default value: {text!r}")
-        return match.group(1).strip()
-
     def windows(self, pattern):
         result = subprocess.run(["xdotool", "search", "--name", pattern], env=self.env,
                                 capture_output=True, text=True, timeout=20)
         return result.stdout.split()
 
-    def registry(self, key, value=None):
-        """The text of `wine reg query`, or None when the key (or value) is missing."""
-        command = ["wine", "reg", "query", key] + (["/v", value] if value else [])
-        result = self.run(*command, check_exit=False, timeout=60)
-        return result.stdout if result.returncode == 0 else None
+    def export(self, key):
+        """The key and all below it, as {key path in lower case: {value name: data}}, from one
+        `wine reg export` (one Wine start instead of one a key); {} when the key is missing."""
+        target = os.path.join(self.prefix, "drive_c", "export.reg")
+        if os.path.exists(target):
+            os.remove(target)
+        result = self.run("wine", "reg", "export", key, r"C:\export.reg", "/y",
+                          check_exit=False, timeout=60)
+        if result.returncode != 0 or not os.path.exists(target):
+            return {}
+        with open(target, "rb") as f:
+            text = f.read().decode("utf-16")
+        tree, values = {}, None
+        for line in text.splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                values = tree.setdefault(line[1:-1].lower(), {})
+            elif values is not None and "=" in line:
+                name, data = line.split("=", 1)
+                values[name.strip('"')] = data
+        return tree
 
     def stop_programs(self):
         self.run("wineserver", "-k", check_exit=False, timeout=60)
@@ -121,15 +136,16 @@ def main():
         added = set(glob.glob(os.path.join(drive, "**"), recursive=True)) - before
         outside = [path for path in added if not path.startswith(os.path.join(drive, "users"))]
         check(not outside, f"the installer wrote outside the user's folders: {sorted(outside)}")
-        command = wine.registry(rf"HKCU\Software\Classes\{PROGID}\shell\open\command")
-        check(command and "abacore.exe" in command and '"%1"' in command,
+        classes = wine.export(CLASSES)
+        command = classes.get(rf"{CLASSES}\{PROGID}\shell\open\command".lower(), {}).get("@")
+        check(command and "abacore.exe" in command and '%1' in command,
               f"the open command is {command!r}")
         for extension in EXTENSIONS:
-            value = wine.registry(rf"HKCU\Software\Classes\{extension}")
-            check(value and PROGID in value, f"{extension} is not opened with Abacore: {value!r}")
-        check(wine.registry(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Abacore",
-                            "UninstallString"), "no uninstaller registered")
-        check(wine.registry(r"HKLM\Software\Classes\Abacore.CalculatorFile") is None,
+            value = classes.get(rf"{CLASSES}\{extension}".lower(), {}).get("@")
+            check(value == f'"{PROGID}"', f"{extension} is not opened with Abacore: {value!r}")
+        uninstall = wine.export(UNINSTALL).get(UNINSTALL.lower(), {})
+        check("UninstallString" in uninstall, "no uninstaller registered")
+        check(not wine.export(r"HKEY_LOCAL_MACHINE\Software\Classes\Abacore.CalculatorFile"),
               "the association went into HKLM")
         log("installed per user into", folder)
 
@@ -166,13 +182,10 @@ def main():
         left = sorted(os.listdir(folder))
         check(left == ["Ti85rom.bin"], f"the folder keeps {left}, not just the user's ROM image")
         check(not os.path.exists(link), "the Start menu link is still there")
-        check(wine.registry(rf"HKCU\Software\Classes\{PROGID}") is None,
-              "the file type is still registered")
-        for extension in EXTENSIONS:
-            check(wine.registry(rf"HKCU\Software\Classes\{extension}") is None,
-                  f"{extension} is still registered")
-        check(wine.registry(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Abacore")
-              is None, "the uninstaller is still registered")
+        left = [key for key in wine.export(CLASSES)
+                if PROGID.lower() in key or key.rsplit("\\", 1)[-1] in EXTENSIONS]
+        check(not left, f"still registered: {left}")
+        check(not wine.export(UNINSTALL), "the uninstaller is still registered")
         log("uninstalled: the program, its link and its registry keys are gone")
     finally:
         wine.close()
