@@ -15,6 +15,7 @@ packages=(
   libgtk-4-dev dbus dbus-daemon x11-utils xclip
   z80dasm binutils-z80
   nsis zip reuse appstream desktop-file-utils lintian help2man shared-mime-info libxml2-utils
+  xdg-utils libglib2.0-bin man-db dpkg-dev
   emscripten node-acorn chromium
 )
 

@@ -92,7 +92,8 @@ def desktop_exec(root):
 
 def check_launch(root, work):
     """gio launch runs the entry's Exec as a desktop does, the installed program first on the
-    PATH, on a D-Bus session bus and with XDG folders of its own."""
+    PATH and the installed data (the icons) among the XDG data folders, on a D-Bus session bus
+    and with XDG folders of its own; the window carries the theme's icon."""
     desktop_exec(root)
     home = os.path.join(work, "home")
     shutil.rmtree(home, ignore_errors=True)
@@ -105,6 +106,7 @@ def check_launch(root, work):
                XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CACHE_HOME=os.path.join(home, "cache"),
                XDG_RUNTIME_DIR=os.path.join(home, "runtime"),
+               XDG_DATA_DIRS=os.path.join(root, "usr", "share") + os.pathsep + "/usr/share",
                PATH=os.path.join(root, "usr", "bin") + os.pathsep + os.environ["PATH"])
     env.pop("WAYLAND_DISPLAY", None)
     script = ("gio launch \"$1\" && "
@@ -112,7 +114,9 @@ def check_launch(root, work):
               "  window=$(xdotool search --name '^Abacore 1\\.0$' | head -n 1); "
               "  if [ -n \"$window\" ]; then "
               "    pid=$(xdotool getwindowpid \"$window\"); "
-              "    echo \"$pid $(readlink /proc/$pid/exe)\"; kill \"$pid\"; exit 0; "
+              "    sleep 0.5; icon=$(xprop -id \"$window\" _NET_WM_ICON | head -n 1 | cut -c 1-60); "
+              "    exe=$(readlink /proc/$pid/exe); kill \"$pid\"; "
+              "    echo \"$icon\"; echo \"$exe\"; exit 0; "
               "  fi; sleep 0.1; "
               "done; exit 1")
     try:
@@ -121,13 +125,17 @@ def check_launch(root, work):
                                 env=env, capture_output=True, text=True, timeout=90)
         check(result.returncode == 0,
               f"no Abacore window after gio launch:\n{result.stdout}{result.stderr[-1500:]}")
-        program = result.stdout.split()[-1]
+        lines = result.stdout.strip().splitlines()
+        program = lines[-1]
         check(program == os.path.join(root, "usr", "bin", "abacore"),
               f"the window belongs to {program}, not the installed program")
+        # GTK sets the window's icon from the theme's org.abacore.Abacore.
+        check(any("_NET_WM_ICON(CARDINAL) =" in line for line in lines),
+              f"the window has no icon: {lines}")
     finally:
         xvfb.terminate()
         xvfb.wait(timeout=20)
-    log("the desktop entry's Exec started the installed program's window")
+    log("the desktop entry's Exec started the installed program's window, with its icon")
 
 
 def check_mime(root, calculator_file, work):
