@@ -44,8 +44,11 @@ std::string encodeThemeIconSvg() {
     const Canvas picture = drawLargeIconPicture();
     std::string svg =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!-- SPDX-FileCopyrightText: 2026 The Abacore developers -->\n"
-        "<!-- SPDX-License-Identifier: GPL-3.0-or-later -->\n"
+        // The picture's licence header, its tags split so that they are not taken for this file's.
+        "<!-- SPDX-"
+        "FileCopyrightText: 2026 The Abacore developers -->\n"
+        "<!-- SPDX-"
+        "License-Identifier: GPL-3.0-or-later -->\n"
         "<!-- Abacore's icon, drawn by tools/abacore-make-resources. -->\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
         std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) +
