@@ -166,6 +166,7 @@ def check_mime(root, calculator_file, work):
 
 def main():
     package, calculator_file, work = sys.argv[1:4]
+    work = os.path.abspath(work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     check_lintian(package)

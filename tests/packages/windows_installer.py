@@ -115,6 +115,7 @@ def only(paths, what):
 
 def main():
     setup, rom, fixtures, work = sys.argv[1:5]
+    work = os.path.abspath(work)
     os.makedirs(work, exist_ok=True)
     wine = Wine(work)
     try:
