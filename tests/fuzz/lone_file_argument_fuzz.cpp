@@ -12,7 +12,8 @@
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const std::string text(bytes, strnlen(bytes, size));  // the command line ends at a NUL
     std::string name = "unchanged";
     if (!loneFileArgument(text.c_str(), name)) {
         checkRule(name == "unchanged", "a refused text leaves the name as it was");
