@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/lone_file_argument.h"
+#include "frontend/startup/lone_file_argument.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {

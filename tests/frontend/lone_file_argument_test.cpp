@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Abacore developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "frontend/lone_file_argument.h"
+#include "frontend/startup/lone_file_argument.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/lone_file_argument.h"
+#include "frontend/startup/lone_file_argument.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
