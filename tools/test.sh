@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up a Debian 12 machine, builds everything and runs every test:
 #   0. the C++ sources in the style of .clang-format (tools/check-format.sh),
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link cable in the window: the system menu's Send file to calculator... (the common open
 // dialog, several files at once), Receive from calculator... (a folder chosen in the shell's
 // folder dialog, remembered under HKCU\Software\Abacore as ReceiveFolder) and Cancel transfer;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's entry and its one window: --version, the single-copy test, the command line
 // and its notice, the window class, a window of the skin's size at the scale of its DPI centred
 // in the work area, the message loop and the window procedure that hands each message to its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the Windows program's files share: the main window, the instance, and the message
 // handlers that mainWindowProc (main_window.cpp) hands each message to.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A palette-indexed picture in memory, the drawing surface of the resource generator.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Encoders of the picture formats: the two that the Windows resource script embeds and the
 // PNG file that the GTK program embeds.
 #pragma once

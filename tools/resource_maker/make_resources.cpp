@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // abacore-make-resources: draws the skins and the icon and writes them as skin.bmp (the
 // Windows program's), skin-gtk.png (the GTK program's) and icon.ico into the folder given on
 // the command line (the project's resources/), and the desktop's icons into its icons/
