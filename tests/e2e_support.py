@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What the end-to-end drivers of both window programs share (tests/win32/e2e.py under Wine,
 tests/gtk/e2e.py for the native program): failures and bounded waits, a private Xvfb display,
 and screenshots read back through ImageMagick."""

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs every Debian 12 package that building, running and testing Abacore needs.
 # Idempotent: packages already present are skipped by apt-get.
 set -euo pipefail
@@ -15,6 +18,7 @@ packages=(
   libgtk-4-dev libglib2.0-bin dbus dbus-daemon x11-utils xclip
   z80dasm binutils-z80
   nsis zip reuse appstream desktop-file-utils lintian help2man shared-mime-info libxml2-utils
+  xdg-utils libglib2.0-bin man-db dpkg-dev
   emscripten node-acorn chromium
 )
 

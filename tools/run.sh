@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up a Debian 12 machine, builds the native program (build/ in the project) and starts it.
 # The arguments go on to the program:
 #   bash tools/run.sh [--rom FILE] [--ram FILE] [--scale N] [--demo]

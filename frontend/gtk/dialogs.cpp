@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's dialogs: the close sequence's prompt and error boxes (frontend/session/closing.h,
 // shown without blocking: each answer arrives through the dialog's response), the no-ROM dialog,
 // the ROM file chooser and the offer of a dropped file (a calculator file goes to the link cable

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The GTK side of the emulation thread: the front end's services (the std::thread host, with
 // the repaint and close requests handed to the main loop through idle callbacks, which GLib
 // allows from any thread), the 50 ms timer, and the calculator's starts: the command line's,

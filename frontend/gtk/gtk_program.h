@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the native program's files share: the application and its one window, the view
 // settings, the calculator's files and starts, and the handlers that each file supplies.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link cable in the window: Send file to calculator... (several files at once), calculator
 // files dropped on the window or handed over by a second start, Receive from calculator into
 // a folder the user chose (remembered), Cancel while a transfer is armed, the bar under the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // abacore: the emulated TI-85 in a GTK 4 window. One GtkApplication: the first start opens the
 // window and starts the calculator with the files of its command line; a later start hands its
 // arguments to the running copy (over D-Bus, by GApplication) and ends with 0, and the running
@@ -172,6 +175,8 @@ GApplicationFlags applicationFlags(GDBusConnection*& bus) {
 }
 
 void onStartup(GApplication*, gpointer) {
+    // The windows' icon is the installed theme's (the desktop entry's Icon).
+    gtk_window_set_default_icon_name(applicationId);
     installGtkHost();
     setupActions();
 }

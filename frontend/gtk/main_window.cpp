@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window: a fixed-size window of the calculator picture at the chosen scale (with the
 // link cable's bar under it while a transfer is armed), a header bar with the title (and the
 // speed when it is not the calculator's), what runs under it, the menu button and "REC" while a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The portable decisions of closing the main window, which the close sequence
 // (frontend/session/closing.h) strings together: what a close means in the machine's present state,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The close sequence of a window program, the same in every host: the illegal-opcode report,
 // the save prompt with its outcome (a failed save is reported and the calculator runs on), no

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The command line of the native window program:
 //   abacore [--rom FILE] [--ram FILE] [--scale N] [--demo] [--version] [--help] [FILE...]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The close sequence with a recording host, answered both inside the host's calls (as the
 // Windows program's modal boxes do) and later (as a host with non-modal dialogs does).
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window thread's side of the control protocol with a host that only records: the timer's
 // decisions, the stop, the machine start and the close decisions.
 #include <cstdio>

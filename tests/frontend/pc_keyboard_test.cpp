@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PC keyboard on the key tracker: a press and release as a mouse click's, the PC's own
 // auto-repeat ignored, and every key let go when the window loses the keyboard; the window
 // programs' pairing of a release with its press by physical key, and Alt alone as ALPHA.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The native program's command line, and the Windows program's file options read without
 // changing the names in use.
 #include <gtest/gtest.h>

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """End-to-end tests of abacore, the native program, in a real window: the program on a private
 Xvfb display (X11 backend, cairo renderer, no accessibility bus), driven by xdotool, looked at
 with ImageMagick screenshots, with our own test firmware (tests/firmware).

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """End-to-end tests of abacore.exe in a real window: Wine on a private Xvfb display, driven by
 xdotool, looked at with ImageMagick screenshots and with window_probe.exe (a Windows tool that
 reports titles, classes, styles, owners and message texts from the window system).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calculator pictures: the Windows program's (bitmap resource 102) and the GTK program's,
 // each with the face, the display area with its notice, and the labels of every key of the
 // key table.
