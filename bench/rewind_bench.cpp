@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // abacore-rewind-bench: what the rewind history (frontend/session/rewind_history.h) costs for a
 // minute of the calculator, in memory and in time per step, for three kinds of minute: a quiet
 // one (a counter and a column of the LCD change each step, as an idle calculator's timeline),

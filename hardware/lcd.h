@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The LCD: 128 x 64 pixels whose picture is the last 1 KB of RAM (Z80 0xFC00-0xFFFF),
 // 16 bytes a row, top row first, the most significant bit leftmost. Called on the window thread
@@ -20,5 +23,7 @@ bool lcdEnabled();
 // The display memory itself (a live view into RAM) while the LCD is on, else blankScreen.
 const uint8_t* lcdSource();
 
-// Copies the 1024 bytes of lcdSource() into destination with relaxed atomic byte loads.
+// Copies the 1024 bytes the LCD shows into destination with relaxed atomic byte loads: those
+// at lcdBaseAddress() (hardware/timing.h) while the LCD is on, else blankScreen's. In the
+// key-events mode they are lcdSource()'s.
 void copyLcdPicture(uint8_t* destination);

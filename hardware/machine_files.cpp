@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "hardware/machine_files.h"
 
 #include <array>
@@ -8,6 +11,7 @@
 #include "core/memory.h"
 #include "hardware/file_host.h"
 #include "hardware/ports.h"
+#include "hardware/timing.h"
 
 namespace {
 
@@ -313,6 +317,7 @@ int loadRomImage(const uint8_t* image, size_t size) {
 static StateFile incomingState;
 
 int loadState() {
+    restartTiming();
     if (readWholeFile(stateFileName(), &incomingState, sizeof incomingState)) {
         stateImage = incomingState;
         regs = stateImage.registerSlot;
@@ -336,6 +341,7 @@ void coldResetMachine() {
     resetMachine();
     coldStart = true;
     onPressCount = 0;
+    restartTiming();
 }
 
 int saveState() {

@@ -1,15 +1,20 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "hardware/snapshot.h"
 
 #include <atomic>
 #include <cstring>
 
 #include "core/registers.h"
+#include "core/timed_run_loop.h"
 #include "hardware/ports.h"
 
 namespace {
 
 constexpr char sideMagic[8] = {'A', 'B', 'A', 'S', 'N', 'A', 'P', '\0'};
 constexpr char machineTag[4] = {'M', 'A', 'C', 'H'};
+constexpr char timingTag[4] = {'T', 'I', 'M', 'E'};
 
 void put16(uint8_t* at, uint32_t value) {
     at[0] = uint8_t(value);
@@ -19,8 +24,13 @@ void put32(uint8_t* at, uint32_t value) {
     put16(at, value);
     put16(at + 2, value >> 16);
 }
+void put64(uint8_t* at, uint64_t value) {
+    put32(at, uint32_t(value));
+    put32(at + 4, uint32_t(value >> 32));
+}
 uint32_t get16(const uint8_t* at) { return uint32_t(at[0] | at[1] << 8); }
 uint32_t get32(const uint8_t* at) { return get16(at) | get16(at + 2) << 16; }
+uint64_t get64(const uint8_t* at) { return get32(at) | uint64_t(get32(at + 4)) << 32; }
 
 bool isUpperCase(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 
@@ -42,6 +52,26 @@ bool readMachinePart(const uint8_t* part, MachineSnapshot& snapshot) {
     return part[2] == snapshot.state.latches.romPage;
 }
 
+// The "TIME" part's values into `snapshot`; false for a value out of its range.
+bool readTimingPart(const uint8_t* part, MachineSnapshot& snapshot) {
+    const uint32_t until = get32(part + 8);
+    if (until > timerPeriodTStates || part[12] > 7 || part[14] != 0 || part[15] != 0) return false;
+    snapshot.timed = true;
+    snapshot.timing.tStates = get64(part);
+    snapshot.timing.untilTimerPeriod = until;
+    snapshot.timing.timerPending = part[12] & 1;
+    snapshot.timing.onPending = part[12] & 2;
+    snapshot.timing.enableDelay = part[12] & 4;
+    snapshot.timing.lcdPage = part[13];
+    return true;
+}
+
+uint8_t* putPartHeader(uint8_t* at, const char (&tag)[4], size_t length) {
+    std::memcpy(at, tag, sizeof tag);
+    put32(at + 4, uint32_t(length));
+    return at + 8;
+}
+
 }  // namespace
 
 uint32_t stateHash(const StateFile& state) {
@@ -58,6 +88,11 @@ void takeSnapshot(MachineSnapshot& snapshot, bool halted) {
     snapshot.coldStart = coldStart;
     snapshot.onPressCount = onPressCount;
     snapshot.pressedKey = pressedKey.load();
+    snapshot.timed = timingMode() == TimingMode::Hardware;
+    snapshot.timing = {};
+    if (!snapshot.timed) return;
+    takeTimingSnapshot(snapshot.timing);
+    snapshot.halted = halted || cpuHalted;
 }
 
 bool restoreSnapshot(const MachineSnapshot& snapshot) {
@@ -73,7 +108,9 @@ bool restoreSnapshot(const MachineSnapshot& snapshot) {
     coldStart = snapshot.coldStart;
     onPressCount = snapshot.onPressCount;
     pressedKey.store(snapshot.pressedKey);
-    return snapshot.halted;
+    if (timingMode() != TimingMode::Hardware) return snapshot.halted;
+    restoreTiming(snapshot.timed ? &snapshot.timing : nullptr, snapshot.halted);
+    return false;
 }
 
 void coldSnapshot(MachineSnapshot& snapshot, const uint8_t* kept) {
@@ -87,22 +124,32 @@ void coldSnapshot(MachineSnapshot& snapshot, const uint8_t* kept) {
     snapshot.coldStart = true;
     snapshot.onPressCount = 0;
     snapshot.pressedKey = 0;
+    snapshot.timed = false;
+    snapshot.timing = {};
 }
 
-void encodeSnapshotSide(const MachineSnapshot& snapshot, uint8_t (&side)[snapshotSideSize]) {
+size_t encodeSnapshotSide(const MachineSnapshot& snapshot, uint8_t (&side)[snapshotSideCapacity]) {
     std::memset(side, 0, sizeof side);
     std::memcpy(side, sideMagic, sizeof sideMagic);
     put16(side + 8, snapshotVersion);
     put32(side + 12, stateHash(snapshot.state));
-    uint8_t* part = side + snapshotSideHeaderSize;
-    std::memcpy(part, machineTag, sizeof machineTag);
-    put32(part + 4, snapshotMachinePartSize);
-    part += 8;
+    uint8_t* part =
+        putPartHeader(side + snapshotSideHeaderSize, machineTag, snapshotMachinePartSize);
     part[0] = snapshot.halted ? 1 : 0;
     part[1] = snapshot.coldStart ? 1 : 0;
     part[2] = snapshot.state.latches.romPage;
     put32(part + 4, uint32_t(snapshot.onPressCount));
     put32(part + 8, uint32_t(snapshot.pressedKey));
+    part += snapshotMachinePartSize;
+    if (!snapshot.timed) return size_t(part - side);
+    part = putPartHeader(part, timingTag, snapshotTimingPartSize);
+    const TimingSnapshot& timing = snapshot.timing;
+    put64(part, timing.tStates);
+    put32(part + 8, timing.untilTimerPeriod);
+    part[12] = uint8_t((timing.timerPending ? 1 : 0) | (timing.onPending ? 2 : 0) |
+                       (timing.enableDelay ? 4 : 0));
+    part[13] = timing.lcdPage;
+    return size_t(part + snapshotTimingPartSize - side);
 }
 
 bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side, size_t sideSize,
@@ -117,6 +164,8 @@ bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side,
     snapshot.coldStart = false;
     snapshot.onPressCount = 0;
     snapshot.pressedKey = 0;
+    snapshot.timed = false;
+    snapshot.timing = {};
     if (!side) return true;
 
     size_t magicBytes = sideSize < sizeof sideMagic ? sideSize : sizeof sideMagic;
@@ -141,7 +190,7 @@ bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side,
     std::memcpy(&asRead, state, sizeof asRead);
     if (get32(side + 12) != stateHash(asRead)) return true;
 
-    bool machineSeen = false;
+    bool machineSeen = false, timingSeen = false;
     size_t at = snapshotSideHeaderSize;
     while (at < sideSize) {
         if (sideSize - at < 8) {
@@ -162,6 +211,13 @@ bool decodeSnapshot(const uint8_t* state, size_t stateSize, const uint8_t* side,
                 return false;
             }
             machineSeen = true;
+        } else if (std::memcmp(tag, timingTag, sizeof timingTag) == 0) {
+            if (timingSeen || length != snapshotTimingPartSize ||
+                !readTimingPart(side + at, snapshot)) {
+                reason = damagedSide;
+                return false;
+            }
+            timingSeen = true;
         } else if (isUpperCase(tag[0])) {
             reason = newerSide;
             return false;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "hardware/snapshot_files.h"
 
 #include <cstdio>
@@ -18,10 +21,10 @@ bool sideName(const char* name, char (&side)[sideNameCapacity]) {
 int saveSnapshotFile(const char* name, const MachineSnapshot& snapshot) {
     char side[sideNameCapacity];
     if (!name || !sideName(name, side)) return 0;
-    uint8_t sideBytes[snapshotSideSize];
-    encodeSnapshotSide(snapshot, sideBytes);
+    uint8_t sideBytes[snapshotSideCapacity];
+    const size_t sideSize = encodeSnapshotSide(snapshot, sideBytes);
     if (!writeStateFile(name, snapshot.state)) return 0;
-    return writeWholeFile(side, sideBytes, sizeof sideBytes);
+    return writeWholeFile(side, sideBytes, sideSize);
 }
 
 bool loadSnapshotFile(const char* name, MachineSnapshot& snapshot, const char*& reason) {

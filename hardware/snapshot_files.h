@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Snapshots on disk (hardware/snapshot.h): the state file under its name, the side file beside
 // it (NAME + snapshotSideSuffix). Window thread, through the platform's file calls.

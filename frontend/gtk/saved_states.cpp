@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saved states, the rewind key and the resets: the menu's State section (Save state as...,
 // Load state..., four quick slots in the data folder beside Ti85stat.bin, each entry with the
 // slot's time, Reset calculator... and Restart), Ctrl+R held to run the last minute backwards,
@@ -285,7 +288,7 @@ void appendStateMenu(GMenu* menu) {
     g_menu_append_section(state, nullptr, G_MENU_MODEL(slotMenu));
     GMenu* resets = g_menu_new();
     g_menu_append(resets, "Rewind (hold Ctrl+R)", "app.rewind-help");
-    g_menu_append(resets, "R_estart", "app.restart");
+    g_menu_append(resets, "Restart (memory ke_pt)", "app.restart");
     g_menu_append(resets, "Reset calc_ulator...", "app.reset");
     g_menu_append_section(state, nullptr, G_MENU_MODEL(resets));
     g_object_unref(resets);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/session/machine_service.h"
 
 #include <atomic>
@@ -5,6 +8,7 @@
 #include "core/control_word.h"
 #include "core/host_hooks.h"
 #include "frontend/session/emulation_control.h"
+#include "frontend/session/timing_session.h"
 #include "hardware/ports.h"
 
 namespace {
@@ -63,7 +67,10 @@ bool runJob(const char*& reason) {
 
 bool serveMachineJob(bool halted) {
     if (snapshotOut) takeSnapshot(*snapshotOut, halted);
-    if (snapshotIn) halted = restoreSnapshot(*snapshotIn);
+    if (snapshotIn) {
+        halted = restoreSnapshot(*snapshotIn);
+        if (timingMode() == TimingMode::Hardware) machineTimeReplaced();
+    }
     snapshotOut = nullptr;
     snapshotIn = nullptr;
     jobDone.store(true);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Snapshots of the running machine (hardware/snapshot.h), taken and put back on the emulation
 // thread between two instructions while the window thread goes on: the window thread stores a

@@ -1,12 +1,17 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/session/rewind_history.h"
 
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "frontend/input/held_keys.h"
 #include "frontend/input/key_tracker.h"
 #include "frontend/session/machine_service.h"
 #include "hardware/snapshot.h"
+#include "hardware/timing.h"
 
 namespace {
 
@@ -125,6 +130,15 @@ bool rewindSteps(uint32_t steps, bool keepKeys, const char*& reason) {
         older.pop_back();
     }
     newest = then;
+    if (timingMode() == TimingMode::Hardware) {
+        // The keypad reads what is held (frontend/input/held_keys.h): the tracker's key is let
+        // go, and the step's held again.
+        keyTracker.release();
+        if (!keepKeys) return true;
+        keyTracker = then.keys;
+        if (keyTracker.buttonHeld()) holdCalculatorKey(keyTracker.rectIndex());
+        return true;
+    }
     if (keepKeys) keyTracker = then.keys;
     else keyTracker.release();
     return true;

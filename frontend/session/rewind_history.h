@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calculator's last minute, kept in memory for rewinding: a snapshot of the machine and the
 // key tracker every rewindStepTicks timer ticks (250 ms in the key-events mode), the newest

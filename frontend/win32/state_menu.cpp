@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The system menu's saved states: Save state as... and Load state... (the common dialogs), the
 // four quick slots (Slot1.bin ... Slot4.bin beside the state file, each entry with its time),
 // Restart and Reset calculator... (which offers to save first to Before-reset.bin); Ctrl+Shift+
@@ -21,13 +24,13 @@
 
 namespace {
 
-// System-menu identifiers keep their low four bits clear (the others' lie below 0x0400).
-constexpr UINT commandSaveAs = 0x0410;
-constexpr UINT commandLoad = 0x0420;
-constexpr UINT commandRestart = 0x0430;
-constexpr UINT commandReset = 0x0440;
-constexpr UINT commandSaveSlot = 0x0510;  // + 0x10 for each slot after the first
-constexpr UINT commandLoadSlot = 0x0610;
+// System-menu identifiers keep their low four bits clear (the others lie below 0x0700).
+constexpr UINT commandSaveAs = 0x0710;
+constexpr UINT commandLoad = 0x0720;
+constexpr UINT commandRestart = 0x0730;
+constexpr UINT commandReset = 0x0740;
+constexpr UINT commandSaveSlot = 0x0810;  // + 0x10 for each slot after the first
+constexpr UINT commandLoadSlot = 0x0910;
 constexpr unsigned slotCount = 4;
 
 HMENU slotsMenu = nullptr;
@@ -204,7 +207,7 @@ void addStateMenu(HWND window) {
     AppendMenuA(menu, MF_STRING, commandLoad, "Load st&ate...");
     AppendMenuA(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(slotsMenu), "&Quick slots");
     AppendMenuA(menu, MF_STRING | MF_GRAYED, 0, "Rewind: hold Ctrl+R");
-    AppendMenuA(menu, MF_STRING, commandRestart, "Restart (memory ke&pt)");
+    AppendMenuA(menu, MF_STRING, commandRestart, "Restart wit&h memory kept");
     AppendMenuA(menu, MF_STRING, commandReset, "Reset calc&ulator...");
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Snapshots taken and put back between two real threads with the real processor
 // (frontend/session/machine_service.h): a loop that halts and counts its interrupts, and a loop
 // that never halts. What must hold: a snapshot of a sleeping loop leaves it asleep at its HALT

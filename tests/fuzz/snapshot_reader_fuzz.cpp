@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // decodeSnapshot (hardware/snapshot.h) on a fuzzed side file beside a fixed state file. The
 // first byte chooses the shape: bit 0 puts a right header (magic, the version from the next
 // byte, the state's hash) before the rest, so that the parts are reached; bit 1 makes the state
@@ -18,7 +21,12 @@ namespace {
 bool sameSnapshot(const MachineSnapshot& a, const MachineSnapshot& b) {
     return std::memcmp(&a.state, &b.state, sizeof a.state) == 0 && a.halted == b.halted &&
            a.coldStart == b.coldStart && a.onPressCount == b.onPressCount &&
-           a.pressedKey == b.pressedKey;
+           a.pressedKey == b.pressedKey && a.timed == b.timed &&
+           a.timing.tStates == b.timing.tStates &&
+           a.timing.untilTimerPeriod == b.timing.untilTimerPeriod &&
+           a.timing.timerPending == b.timing.timerPending &&
+           a.timing.onPending == b.timing.onPending &&
+           a.timing.enableDelay == b.timing.enableDelay && a.timing.lcdPage == b.timing.lcdPage;
 }
 
 }  // namespace
@@ -58,16 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRule(snapshot.onPressCount >= 0 && snapshot.onPressCount <= coldStartOnReads,
               "the ON-key reads lie in their range");
     checkRule(snapshot.pressedKey >= 0 && snapshot.pressedKey <= 56, "the held key is a code");
+    checkRule(snapshot.timing.untilTimerPeriod <= timerPeriodTStates,
+              "the timer's next period lies within a period");
     StateFile expected = state;
     expected.latches.romPage &= 7;
     checkRule(std::memcmp(&snapshot.state, &expected, sizeof expected) == 0,
               "the snapshot's state is the state file's, the ROM page modulo 8");
 
-    uint8_t again[snapshotSideSize];
-    encodeSnapshotSide(snapshot, again);
+    uint8_t again[snapshotSideCapacity];
+    const size_t againSize = encodeSnapshotSide(snapshot, again);
     static MachineSnapshot decoded;
     checkRule(decodeSnapshot(reinterpret_cast<const uint8_t*>(&snapshot.state),
-                             sizeof snapshot.state, again, sizeof again, decoded, reason) &&
+                             sizeof snapshot.state, again, againSize, decoded, reason) &&
                   sameSnapshot(decoded, snapshot),
               "a snapshot written back reads as the same snapshot");
     return 0;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Snapshots of the machine on their own (no thread): taking and putting back every part, the
 // side file's layout, the refusals of damaged, foreign and newer side files with the machine
 // untouched, and the two files on disk (the state file alone loads as the plain loader reads
@@ -5,6 +8,7 @@
 #include "hardware/snapshot.h"
 
 #include "core/registers.h"
+#include "core/timed_run_loop.h"
 #include "hardware/snapshot_files.h"
 #include "tests/hardware/machine_fixture.h"
 #include "tests/test_names.h"
@@ -32,9 +36,23 @@ protected:
     }
 
     static Bytes sideOf(const MachineSnapshot& snapshot) {
-        uint8_t side[snapshotSideSize];
-        encodeSnapshotSide(snapshot, side);
-        return Bytes(side, side + sizeof side);
+        uint8_t side[snapshotSideCapacity];
+        const size_t size = encodeSnapshotSide(snapshot, side);
+        return Bytes(side, side + size);
+    }
+
+    // The hardware timing mode with its clock unlike a fresh start's everywhere: 1,000,000
+    // T-states run, the timer's next period 1234 T-states ahead, its interrupt pending, EI's
+    // delay under way, port 0 written, the processor halted.
+    static void markTiming() {
+        setTimingMode(TimingMode::Hardware);
+        tStates = 1'000'000;
+        restartTiming();
+        timedEvent.at = tStates + 1234;
+        raiseTimerInterrupt();
+        setEnableDelayPending(true);
+        lcdPageWritten(0x25);
+        cpuHalted = true;
     }
 
     static bool decode(const MachineSnapshot& from, const Bytes& side, MachineSnapshot& into,
@@ -66,7 +84,8 @@ TEST_F(SnapshotTest, TheSideFileReadsBackAsTheSameSnapshot) {
     markMachine();
     const MachineSnapshot snapshot = taken(true);
     const Bytes side = sideOf(snapshot);
-    ASSERT_EQ(side.size(), snapshotSideSize);
+    ASSERT_EQ(side.size(), snapshotSideHeaderSize + 8 + snapshotMachinePartSize)
+        << "no timing part in the key-events mode";
     EXPECT_EQ(std::string(side.begin(), side.begin() + 7), "ABASNAP");
     EXPECT_EQ(std::string(side.begin() + 16, side.begin() + 20), "MACH");
 
@@ -135,6 +154,90 @@ INSTANTIATE_TEST_SUITE_P(
                       SideCase{"part longer than the file", SIZE_MAX, 20, 13, truncated},
                       SideCase{"state replaced since", SIZE_MAX, 12, 0x5A, nullptr}),
     [](const auto& param) { return caseName(param.index, param.param.what); });
+
+TEST_F(SnapshotTest, TheHardwareModesClockComesBackThroughTheSideFile) {
+    markMachine();
+    markTiming();
+    const MachineSnapshot snapshot = taken(false);
+    EXPECT_TRUE(snapshot.timed);
+    EXPECT_TRUE(snapshot.halted) << "the processor's own halt is the snapshot's";
+    const Bytes side = sideOf(snapshot);
+    ASSERT_EQ(side.size(), snapshotSideCapacity);
+    EXPECT_EQ(std::string(side.begin() + 36, side.begin() + 40), "TIME");
+
+    MachineSnapshot read{};
+    const char* reason = nullptr;
+    ASSERT_TRUE(decode(snapshot, side, read, reason)) << reason;
+    resetCore();
+    resetHardware();
+    setTimingMode(TimingMode::Hardware);
+    tStates = 5;
+    EXPECT_FALSE(restoreSnapshot(read)) << "no key-event halt in the hardware mode";
+    EXPECT_EQ(tStates, 1'000'000u);
+    EXPECT_EQ(timedEvent.at, 1'001'234u);
+    EXPECT_TRUE(timerInterruptPending());
+    EXPECT_FALSE(onInterruptPending());
+    EXPECT_TRUE(interruptLine);
+    EXPECT_TRUE(enableDelayPending());
+    EXPECT_EQ(lcdPage(), 0x25);
+    EXPECT_TRUE(cpuHalted);
+    EXPECT_EQ(regs.pc, 0x1234);
+}
+
+// Across the modes: a snapshot of one mode put in place in the other. The halt is the
+// processor's in both; a snapshot without a clock starts the timer afresh, as a loaded state
+// file does, and the key-events mode has no use for a clock.
+TEST_F(SnapshotTest, ASnapshotOfOneModeRunsInTheOther) {
+    markMachine();
+    const MachineSnapshot keyEvents = taken(true);
+    markTiming();
+    const MachineSnapshot hardware = taken(false);
+
+    markTiming();
+    EXPECT_FALSE(restoreSnapshot(keyEvents));
+    EXPECT_EQ(tStates, 1'000'000u) << "the count goes on";
+    EXPECT_EQ(timedEvent.at, 1'000'000u + timerPeriodTStates) << "the timer's period afresh";
+    EXPECT_FALSE(timerInterruptPending());
+    EXPECT_FALSE(enableDelayPending());
+    EXPECT_TRUE(cpuHalted) << "the key-event halt becomes the processor's";
+
+    markTiming();
+    clearTimedCpuState();
+    setTimingMode(TimingMode::KeyEvents);
+    tStates = 7;
+    EXPECT_TRUE(restoreSnapshot(hardware)) << "the processor's halt becomes a key-event halt";
+    EXPECT_EQ(tStates, 7u);
+    EXPECT_FALSE(cpuHalted);
+}
+
+struct TimingPartCase {
+    const char* what;
+    size_t offset;  // into the side file
+    uint8_t value;
+};
+
+class TimingPartTest : public SnapshotTest, public ::testing::WithParamInterface<TimingPartCase> {};
+
+TEST_P(TimingPartTest, AValueOutOfItsRangeIsRefused) {
+    markMachine();
+    markTiming();
+    const MachineSnapshot snapshot = taken(false);
+    Bytes side = sideOf(snapshot);
+    side[GetParam().offset] = GetParam().value;
+    MachineSnapshot read{};
+    const char* reason = nullptr;
+    ASSERT_FALSE(decode(snapshot, side, read, reason));
+    EXPECT_STREQ(reason, "has a side file that is damaged");
+}
+
+// The timing part begins at 36: its header, then at 44 the count, 52 the T-states to the next
+// period, 56 the flags, 57 port 0, 58 and 59 zero.
+INSTANTIATE_TEST_SUITE_P(Cases, TimingPartTest,
+                         ::testing::Values(TimingPartCase{"length not the part's", 40, 15},
+                                           TimingPartCase{"next period beyond a period", 54, 1},
+                                           TimingPartCase{"unknown flag", 56, 8},
+                                           TimingPartCase{"reserved byte set", 59, 1}),
+                         [](const auto& param) { return caseName(param.index, param.param.what); });
 
 TEST_F(SnapshotTest, AStateFileOfAnotherSizeIsRefused) {
     markMachine();
