@@ -4,21 +4,18 @@
 
 #include "core/control_word.h"
 #include "core/dispatch.h"
+#include "core/execute.h"
 #include "core/host_hooks.h"
 #include "core/memory.h"
 
 std::atomic<int32_t> controlWord{ControlNone};
 
+bool illegalOpcodeSeen = false;
+
 namespace {
 
 void noRepaint() {}
 void noSleep() {}
-
-// Set by illegalOpcode alongside its ControlIllegalOpcode, so that a request the window thread
-// posts over that value cannot hide the illegal opcode: the next poll still ends with 5.
-bool illegalOpcodeSeen = false;
-
-enum class RequestOutcome { Execute, Poll, Stopped, Illegal };
 
 // Stores ControlHalt into an empty word, or over a waiting repaint request, which the halt
 // takes along (taking ControlHalt asks for a repaint). False when another request waits: the
@@ -30,9 +27,9 @@ bool storeHalt() {
     return true;
 }
 
-// Acts on a non-zero control word.
-RequestOutcome takeRequest() {
-    int32_t request = controlWord.exchange(ControlNone);
+}  // namespace
+
+RequestOutcome actOnRequest(int32_t request) {
     if (illegalOpcodeSeen) return RequestOutcome::Illegal;
     switch (request) {
     case ControlRepaint: runLoopHooks.requestRepaint(); return RequestOutcome::Execute;
@@ -60,7 +57,8 @@ RequestOutcome takeRequest() {
     }
 }
 
-}  // namespace
+// Acts on a non-zero control word.
+static RequestOutcome takeRequest() { return actOnRequest(controlWord.exchange(ControlNone)); }
 
 RunLoopHooks runLoopHooks{noRepaint, noSleep};
 
@@ -69,7 +67,7 @@ RunLoopHooks runLoopHooks{noRepaint, noSleep};
 // runs from the buffer, and a run that went on sequentially continues behind the last byte it
 // took. Every handler fetches all of its bytes before it writes memory, so the copy cannot
 // miss a change to them.
-static void executeAtArrayEnd() {
+void executeAtArrayEnd() {
     // Twice the length: no other array can begin right behind the bytes in use, so a fetch
     // position from 1 to maxInstructionLength bytes into the buffer can only mean that the
     // instruction went on sequentially; a jump lands in RAM or the ROM image.
@@ -123,14 +121,6 @@ static inline bool noRequest() {
 #else
     return controlWord.load(std::memory_order_relaxed) == ControlNone;
 #endif
-}
-
-// One instruction: read the opcode and dispatch it (its handler steps over it and fetches the
-// rest).
-static inline void executeInstruction() {
-    if (fetchPointer >= fetchLimit) [[unlikely]]
-        executeAtArrayEnd();
-    else mainTable[*fetchPointer]();
 }
 
 int32_t runCpu() {

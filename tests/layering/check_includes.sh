@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The rooms of the code base: core/ includes only itself, hardware/ the core and itself, link/
-# the hardware, the core and itself, the portable front end no program folder; Windows headers only in frontend/win32/, POSIX headers
+# the hardware, the core and itself, debugger/ the core and itself, the portable front end no program folder; Windows headers only in frontend/win32/, POSIX headers
 # only in frontend/posix/ (shared by the POSIX programs) and the POSIX programs' folders, none
 # in the Windows program; GTK, GLib and cairo only in frontend/gtk/; <filesystem> nowhere in the
 # product.
@@ -26,15 +26,16 @@ check() {  # check FOLDER ALLOWED-PREFIX-REGEX DESCRIPTION
 check core 'core/' "core/ may include only core/"
 check hardware 'core/|hardware/' "hardware/ may include only core/ and hardware/"
 check link 'core/|hardware/|link/' "link/ may include only core/, hardware/ and link/"
+check debugger 'core/|debugger/' "debugger/ may include only core/ and debugger/"
 
-portable=$(find core hardware link frontend -name '*.h' -o -name '*.cpp' | grep -v '^frontend/win32/')
+portable=$(find core hardware link debugger frontend -name '*.h' -o -name '*.cpp' | grep -v '^frontend/win32/')
 platform=$(grep -nE '#\s*include\s*<(windows|winbase|winuser|wingdi|unistd|fcntl|pthread|dirent|sys/[a-z_]+)\.h>' $portable \
            | grep -vE '^frontend/(headless|posix|gtk)/')
 if [ -n "$platform" ]; then
   echo "platform headers outside the programs:"; echo "$platform"; failures=$((failures + 1))
 fi
 toolkit=$(grep -rnE '#\s*include\s*<(gtk|gdk|glib|gio|cairo)[/.-]' --include='*.h' --include='*.cpp' \
-          core hardware frontend | grep -v '^frontend/gtk/')
+          core hardware debugger frontend | grep -v '^frontend/gtk/')
 if [ -n "$toolkit" ]; then
   echo "GTK, GLib or cairo headers outside frontend/gtk/:"; echo "$toolkit"; failures=$((failures + 1))
 fi
@@ -43,7 +44,7 @@ win32Posix=$(grep -rnE '#\s*include\s*(<(unistd|fcntl|pthread|dirent|sys/[a-z_]+
 if [ -n "$win32Posix" ]; then
   echo "the Windows program includes POSIX headers:"; echo "$win32Posix"; failures=$((failures + 1))
 fi
-filesystem=$(grep -rnE '#\s*include\s*<filesystem>' --include='*.h' --include='*.cpp' core hardware link frontend)
+filesystem=$(grep -rnE '#\s*include\s*<filesystem>' --include='*.h' --include='*.cpp' core hardware link debugger frontend)
 if [ -n "$filesystem" ]; then
   echo "<filesystem> in the product (the platform's file calls go through hardware/file_host.h):"
   echo "$filesystem"; failures=$((failures + 1))
