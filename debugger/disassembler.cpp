@@ -309,8 +309,9 @@ void formatListingLine(uint16_t address, uint8_t page, char* text, unsigned capa
     char where[8];
     formatAddress(address, page, where);
     char hex[16] = {};
-    for (unsigned k = 0; k < decoded.length; ++k)
-        std::snprintf(hex + 3 * k, sizeof hex - 3 * k, k ? " %02X" : "%02X", bytes[k]);
-    std::snprintf(text, capacity, "%-7s %-11s %-20s", where, hex, decoded.text);
+    for (unsigned k = 0, used = 0; k < decoded.length; ++k)
+        used +=
+            unsigned(std::snprintf(hex + used, sizeof hex - used, k ? " %02X" : "%02X", bytes[k]));
+    std::snprintf(text, capacity, "%-7s %-11s %s", where, hex, decoded.text);
     if (instruction) *instruction = decoded;
 }

@@ -126,6 +126,10 @@ SymbolTable parseSymbols(std::string_view text, std::vector<std::string>& errors
             if (text.empty()) break;
             continue;
         }
+        // pasmo --alocal lists its local labels under numbers of eight hex digits: no names.
+        if (line.size() > 8 && line.find_first_not_of("0123456789ABCDEFabcdef") == 8 &&
+            std::isspace(static_cast<unsigned char>(line[8])))
+            continue;
         std::string_view name, valueText;
         std::string error;
         uint16_t value = 0;

@@ -2,7 +2,8 @@
 // Symbol files: names for addresses, read from pasmo's symbol table (its third file name on the
 // command line: "NAME<TAB><TAB>EQU 0XXXXH" a line) or from lines of "NAME = VALUE" and
 // "NAME EQU VALUE". Values are decimal, hexadecimal ($1A2B, 0x1A2B, 1A2Bh), binary (%1010) or
-// a name defined on an earlier line; ";" begins a comment; blank lines are skipped.
+// a name defined on an earlier line; ";" begins a comment; blank lines are skipped, and so are
+// the local labels that pasmo --alocal lists under numbers of eight hex digits.
 
 #include <cstdint>
 #include <string>

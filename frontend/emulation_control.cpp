@@ -9,6 +9,7 @@
 HostThread emulationThread = nullptr;
 std::atomic<int32_t> runResult{0};
 bool romFailed = false;
+int32_t (*emulationRunLoop)() = runCpu;
 
 void postRequest(ControlWord request) {
     controlWord.exchange(request);
@@ -16,7 +17,7 @@ void postRequest(ControlWord request) {
 }
 
 uint32_t threadMain() {
-    int32_t result = runCpu();
+    int32_t result = emulationRunLoop();
     runResult.store(result);
     if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;

@@ -39,7 +39,11 @@ extern bool romFailed;
 // HALT); the timer therefore stores its repaint requests itself, only into an empty word.
 void postRequest(ControlWord request);
 
-// The emulation thread's body: runs runCpu, stores runResult, and after an illegal opcode
+// The run loop the emulation thread runs: runCpu, unless a program that debugs installs a loop
+// of its own (with runCpu's results: 2 stopped, 5 illegal opcode) before it starts the thread.
+extern int32_t (*emulationRunLoop)();
+
+// The emulation thread's body: runs emulationRunLoop, stores runResult, and after an illegal opcode
 // asks the window to close (host requestClose). Returns 0, the thread's exit code.
 uint32_t threadMain();
 

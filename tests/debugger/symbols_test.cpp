@@ -36,6 +36,7 @@ TEST(Symbols, ReadsEveryValueForm) {
         "suffix: equ 0C000h\n"
         "binary = %1010\n"
         "alias = cstyle\r\n"
+        "0000001A\tEQU 004E2H\n"
         "last equ 0FFFFH",
         errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
