@@ -10,6 +10,7 @@ HostThread emulationThread = nullptr;
 std::atomic<int32_t> runResult{0};
 bool romFailed = false;
 int32_t (*emulationRunLoop)() = runCpu;
+std::atomic<bool> endRequested{false};
 
 void postRequest(ControlWord request) {
     controlWord.exchange(request);
@@ -28,6 +29,7 @@ uint32_t threadMain() {
 bool startEmulationThread() {
     if (emulationThread) return false;
     runResult.store(0);
+    endRequested.store(false);
     controlWord.exchange(ControlNone);
     emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
@@ -72,6 +74,7 @@ void deliverKey(uint8_t code) {
 
 bool stopEmulation() {
     if (!emulationThread) return false;
+    endRequested.store(true);
     postRequest(ControlStop);
     bool ended = frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds);
     if (!ended) frontEndHost.terminateThread(emulationThread);

@@ -79,6 +79,11 @@ void onTimer();
 // ControlInterrupt, so that the firmware's interrupt handler scans the keypad with it held.
 void deliverKey(uint8_t code);
 
+// Set by stopEmulation just before its ControlStop, cleared when a thread starts: a run loop
+// that also takes ControlStop for pauses of its own (frontend/debug_session.h) ends the thread
+// when it is set, however the stops met in the word.
+extern std::atomic<bool> endRequested;
+
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it
 // when it did not. Releases the handle and clears emulationThread. True when the thread ended
 // by itself; false when there was no thread or it had to be terminated.

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the native window program:
-//   abacore [--rom FILE] [--ram FILE] [--scale N] [--demo] [--version] [--help]
+//   abacore [--rom FILE] [--ram FILE] [--scale N] [--demo] [--symbols FILE] [--version]
+//           [--help]
 // with "--option=VALUE" as well as "--option VALUE", and the Windows program's "/rom:FILE" and
 // "/ram:FILE" (read as it reads them, frontend/command_line.h: a value ends at "/" or a blank,
 // so they name files of the current folder). A later name wins. Nothing global is changed: the
@@ -10,10 +11,11 @@
 #include <string>
 
 struct ProgramOptions {
-    std::string romName;    // empty when none was named
-    std::string stateName;  // empty when none was named
-    uint32_t scale = 0;     // 1 to maxWindowScale; 0 when not given
-    bool demo = false;      // run the built-in test firmware
+    std::string romName;      // empty when none was named
+    std::string stateName;    // empty when none was named
+    uint32_t scale = 0;       // 1 to maxWindowScale; 0 when not given
+    bool demo = false;        // run the built-in test firmware
+    std::string symbolsName;  // the debugger's symbol file; empty when none was named
     bool showVersion = false;
     bool showHelp = false;
 };

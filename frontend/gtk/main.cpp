@@ -41,6 +41,7 @@ void firstStart(const ProgramOptions& options) {
     createMainWindow();
     startTimer();
     startCalculator(choiceOf(options));
+    if (!options.symbolsName.empty()) loadDebuggerSymbols(options.symbolsName);
 }
 
 // The running copy's answer to another start: its scale, and its files when no calculator
@@ -50,6 +51,8 @@ void secondStart(ProgramOptions options, const char* folder) {
     options.romName = absoluteName(options.romName, folder);  // named in the other's folder
     options.stateName = absoluteName(options.stateName, folder);
     if (options.scale) showAtScale(options.scale, false);
+    if (!options.symbolsName.empty())
+        loadDebuggerSymbols(absoluteName(options.symbolsName, folder));
     presentProgram();
     if (closeInProgress()) return;  // the open prompt or box has come to the front
     const bool filesNamed = options.demo || !options.romName.empty() || !options.stateName.empty();
@@ -90,6 +93,7 @@ int onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer)
 
 void onStartup(GApplication*, gpointer) {
     installGtkHost();
+    installDebugger();
     setupActions();
 }
 

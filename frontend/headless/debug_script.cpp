@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "core/control_word.h"
@@ -16,6 +15,7 @@
 #include "debugger/symbols.h"
 #include "frontend/emulation_control.h"
 #include "frontend/headless/key_script.h"
+#include "frontend/symbol_file.h"
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 
@@ -233,31 +233,6 @@ int parseDebugOption(int argc, char** argv, int at, DebugOptions& options, std::
 
 namespace {
 
-bool readSymbolFile(const std::string& name, std::string& error) {
-    PathFacts facts;
-    if (fileHost.inspect(name.c_str(), facts) == FileError::None &&
-        facts.kind == PathKind::Directory) {
-        error = "the symbol file \"" + name + "\" is a folder, not a file";
-        return false;
-    }
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
-        error = "cannot read the symbol file \"" + name + "\"";
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::vector<std::string> errors;
-    SymbolTable table = parseSymbols(text.str(), errors);
-    if (!errors.empty()) {
-        error = "the symbol file \"" + name + "\" has broken lines:";
-        for (const std::string& e : errors) error += "\n  " + e;
-        return false;
-    }
-    loadedSymbols = table;
-    return true;
-}
-
 bool resolve(const std::string& text, uint16_t& value, std::string& error) {
     return parseAddress(loadedSymbols, text, value, error);
 }
@@ -268,7 +243,7 @@ bool prepareDebugging(const DebugOptions& options, std::string& error) {
     plan = options;
     loadedSymbols = {};
     clearBreakpoints();
-    if (!options.symbolsFile.empty() && !readSymbolFile(options.symbolsFile, error)) return false;
+    if (!options.symbolsFile.empty() && !loadSymbolFile(options.symbolsFile, error)) return false;
     auto fail = [&](const std::string& where) {
         error = where + ": " + error;
         clearBreakpoints();
