@@ -38,9 +38,11 @@ std::string hex16(uint16_t value) {
     return text;
 }
 
-// A 16-bit operand: its symbol's name when one is loaded, else the number.
+// A 16-bit operand: its symbol's name when one is loaded, else the number. Values below 0x100
+// keep their number: symbol tables name many small constants (flags, counts) that are no
+// address.
 std::string word(uint16_t value, const SymbolTable* symbols) {
-    if (symbols)
+    if (symbols && value >= 0x100)
         if (const char* name = symbolAt(*symbols, value)) return name;
     return hex16(value);
 }

@@ -27,8 +27,8 @@ struct Instruction {
 };
 
 // The instruction in `bytes` (four bytes, the fetch model's from `address` on), named with the
-// table's symbols where an operand is an address or a 16-bit value that one names (nullptr for
-// none).
+// table's symbols where an operand is an address or a 16-bit value of 0x100 or more that one
+// names (nullptr for none).
 Instruction disassemble(const uint8_t bytes[4], uint16_t address, const SymbolTable* symbols);
 
 // The four bytes from `address` through the memory map as it stands.
