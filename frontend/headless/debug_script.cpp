@@ -16,6 +16,7 @@
 #include "frontend/emulation_control.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/symbol_file.h"
+#include "frontend/thread_host.h"
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 
@@ -313,6 +314,16 @@ void debugBeforeTick(uint32_t tick) {
 bool debugAfterTick(uint32_t tick) {
     for (const InspectEvent& e : plan.inspections) {
         if (e.tick != tick) continue;
+        // The machine is read only while the processor sleeps on its halt or has ended; one
+        // that runs on past the busy limit is not looked at under its feet.
+        if (!waitUntilQuiet(0)) {
+            std::fprintf(stderr,
+                         "abacore-headless: %s at tick %u: the processor did not halt, so it "
+                         "cannot be looked at\n",
+                         e.dump ? "dump" : "registers", tick);
+            if (e.dump) dumpFailed = true;
+            continue;
+        }
         if (!e.dump) {
             char report[512];
             formatRegisterReport(report, sizeof report, &loadedSymbols);

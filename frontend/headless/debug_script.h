@@ -10,6 +10,8 @@
 //                                        stdout after tick T
 //   dump ADDR LENGTH FILE at T           write LENGTH bytes from ADDR (through the memory map)
 //                                        to FILE after tick T
+// Registers and dumps are taken while the processor sleeps on its halt (deterministic mode);
+// at a tick where it did not halt, they are refused with a message (a dump as not written).
 // A breakpoint hit prints what stopped, the registers and the instruction at PC on stderr;
 // the run then goes on, or with --break-stops ends (exit code 7). With any of breakpoints,
 // watches or a trace the emulation thread runs the debugging loop; without, runCpu.
