@@ -5,9 +5,9 @@
 //   abacore-bench [--core abacore|z80ex|both] [--passes N | --instructions N] [--runs N]
 //                 [--debugger]
 //
-// --debugger times the debugger's run loop (debugger/debug_loop.h) too, with one execution
-// breakpoint that the workload never reaches, beside runCpu, and prints its share of runCpu's
-// speed.
+// --debugger times the debugger's run loop (debugger/debug_loop.h) too, beside runCpu: with one
+// execution breakpoint, and with one memory write watch, neither of which the workload
+// reaches; it prints each one's share of runCpu's speed.
 //
 // Instructions are counted as on the chip: each pass of a repeating block instruction counts as
 // one. The count is exact: it is taken by stepping the core over one and two passes (every pass
@@ -156,13 +156,14 @@ double timeCore() {
     return seconds(stop - start);
 }
 
-// One timed run of the core through the debugger's run loop with one execution breakpoint
-// (at 0x0000, which the workload never reaches).
-double timeDebugLoop() {
+// One timed run of the core through the debugger's run loop with one execution breakpoint (at
+// 0x0000) or one write watch (on 0x0000, in ROM), neither of which the workload reaches.
+double timeDebugLoop(bool watch) {
     prepareCore();
     std::string error;
     clearBreakpoints();
-    addExecutionBreakpoint(0x0000, -1, 0, error);
+    if (watch) addMemoryWatch(0x0000, 0x0000, WatchKind::Write, error);
+    else addExecutionBreakpoint(0x0000, -1, 0, error);
     auto start = std::chrono::steady_clock::now();
     DebugStop stop = runDebug(Goal::Continue);
     auto end = std::chrono::steady_clock::now();
@@ -238,10 +239,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(instructions));
     // The runs of the two processors alternate, so that a change in the machine's load or
     // clock during the measurement reaches both alike; the best run of each counts.
-    double coreSeconds = 1e30, referenceSeconds = 1e30, debugSeconds = 1e30;
+    double coreSeconds = 1e30, referenceSeconds = 1e30, debugSeconds = 1e30, watchSeconds = 1e30;
     for (int run = 0; run < options.runs; ++run) {
         if (options.runCore) coreSeconds = std::min(coreSeconds, timeCore());
-        if (options.debugger) debugSeconds = std::min(debugSeconds, timeDebugLoop());
+        if (options.debugger) debugSeconds = std::min(debugSeconds, timeDebugLoop(false));
+        if (options.debugger) watchSeconds = std::min(watchSeconds, timeDebugLoop(true));
         if (options.runReference)
             referenceSeconds = std::min(referenceSeconds, timeReference(instructions));
     }
@@ -253,9 +255,16 @@ int main(int argc, char** argv) {
             "debugging loop, one breakpoint: best of %d %9.4f s %9.1f million "
             "instructions/s\n",
             options.runs, debugSeconds, double(instructions) / debugSeconds / 1e6);
+    if (options.debugger)
+        std::printf(
+            "debugging loop, one write watch: best of %d %9.4f s %9.1f million "
+            "instructions/s\n",
+            options.runs, watchSeconds, double(instructions) / watchSeconds / 1e6);
     if (options.debugger && options.runCore)
-        std::printf("debugging loop: %.0f %% of runCpu's speed\n",
-                    100.0 * coreSeconds / debugSeconds);
+        std::printf(
+            "debugging loop: %.0f %% of runCpu's speed with one breakpoint, %.0f %% "
+            "with one write watch\n",
+            100.0 * coreSeconds / debugSeconds, 100.0 * coreSeconds / watchSeconds);
     if (options.runReference)
         std::printf("z80ex:   best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
                     referenceSeconds, double(instructions) / referenceSeconds / 1e6);

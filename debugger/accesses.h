@@ -5,6 +5,8 @@
 // Instruction fetches are not data accesses; a conditional CALL or RET pushes or pops only
 // when its condition holds; a repeating block instruction, which the core runs to its end in
 // one go, makes the accesses of all its passes (CPIR and CPDR up to the byte that matches).
+// The push of an accepted interrupt belongs to no instruction: the watches do not see it (the
+// interrupt breakpoint does).
 
 #include <cstdint>
 

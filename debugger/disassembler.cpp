@@ -314,6 +314,7 @@ void formatListingLine(uint16_t address, uint8_t page, char* text, unsigned capa
     for (unsigned k = 0, used = 0; k < decoded.length; ++k)
         used +=
             unsigned(std::snprintf(hex + used, sizeof hex - used, k ? " %02X" : "%02X", bytes[k]));
-    std::snprintf(text, capacity, "%-7s %-11s %s", where, hex, decoded.text);
+    std::snprintf(text, capacity, "%-7s %-11s %s%s", where, hex, decoded.text,
+                  decoded.illegal ? " ; illegal opcode" : "");
     if (instruction) *instruction = decoded;
 }

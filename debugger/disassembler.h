@@ -39,7 +39,8 @@ void readInstructionBytes(uint16_t address, uint8_t bytes[4]);
 void formatAddress(uint16_t address, uint8_t page, char* text);
 
 // One line of a listing: the address (with the page), the bytes and the instruction in fixed
-// columns, "0038    F5          PUSH AF" (nothing after the instruction), read through the memory
+// columns, "0038    F5          PUSH AF" (nothing after the instruction but " ; illegal opcode"
+// for one the processor refuses), read through the memory
 // map. Returns the instruction (its length: where the next line begins); `instruction` may be
 // nullptr.
 void formatListingLine(uint16_t address, uint8_t page, char* text, unsigned capacity,

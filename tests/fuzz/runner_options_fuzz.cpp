@@ -181,7 +181,10 @@ bool splitValues(std::vector<std::string>& args, std::vector<bool>& joined) {
                 joined.push_back(false);
                 continue;
             }
-            if (among(flagOptions, std::size(flagOptions), name)) return false;
+            if (among(flagOptions, std::size(flagOptions), name)) {
+                joined.clear();  // no split list: the caller then gives the list as it came
+                return false;
+            }
         }
         split.push_back(arg);
         joined.push_back(false);

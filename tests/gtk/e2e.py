@@ -1471,7 +1471,8 @@ def case_debugger(session):
     """The Debugger window (Ctrl+D) on the test firmware with pasmo's symbol table: a
     breakpoint set by name while the calculator runs, hit by a key's interrupt; the LCD drawn
     while paused; a step into; HL' edited; the breakpoint removed and the calculator continued;
-    the edited register in the state that Yes saves."""
+    the illegal opcode stopping in the debugger instead of ending the program; the edited
+    register in the state that Yes saves."""
     symbols = os.path.join(os.path.dirname(session.args.firmware), "pages", "page0.symbols")
     program, window = start_firmware(session, "--symbols", symbols)
     session.key(window, "ctrl+d")
@@ -1506,6 +1507,12 @@ def case_debugger(session):
     session.key(window, "Return")
     time.sleep(1.0)
     check(session.search(DEBUGGER_RE + "running$"), "the removed breakpoint stopped the calculator")
+    # F5 runs the firmware's illegal opcode: with the debugger open it stops there, and the
+    # program runs on.
+    session.key(window, "F5")
+    session.wait_window(DEBUGGER_RE + r"illegal opcode at 2000 \(TRAP_ADDRESS\)$")
+    session.screenshot(debugger, "illegal")
+    check(program.poll() is None and not session.search(PROMPT_RE), "the illegal opcode ended the program")
 
     answer(session, prompt_of(session, window), "yes")
     check(session.wait_exit(program) == 0, "exit code after Yes")
