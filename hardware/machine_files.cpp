@@ -39,6 +39,11 @@ const char* stateFileName() { return stateName.data(); }
 bool setRomFileName(std::string_view name) { return setFileName(romName, name); }
 bool setStateFileName(std::string_view name) { return setFileName(stateName, name); }
 
+void resetMachineFiles() {
+    setRomFileName(defaultRomFileName);
+    setStateFileName(defaultStateFileName);
+}
+
 int readWholeFile(const char* name, void* buffer, size_t n) {
     if (!name || !buffer || !*name) return 0;
     HostFile file = 0;

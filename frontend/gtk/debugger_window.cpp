@@ -21,9 +21,9 @@
 #include "debugger/disassembler.h"
 #include "debugger/register_text.h"
 #include "debugger/symbols.h"
-#include "frontend/debug_session.h"
+#include "frontend/debugging/debug_session.h"
+#include "frontend/debugging/symbol_file.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/symbol_file.h"
 #include "hardware/lcd.h"
 
 namespace {

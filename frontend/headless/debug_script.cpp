@@ -13,10 +13,10 @@
 #include "debugger/disassembler.h"
 #include "debugger/register_text.h"
 #include "debugger/symbols.h"
-#include "frontend/emulation_control.h"
+#include "frontend/debugging/symbol_file.h"
 #include "frontend/headless/key_script.h"
-#include "frontend/symbol_file.h"
-#include "frontend/thread_host.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/session/thread_host.h"
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 

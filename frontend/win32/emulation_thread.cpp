@@ -3,8 +3,8 @@
 // wake-up, the repaint and close requests to the window, the key edges), the machine start of
 // window creation with its ROM messages, and the 50 ms timer (which also feeds a recording).
 
-#include "frontend/emulation_control.h"
-#include "frontend/host_services.h"
+#include "frontend/host/host_services.h"
+#include "frontend/session/emulation_control.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {

@@ -16,9 +16,10 @@
 #include "core/memory.h"
 #include "core/run_loop.h"
 #include "debugger/breakpoints.h"
-#include "frontend/debug_session.h"
-#include "frontend/emulation_control.h"
-#include "frontend/thread_host.h"
+#include "frontend/debugging/debug_session.h"
+#include "frontend/session/closing.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/session/thread_host.h"
 #include "hardware/ports.h"
 
 namespace {

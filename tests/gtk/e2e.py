@@ -33,13 +33,13 @@ TITLE_RE = r"^Abacore 1\.0$"
 PROMPT_RE = r"^Abacore$"
 STATE_SIZE = 32800
 
-# The GTK skin (frontend/skin_layout.h): 295 x 463, display area (19,13)-(275,141) of 256 x 128
+# The GTK skin (frontend/skin/skin_layout.h): 295 x 463, display area (19,13)-(275,141) of 256 x 128
 # (each LCD pixel 2 x 2 at 1x), the key table's rectangles shifted right by 32.
 SKIN_W, SKIN_H = 295, 463
 DISPLAY = (19, 13, 275, 141)
 KEY_OFFSET_X = 32
 
-# Key table rectangles (frontend/key_table.h): left, top, right, bottom.
+# Key table rectangles (frontend/input/key_table.h): left, top, right, bottom.
 KEY_ENTER = (181, 427, 223, 446)
 KEY_STAT = (50, 252, 92, 271)
 KEY_UP = (161, 185, 202, 204)
@@ -97,8 +97,8 @@ def edge_pixels(rect):
 
 
 def read_key_table(source_dir):
-    """Every key rectangle of frontend/key_table.h, for the skin's covered pixels."""
-    text = open(os.path.join(source_dir, "frontend", "key_table.h")).read()
+    """Every key rectangle of frontend/input/key_table.h, for the skin's covered pixels."""
+    text = open(os.path.join(source_dir, "frontend", "input", "key_table.h")).read()
     rects = [tuple(int(v) for v in m.groups())
              for m in re.finditer(r"\{\{(\d+), (\d+), (\d+), (\d+)\}, \d+,", text)]
     check(len(rects) == 50, f"found {len(rects)} key rectangles in key_table.h")
@@ -555,7 +555,8 @@ def case_pc_keys(session):
     """PC keys reach the firmware: Return gives key code 9, once however long it is held (the
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
     of nothing, then every tick) and stops when the pointer leaves the window or another window
-    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON."""
+    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON; Alt alone is ALPHA,
+    Alt with another key presses nothing."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -618,6 +619,17 @@ def case_pc_keys(session):
     on = settled(session, window, "lcd-on-again", lit=True)
     found = variables(save_and_read(session, program, window, on, GREY_GREEN, "after ON"))
     check(found["on"] >= 1, f"the ON key was not seen: {found}")
+
+    # Alt with another key is the system's and presses nothing; Alt alone is ALPHA (code 48),
+    # pressed when Alt comes up.
+    program, window = start_firmware(session)  # resumes
+    session.key(window, "alt+Up")
+    session.key(window, "alt")
+    time.sleep(1.0)
+    view = view_of(session, window, "after-alt", 1)
+    after = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Alt"))
+    check(after["last"] == 48 and after["ints"] == found["ints"] + 1
+          and after["arrows"] == found["arrows"], f"Alt+Up, then Alt alone: {found} -> {after}")
 
 
 def case_save(session):
@@ -1236,6 +1248,61 @@ def case_link_failures(session):
           f"the firmware's mode and ending: {state[V_LINK_MODE]}, {state[V_LINK_STATUS]}")
 
 
+def case_link_receive_kept(session):
+    """The receive folder removed while the calculator sends: nothing is thrown away. The
+    dialog offers another folder, the same again or discarding; Try Again says the folder is
+    gone, Escape asks whether to discard (Keep keeps them), another folder takes them, equal to
+    the files sent."""
+    copy_fixtures(session, ".", "group.85g", "prog1.85p", "x.85n")
+    inbox, other = session.path("inbox"), session.path("other")
+    os.makedirs(inbox)
+    os.makedirs(other)
+    program, window = start_firmware(session)
+    height = session.window_size(window)[1]
+    hand_over(session, "group.85g")
+    session.key(window, "F1")
+    group = session.path("group.85g")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({group}).", f"Sent X ({group}).", f"Sent S1 ({group})."])
+    menu_choice(session, window, "r")
+    choose_in_chooser(session, "Receive into Folder", inbox)
+    bar_shown(session, window, height)
+    shutil.rmtree(inbox)
+    session.key(window, "F2")
+    expect_output(session, program, "abacore: Nothing was received from the calculator: Received "
+                  f"PROG1 but could not write it: cannot write {inbox}/PROG1.85p.receiving (no such "
+                  "file or folder); it is kept until it is written or discarded.")
+    expect_output(session, program, "PROG1, X and S1 are kept in memory, not written yet: choose "
+                  f"another folder for them, or try {inbox} again.\n")
+    kept = dialog_of(session, window)
+    session.screenshot(kept, "kept")
+    session.key(kept, "alt+t")  # Try Again
+    session.wait_gone(kept)
+    expect_output(session, program, f'abacore: Nothing was written: "{inbox}" is not a folder.')
+    again = dialog_of(session, window)
+    session.key(again, "Escape")
+    session.wait_gone(again)
+    question = dialog_of(session, window)
+    session.screenshot(question, "discard")
+    session.key(question, "alt+k")  # Keep
+    session.wait_gone(question)
+    kept = dialog_of(session, window)
+    session.key(kept, "alt+f")  # Choose Another Folder...
+    session.wait_gone(kept)
+    choose_in_chooser(session, "Write Received Variables into Folder", other)
+    link_message(session, program, window, "The received variables are written",
+                 [f"Received PROG1 as {other}/PROG1.85p.", f"Received X as {other}/X.85n.",
+                  f"Received S1 as {other}/S1.85s."])
+    check(sorted(os.listdir(other)) == ["PROG1.85p", "S1.85s", "X.85n"], f"written: {os.listdir(other)}")
+    for name, sent in [("PROG1.85p", "prog1.85p"), ("X.85n", "x.85n")]:
+        check(without_comment(session.read(os.path.join("other", name))) ==
+              without_comment(session.read(sent)), f"{name} differs from the one sent")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"receive-folder={other}" in settings, f"settings: {settings!r}")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
 # ---- screen capture ----------------------------------------------------------------------------
 
 # The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
@@ -1537,6 +1604,7 @@ CASES = {
     "link_send": case_link_send,
     "link_receive": case_link_receive,
     "link_failures": case_link_failures,
+    "link_receive_kept": case_link_receive_kept,
     "capture_save": case_capture_save,
     "capture_copy": case_capture_copy,
     "capture_gif": case_capture_gif,
