@@ -21,6 +21,7 @@
 #include "debugger/disassembler.h"
 #include "debugger/register_text.h"
 #include "debugger/symbols.h"
+#include "frontend/debugging/breakpoint_text.h"
 #include "frontend/debugging/debug_session.h"
 #include "frontend/debugging/symbol_file.h"
 #include "frontend/gtk/gtk_program.h"
@@ -34,6 +35,7 @@ constexpr int memoryRows = 8;  // 16 bytes a row
 
 GtkWindow* debuggerWindow = nullptr;
 GtkWidget* statusLabel = nullptr;
+GtkWidget* breakpointList = nullptr;
 GtkWidget* breakEntry = nullptr;
 GtkListBox* listing = nullptr;
 GtkWidget* listingLabels[listingRows];
@@ -260,9 +262,12 @@ void fillMemory(bool newStop) {
     }
 }
 
+void fillBreakpointList();
+
 void fillViews(bool newStop) {
     refreshing = true;
     fillListing();
+    fillBreakpointList();
     fillRegisters(newStop);
     fillStackAndPorts();
     fillMemory(newStop);
@@ -317,26 +322,42 @@ void onRunToCursor(GtkButton*, gpointer) {
     command(SessionCommand::RunTo, listingAddresses[gtk_list_box_row_get_index(row)]);
 }
 
-// "Break at": an address or a name, set (or removed when one is there already).
+void fillBreakpointList() {
+    const std::string text = describeBreakpoints();
+    gtk_label_set_text(GTK_LABEL(breakpointList), text.empty() ? "none" : text.c_str());
+}
+
+// "Break at": an address or a name (set, or removed when one is there already), a watch or the
+// interrupt breakpoint (frontend/debugging/breakpoint_text.h).
 void onBreakAt(GtkEntry* entry, gpointer) {
     const std::string text = gtk_editable_get_text(GTK_EDITABLE(entry));
-    uint16_t address = 0;
-    std::string error;
-    if (!parseAddress(loadedSymbols, text, address, error)) {
-        message("No breakpoint set", error);
-        return;
-    }
-    whilePaused([address] {
-        toggleExecutionBreakpoint(address);
+    whilePaused([text] {
+        std::string done, error;
+        if (!applyBreakpointText(text, done, error)) {
+            message("No breakpoint set", error);
+            return;
+        }
+        if (!debuggerWindow) return;
+        fillBreakpointList();
         if (emulationPaused() && pendingEdits.empty()) fillListing();
     });
     gtk_editable_set_text(GTK_EDITABLE(entry), "");
+}
+
+void onClearBreakpoints(GtkButton*, gpointer) {
+    whilePaused([] {
+        clearBreakpoints();
+        if (!debuggerWindow) return;
+        fillBreakpointList();
+        if (emulationPaused() && pendingEdits.empty()) fillListing();
+    });
 }
 
 void onToggleMark(GtkButton* button, gpointer data) {
     const int row = GPOINTER_TO_INT(data);
     toggleExecutionBreakpoint(listingAddresses[row]);
     gtk_button_set_label(button, hasExecutionBreakpoint(listingAddresses[row]) ? "●" : " ");
+    fillBreakpointList();
 }
 
 void onRegisterEdited(GtkEntry* entry, gpointer data) {
@@ -536,7 +557,7 @@ GtkWidget* buildToolbar() {
     gtk_box_append(GTK_BOX(bar), breakLabel);
     breakEntry = gtk_entry_new();
     gtk_label_set_mnemonic_widget(GTK_LABEL(breakLabel), breakEntry);
-    gtk_entry_set_placeholder_text(GTK_ENTRY(breakEntry), "address or name");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(breakEntry), "address, name, write 8000-80FF ...");
     gtk_editable_set_width_chars(GTK_EDITABLE(breakEntry), 16);
     gtk_widget_set_tooltip_text(breakEntry,
                                 "Sets or removes a breakpoint: 4A2B, $4A2B, 0x4A2B or "
@@ -712,6 +733,15 @@ void createDebuggerWindow() {
     portsLabel = monoLabel();
     gtk_box_append(GTK_BOX(lower), frame("Stack", stackLabel));
     gtk_box_append(GTK_BOX(lower), frame("Ports and LCD", portsLabel));
+    GtkWidget* breaks = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    breakpointList = monoLabel();
+    gtk_widget_set_vexpand(breakpointList, TRUE);
+    gtk_box_append(GTK_BOX(breaks), breakpointList);
+    GtkWidget* clear = gtk_button_new_with_label("Clear all");
+    gtk_widget_set_tooltip_text(clear, "Removes every breakpoint and watch");
+    g_signal_connect(clear, "clicked", G_CALLBACK(onClearBreakpoints), nullptr);
+    gtk_box_append(GTK_BOX(breaks), clear);
+    gtk_box_append(GTK_BOX(lower), frame("Breakpoints", breaks));
     gtk_box_append(GTK_BOX(side), lower);
     gtk_box_append(GTK_BOX(middle), side);
     gtk_box_append(GTK_BOX(column), middle);
@@ -746,6 +776,7 @@ void showDebugger() {
     openDebugger();
     if (emulationPaused()) showPaused(stopText(lastStop()), !stoppedBefore);
     else showRunning();
+    fillBreakpointList();
     gtk_window_present(debuggerWindow);
 }
 
