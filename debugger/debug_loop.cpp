@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/control_word.h"
-#include "core/execute.h"
 #include "core/memory.h"
+#include "core/run_loop_parts.h"
 #include "debugger/accesses.h"
 #include "debugger/breakpoints.h"
 #include "debugger/disassembler.h"
@@ -74,11 +74,52 @@ DebugStop stopped(StopReason reason) {
     return stop;
 }
 
+bool breakpointAt(uint16_t pc) { return breakpoints.executionMap[pc >> 3] & (1u << (pc & 7)); }
+
+// Continue with execution breakpoints alone (no watch, no trace, no step): runCpu's loop with
+// one test of the breakpoint map before each instruction. The illegal opcode is met at the
+// poll, as runCpu meets it, and PC is put back to the instruction that began last.
+DebugStop continueToBreakpoint(bool checkFirst) {
+    uint16_t last = programCounter();
+    bool skip = !checkFirst;
+    // One instruction, unless a breakpoint stops before it.
+    auto step = [&]() {
+        const uint16_t pc = programCounter();
+        if (breakpointAt(pc) && !skip) [[unlikely]]
+            if (executionBreakpointHit(pc)) return false;
+        skip = false;
+        last = pc;
+        executeInstruction();
+        return true;
+    };
+    for (;;) {
+        while (noRequest()) [[likely]] if (!step()) return stopped(StopReason::Breakpoint);
+        switch (takeRequest()) {
+        case RequestOutcome::Stopped: return stopped(StopReason::Paused);
+        case RequestOutcome::Illegal:
+            // takeRequest has taken the report out of the word: continuing meets it again.
+            illegalOpcodeSeen = false;
+            jumpTo(last);
+            return stopped(StopReason::IllegalOpcode);
+        case RequestOutcome::Poll: break;
+        case RequestOutcome::Accepted:
+            if (breakpoints.onInterrupt) return stopped(StopReason::Interrupt);
+            [[fallthrough]];
+        case RequestOutcome::Execute:
+            if (!step()) return stopped(StopReason::Breakpoint);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 DebugStop runDebug(Goal goal, uint16_t target, bool checkFirst) {
     illegalOpcodeSeen = false;
     jumpTo(regs.pc);
+    if (goal == Goal::Continue && !traceHook && breakpoints.memory.empty() &&
+        breakpoints.ports.empty())
+        return continueToBreakpoint(checkFirst);
     const uint16_t startSp = regs.sp;
     bool first = !checkFirst;
 
@@ -101,16 +142,16 @@ DebugStop runDebug(Goal goal, uint16_t target, bool checkFirst) {
     const bool watching = !breakpoints.memory.empty() || !breakpoints.ports.empty();
 
     for (;;) {
-        if (controlWord.load(std::memory_order_relaxed) != ControlNone) {
-            int32_t request = controlWord.exchange(ControlNone);
-            const bool accepting = request == ControlInterrupt && iff1() && !illegalOpcodeSeen;
-            switch (actOnRequest(request)) {
+        if (!noRequest()) {
+            switch (takeRequest()) {
             case RequestOutcome::Stopped: return stopped(StopReason::Paused);
             case RequestOutcome::Illegal: return stopped(StopReason::IllegalOpcode);
             case RequestOutcome::Poll: continue;
+            case RequestOutcome::Accepted:
+                if (breakpoints.onInterrupt) return stopped(StopReason::Interrupt);
+                break;
             case RequestOutcome::Execute: break;
             }
-            if (accepting && breakpoints.onInterrupt) return stopped(StopReason::Interrupt);
         }
 
         const uint16_t pc = programCounter();
@@ -118,7 +159,7 @@ DebugStop runDebug(Goal goal, uint16_t target, bool checkFirst) {
             if (goal == Goal::StepInto) return stopped(StopReason::Step);
             if (toTarget && pc == target && (!stackBound || regs.sp >= startSp))
                 return stopped(StopReason::Step);
-            if (breakpoints.executionMap[pc >> 3] & (1u << (pc & 7))) [[unlikely]]
+            if (breakpointAt(pc)) [[unlikely]]
                 if (executionBreakpointHit(pc)) return stopped(StopReason::Breakpoint);
         }
         first = false;

@@ -50,12 +50,15 @@ SessionCommand pause(const DebugStop& stop, uint16_t& target) {
             target = commandTarget.load(std::memory_order_relaxed);
             return command;
         }
-        const int32_t word = controlWord.load();
-        if (word == ControlStop && stopEndsThread()) {
-            controlWord.exchange(ControlNone);
+        // The close's stop ends the thread, even when its ControlStop met another request in
+        // the word and was taken with it.
+        if (stopEndsThread()) {
+            int32_t ending = ControlStop;
+            controlWord.compare_exchange_strong(ending, ControlNone);
             sessionState.store(StateRunning, std::memory_order_relaxed);
             return SessionCommand::None;
         }
+        const int32_t word = controlWord.load();
         int32_t repaint = ControlRepaint;
         if (word == ControlRepaint && controlWord.compare_exchange_strong(repaint, ControlNone))
             runLoopHooks.requestRepaint();

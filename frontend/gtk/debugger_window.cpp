@@ -26,6 +26,7 @@
 #include "frontend/debugging/symbol_file.h"
 #include "frontend/gtk/gtk_program.h"
 #include "hardware/lcd.h"
+#include "hardware/timing.h"
 
 namespace {
 
@@ -206,9 +207,9 @@ void fillStackAndPorts() {
     std::snprintf(ports, sizeof ports,
                   "port 1 (key rows)  %02X\nport 2             %02X\nport 3 (LCD on)    %02X\n"
                   "port 5 (ROM page)  %02X\nport 6             %02X\nport 7 (link)      %02X\n"
-                  "LCD memory         FC00 (%s)\nIM %u",
+                  "LCD memory         %04X (%s)\nIM %u",
                   l.keyRowMask, l.port2Latch, l.port3Latch, l.romPage, l.port6Latch, l.port7Latch,
-                  lcdEnabled() ? "on" : "off",
+                  lcdBaseAddress(), lcdEnabled() ? "on" : "off",
                   unsigned((regs.interruptByte & interruptModeMask) >> 1));
     gtk_label_set_text(GTK_LABEL(portsLabel), ports);
 }
