@@ -34,8 +34,8 @@ bool stopEndsThread() { return endRequested.load(); }
 
 // The pause: publish the stop, then sleep until a command (returned) or the stop that ends the
 // thread (None returned). A pause or change of loop asked for before the pause is published is
-// met by it; one asked for after a command was given stays in the word for the run that
-// follows (which then pauses at once, as asked).
+// met by it; one asked for after a command was given (its purpose set before its ControlStop)
+// stays in the word for the run that follows (which then pauses at once, as asked).
 SessionCommand pause(const DebugStop& stop, uint16_t& target) {
     int32_t early = ControlStop;
     if (!endRequested.load() && controlWord.compare_exchange_strong(early, ControlNone))
@@ -59,6 +59,12 @@ SessionCommand pause(const DebugStop& stop, uint16_t& target) {
             return SessionCommand::None;
         }
         const int32_t word = controlWord.load();
+        // A stop whose purpose this pause has already met (two posts that the thread took as
+        // one, the second's store landing after): nothing is left to do for it.
+        int32_t met = ControlStop;
+        if (word == ControlStop && stopPurpose.load() == PurposeNone &&
+            controlWord.compare_exchange_strong(met, ControlNone))
+            continue;
         int32_t repaint = ControlRepaint;
         if (word == ControlRepaint && controlWord.compare_exchange_strong(repaint, ControlNone))
             runLoopHooks.requestRepaint();
