@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/capture/lcd_picture.h"
 
 #include <cstring>
@@ -49,5 +52,14 @@ void expandLcdBits(const uint8_t (&picture)[lcdBytes], uint32_t width, uint32_t 
         forEachColumn(width, [&](uint32_t x, uint32_t column) {
             if (litAt(picture, column, row)) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         });
+    }
+}
+
+void expandLcdShades(const uint8_t* shades, uint32_t width, uint32_t height, uint32_t* pixels,
+                     size_t stride, const uint32_t* palette) {
+    for (uint32_t y = 0; y < height; ++y) {
+        uint32_t* out = pixels + y * stride;
+        const uint8_t* row = shades + lcdRowOf(y, height) * lcdWidth;
+        forEachColumn(width, [&](uint32_t x, uint32_t column) { out[x] = palette[row[column]]; });
     }
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Screen capture in the window: Save screenshot... (a PNG through the file chooser, by default
 // abacore-YYYYMMDD-HHMMSS.png in the user's Pictures folder), Copy screen (the same picture on
 // the clipboard as a texture), Record GIF (an animated GIF of every change of the LCD, "REC"
@@ -6,12 +9,15 @@
 // the portable capture (frontend/capture/capture.h), which writes each beside its name and puts it
 // in place whole. The recording takes the LCD's picture on every tick of the 50 ms timer and ends
 // when the program does.
+// (frontend/capture/lcd_view.h shows the grey shades at the contrast in the hardware timing
+// mode).
 
 #include <cstdio>
 #include <vector>
 
 #include "frontend/capture/capture.h"
 #include "frontend/capture/lcd_picture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/gtk/gtk_program.h"
 #include "hardware/lcd.h"
 
@@ -21,9 +27,8 @@ GtkWidget* recordingMark = nullptr;  // "REC" in the header bar
 
 // The picture and its look at the moment the user asked, kept while the chooser is open.
 struct Shot {
-    uint8_t picture[lcdBytes];
+    LcdView view;
     unsigned scale;
-    LcdColours colours;
 };
 
 LcdColours windowColours() {
@@ -38,9 +43,8 @@ unsigned pictureScale() {
 
 Shot* takeShot() {
     auto* shot = new Shot;
-    copyLcdPicture(shot->picture);
+    takeLcdView(shot->view, windowColours());
     shot->scale = pictureScale();
-    shot->colours = windowColours();
     return shot;
 }
 
@@ -128,7 +132,7 @@ void chooseFile(const char* title, const char* extension, const char* filterName
 }
 
 void saveShot(const std::string& fileName, Shot* shot) {
-    if (saveLcdScreenshot(fileName.c_str(), shot->picture, shot->scale, shot->colours)) {
+    if (saveLcdView(fileName.c_str(), shot->view, shot->scale)) {
         std::fprintf(stderr, "abacore: Screenshot saved: %s\n", fileName.c_str());
         return;
     }
@@ -138,8 +142,8 @@ void saveShot(const std::string& fileName, Shot* shot) {
 
 // The recording starts with the screen as it is once the file is chosen.
 void startRecording(const std::string& fileName, Shot* shot) {
-    copyLcdPicture(shot->picture);
-    if (!startGifRecording(fileName.c_str(), shot->picture, shot->scale, shot->colours))
+    takeLcdView(shot->view, windowColours());
+    if (!startGifView(fileName.c_str(), shot->view, shot->scale))
         showMessage(GTK_MESSAGE_ERROR, "The recording was not started",
                     std::string(captureFailureMessage()) + " The calculator keeps running.");
     showRecording();
@@ -192,8 +196,7 @@ void copyScreen() {
     Shot* shot = takeShot();
     const uint32_t width = lcdWidth * shot->scale, height = lcdHeight * shot->scale;
     std::vector<uint32_t> pixels(size_t{width} * height);
-    expandLcdPicture(shot->picture, width, height, pixels.data(), width,
-                     0xFF000000 | shot->colours.lit, 0xFF000000 | shot->colours.dark);
+    expandLcdView(shot->view, width, height, pixels.data(), width, 0xFF000000);
     delete shot;
     GBytes* bytes = g_bytes_new(pixels.data(), pixels.size() * sizeof(uint32_t));
     GdkTexture* texture = gdk_memory_texture_new(int(width), int(height), wordFormat(), bytes,
@@ -223,9 +226,9 @@ void setPictureScale(unsigned scale) {
 
 void recordingTick() {
     if (!gifRecordingActive()) return;
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
-    if (recordGifTick(picture)) return;
+    static LcdView view;
+    takeLcdView(view, windowColours());
+    if (recordGifView(view)) return;
     showRecording();
     showMessage(GTK_MESSAGE_ERROR, "The recording was stopped",
                 std::string(captureFailureMessage()) + " The calculator keeps running.");

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the native program's files share: the application and its one window, the view
 // settings, the calculator's files and starts, and the handlers that each file supplies.
@@ -12,7 +15,9 @@
 
 #include "frontend/capture/capture.h"
 #include "frontend/host/host_services.h"
+#include "frontend/session/pacer.h"
 #include "frontend/skin/skin_layout.h"
+#include "hardware/timing.h"
 
 inline constexpr char applicationId[] = "org.abacore.Abacore";
 inline constexpr char windowTitle[] = "Abacore 1.0";
@@ -41,6 +46,8 @@ struct ViewSettings {
     std::string sendFolder;  // the folder of the files last sent from the menu
     std::string receiveFolder;                    // the folder last received into
     uint32_t pictureScale = defaultPictureScale;  // of screenshots, copies and recordings: 1-8
+    TimingMode timing = TimingMode::KeyEvents;
+    EmulationSpeed speed = EmulationSpeed::Calculator;  // of the hardware timing mode
 };
 
 extern ViewSettings viewSettings;
@@ -50,6 +57,10 @@ void loadSettings();
 // only, since the calculator does not depend on it.
 void saveSettings();
 const char* lcdColoursName(LcdScheme colours);
+// The settings' and the menu's names: "keys" and "hardware"; "calculator", "2x", "4x" and
+// "unlimited".
+const char* timingName(TimingMode timing);
+const char* speedName(EmulationSpeed speed);
 
 // ---- painting.cpp ----
 
@@ -71,8 +82,14 @@ void createMainWindow();
 // Shows the calculator at this scale (1 to 3); `remember` for a choice of the menu, which the
 // settings keep (--scale holds for the run only).
 void showAtScale(uint32_t scale, bool remember);
+// The window's title: "Abacore 1.0", with the speed of the hardware timing mode after it when
+// it is not the calculator's ("Abacore 1.0 - 4x", "- Unlimited", "- Turbo" while the turbo key
+// is down). Called by the timer.
+void showSpeedInTitle();
 // Shows the main window, and the dialog open over it, in front.
 void presentProgram();
+// The header bar's line under the title: the ROM image's file name, "Demo", or nothing.
+void showWhatRuns(const std::string& text);
 // The dialog that a second start brings to the front with the window (null when none).
 extern GtkWindow* openDialog;
 void setOpenDialog(GtkWindow* dialog);
@@ -99,6 +116,8 @@ void startCalculator(const RomChoice& choice);
 void switchCalculator(const RomChoice& choice);
 // True while a calculator runs (a usable ROM was started).
 bool calculatorRunning();
+// True while the calculator that runs is the demo.
+bool demoRunning();
 // The host's closeWindow: ends the program, or starts the calculator that a switch waits for.
 void endCalculatorSession();
 // A switch waiting for the close sequence is given up (the prompt was cancelled, a save failed).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The headless runner's arguments (runnerUsage gives the whole list): read into RunnerOptions
 // without running anything, then the file names handed to the machine files. Kept apart from
@@ -24,6 +27,8 @@
 #include "frontend/headless/debug_script.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
+#include "frontend/session/pacer.h"
+#include "hardware/timing.h"
 
 // Ten thousand times the default run, about 19 months of real time; the tick counter cannot
 // wrap below it.
@@ -43,7 +48,11 @@ struct RunnerOptions {
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
     DebugOptions debug;
-    bool showVersion = false;  // --version: print the version line and end
+    bool showVersion = false;                           // --version: print the version line and end
+    TimingMode timing = TimingMode::KeyEvents;          // --timing keys|hardware
+    EmulationSpeed speed = EmulationSpeed::Calculator;  // --speed, with --realtime
+    bool speedGiven = false;
+    bool timingReport = false;  // --timing-report: the T-states, host and CPU time on stderr
 };
 
 // What a refused argument list is refused for: one line for the user.

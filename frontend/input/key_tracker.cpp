@@ -1,8 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/input/key_tracker.h"
 
+#include "frontend/input/held_keys.h"
 #include "frontend/input/key_table.h"
 #include "hardware/lcd.h"
 #include "hardware/ports.h"
+#include "hardware/timing.h"
 
 KeyTracker keyTracker;
 
@@ -66,6 +71,13 @@ void KeyTracker::pressKey(uint8_t index) {
         return;
     }
     if (buttonHeld_ && rectIndex_ != index) release();
+    if (timingMode() == TimingMode::Hardware) {  // the keypad reads the key while it is held
+        if (buttonHeld_) return;
+        rectIndex_ = index;
+        buttonHeld_ = true;
+        holdCalculatorKey(index);
+        return;
+    }
     rectIndex_ = index;
     const KeyRect& key = keyRects[rectIndex_];
     frontEndHost.showKey(rectIndex_, KeyLook::Pressed);
@@ -83,6 +95,11 @@ void KeyTracker::pressKey(uint8_t index) {
 }
 
 void KeyTracker::release() {
+    if (timingMode() == TimingMode::Hardware) {
+        if (buttonHeld_) letGoOfCalculatorKey(rectIndex_);
+        buttonHeld_ = false;
+        return;
+    }
     if (rectIndex_ < keyCount) frontEndHost.showKey(rectIndex_, KeyLook::Raised);
     endHold();
 }
@@ -98,10 +115,15 @@ void KeyTracker::endHold() {
     active_ = pendingCount_ > 0;
 }
 
-// Dragging off the held key releases it; coming back does not press it again.
+// A key pressed with the LCD off (ON's sequence, or any other key, which delivers nothing) is
+// not held, but is drawn pressed until its release.
 void KeyTracker::releaseKey(uint8_t index) {
-    if (buttonHeld_ && index == rectIndex_) release();
+    if (index != rectIndex_ || index >= keyCount) return;
+    if (buttonHeld_) release();
+    else frontEndHost.showKey(index, KeyLook::Raised);
 }
+
+// Dragging off the held key releases it; coming back does not press it again.
 
 void KeyTracker::track(int32_t x, int32_t y) {
     if (!buttonHeld_) return;

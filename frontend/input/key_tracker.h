@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The key tracker turns the left mouse button's presses, moves and releases on the calculator
 // picture (in the key table's coordinates), and the PC keyboard's presses and releases of a
@@ -13,6 +16,9 @@
 // delivered once, in its turn, even when the button was released before it. A repeatable key
 // pressed and released before its turn is dropped when no other press waited ahead of it (a click
 // between two ticks), and delivered once when it was pressed behind another press.
+//
+// In the hardware timing mode nothing is queued or delivered: a press holds its key
+// (frontend/input/held_keys.h) until the release, and the firmware reads the keypad by itself.
 //
 // With the LCD off a press delivers nothing, except on ON: the ON-key sequence delivers 41
 // (deliverKey: pressedKey and an interrupt), then seven times pauses 15 ms (host

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The PC keyboard on the key tracker, for a window program: a PC key's press and release are a
 // press and release of the calculator key that the key map gives it (frontend/input/key_map.h),
@@ -6,6 +9,14 @@
 // rule, and an ordinary key is delivered once however long it is held. Window thread only.
 
 #include "frontend/input/key_map.h"
+
+// In the hardware timing mode each PC key down holds its calculator key for as long as it is
+// down (frontend/input/held_keys.h), several at once as the keypad's matrix reads them, Alt
+// alone holds ALPHA while it is down, and turboPcKey, which the key map leaves free, runs the
+// calculator unlimited while it is down (turboHeld, which the session's loop reads).
+inline constexpr PcKey turboPcKey = PcKey::F9;
+void setTurboHeld(bool held);
+bool turboHeld();  // any thread
 
 // A press of the PC key. False when it presses no calculator key (the host may give it to
 // its own shortcuts). A window program presses through physicalKeyPressed below.

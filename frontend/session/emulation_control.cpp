@@ -1,6 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/session/emulation_control.h"
 
 #include "core/run_loop.h"
+#include "frontend/input/held_keys.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/input/pc_keyboard.h"
+#include "frontend/session/lcd_shades.h"
+#include "frontend/session/timing_session.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
@@ -11,7 +19,7 @@ int32_t (*emulationRunLoop)() = runCpu;
 std::atomic<bool> endRequested{false};
 
 uint32_t threadMain() {
-    int32_t result = emulationRunLoop();
+    int32_t result = timingMode() == TimingMode::Hardware ? runHardwareTiming() : emulationRunLoop();
     runResult.store(result);
     if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;
@@ -24,6 +32,7 @@ bool startEmulationThread() {
     runResult.store(0);
     endRequested.store(false);
     controlWord.exchange(ControlNone);
+    onTimerPeriod = sampleLcdPeriod;
     emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
 }
@@ -51,7 +60,14 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
 // sleeping processor is left asleep), and so does an interrupt request that the run loop has
 // not taken yet (the last one of the ON-key sequence, say; the loop repaints when it takes it),
 // a stop or an illegal-opcode report.
+//
+// In the hardware mode the machine keeps its own time and reads the held keys itself: the tick
+// only repaints, when the LCD's look has changed.
 void onTimer() {
+    if (timingMode() == TimingMode::Hardware) {
+        if (lcdLookChanged()) frontEndHost.requestRepaint();
+        return;
+    }
     if (keyTracker.isActive()) {
         deliverKey(keyTracker.nextKeyCode());
         return;
@@ -69,6 +85,38 @@ bool stopEmulation() {
     frontEndHost.releaseThread(emulationThread);
     emulationThread = nullptr;
     return ended;
+}
+
+// Every key let go in the old mode's way, queued key events dropped, the turbo key forgotten.
+bool changeTimingMode(TimingMode mode) {
+    if (mode == timingMode()) return true;
+    forgetPcKeys();
+    if (keyTracker.buttonHeld()) keyTracker.release();
+    keyTracker = KeyTracker();
+    letGoOfAllCalculatorKeys();
+    setTurboHeld(false);
+    const bool wasRunning = emulationThread != nullptr;
+    if (wasRunning && !stopEmulation()) return false;
+    setTimingMode(mode);
+    clearLcdSamples();
+    return !wasRunning || startEmulationThread();
+}
+
+// The thread may take the stop just as the wait ends: then the withdrawal finds the word
+// changed, and the thread is ending, which a second wait sees (or, should that wait end too,
+// the next stop).
+bool stopEmulationKeepingIt() {
+    if (!emulationThread) return false;
+    const int32_t before = controlWord.exchange(ControlStop);
+    frontEndHost.wakeEmulation();
+    if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) {
+        int32_t expected = ControlStop;
+        if (controlWord.compare_exchange_strong(expected, before)) return false;
+        if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) return false;
+    }
+    frontEndHost.releaseThread(emulationThread);
+    emulationThread = nullptr;
+    return true;
 }
 
 void resetEmulationControl() {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The emulation thread and the control protocol between it and the window thread.
 //
@@ -22,6 +25,7 @@
 #include "core/control_word.h"
 #include "frontend/host/host_services.h"
 #include "frontend/input/key_tracker.h"
+#include "hardware/timing.h"
 
 inline constexpr uint32_t timerPeriodMilliseconds = 50;
 inline constexpr uint32_t stopWaitMilliseconds = 4000;
@@ -41,7 +45,8 @@ extern bool romFailed;
 // of its own (with runCpu's results: 2 stopped, 5 illegal opcode) before it starts the thread.
 extern int32_t (*emulationRunLoop)();
 
-// The emulation thread's body: runs emulationRunLoop, stores runResult, and after an illegal opcode
+// The emulation thread's body: runs emulationRunLoop (the hardware timing mode's loop in that
+// mode, frontend/session/timing_session.h), stores runResult, and after an illegal opcode
 // asks the window to close (host requestClose). Returns 0, the thread's exit code.
 uint32_t threadMain();
 
@@ -71,6 +76,8 @@ bool startEmulationThread();
 // wake the emulation thread. A halt (the sleeping processor is left asleep), an interrupt
 // request not yet taken (taking it repaints), a stop or an illegal-opcode report is left as it
 // is.
+// In the hardware timing mode the tick asks the host for a repaint when the LCD's look has
+// changed (lcdLookChanged, frontend/session/timing_session.h) and does nothing else.
 void onTimer();
 
 // Set by stopEmulation just before its ControlStop, cleared when a thread starts: a run loop
@@ -82,6 +89,19 @@ extern std::atomic<bool> endRequested;
 // when it did not. Releases the handle and clears emulationThread. True when the thread ended
 // by itself; false when there was no thread or it had to be terminated.
 bool stopEmulation();
+
+// Switches the running calculator (or the next one) to the timing `mode` (hardware/timing.h).
+// Every key held is let go first; a running thread is stopped and started again in the new
+// mode, the machine as it stands. False when the thread could not be stopped or started again.
+bool changeTimingMode(TimingMode mode);
+
+// The stop before a save, which must not lose the calculator: posts ControlStop and waits up
+// to stopWaitMilliseconds. When the thread ended, releases it as stopEmulation does: true.
+// When it did not (it is frozen, or busy beyond the wait), the stop request is withdrawn (the
+// control word holds again what it held before, a halt included) and the thread is kept, so
+// that it runs on when it comes back: false, emulationThread unchanged. Never terminates the
+// thread. False without a thread.
+bool stopEmulationKeepingIt();
 
 // The emulation control as at program start: no emulation thread, no run result, the ROM not
 // failed, an idle key tracker. Part of resetFrontEnd (frontend/session/closing.h).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PC keyboard on the main window: Windows virtual keys translated into the portable key
 // map's PcKeys (frontend/input/key_map.h), pressed and released through
 // frontend/input/pc_keyboard.h by virtual key, as the native program does by key code.
@@ -111,7 +114,7 @@ bool onKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     PcKey pcKey{};
     if (!pcKeyFor(virtualKey, modifiers, pcKey)) return false;
-    if (keyIndexForPcKey(pcKey) >= keyCount) return false;
+    if (keyIndexForPcKey(pcKey) >= keyCount && pcKey != turboPcKey) return false;
     if (isRepeat(lParam) || physicalKeyHeld(virtualKey)) return true;
     if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the mouse's key
     return physicalKeyPressed(virtualKey, pcKey);

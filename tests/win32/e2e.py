@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """End-to-end tests of abacore.exe in a real window: Wine on a private Xvfb display, driven by
 xdotool, looked at with ImageMagick screenshots and with window_probe.exe (a Windows tool that
 reports titles, classes, styles, owners and message texts from the window system).
@@ -22,7 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import Failure, Picture, check, log, start_xvfb, wait_for  # noqa: E402
+from e2e_support import Failure, Frozen, Picture, check, log, start_xvfb, wait_for  # noqa: E402
 
 CAPTION = "Abacore 1.0"
 CAPTION_RE = r"^Abacore 1\.0$"
@@ -635,6 +638,41 @@ def case_failed_save(session):
     prompt = session.close_to_prompt()   # asks again
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_frozen_save(session):
+    """Yes while the emulation thread is frozen by ptrace (it cannot stop within the 4 s wait):
+    the box, owned by the window, names the file and why; nothing is written and the window
+    stays; thawed, the calculator runs on, and Yes saves."""
+    program, window = start_firmware(session)
+    with open(f"/proc/{program.pid}/comm") as f:
+        check(f.read().strip() == "abacore.exe", f"process {program.pid} is not abacore.exe")
+    frozen = Frozen(program.pid)
+    try:
+        prompt = session.close_to_prompt()
+        session.key(prompt, "Return")  # Yes
+        box = session.message_box("did not stop within 4 seconds", timeout=30)
+        check(any("state.bin" in child for child in box["children"]),
+              f"error texts {box['children']}")
+        _, main = main_window_entry(session)
+        check(box["owner"] == main["window"], "the box is not owned by the main window")
+        check(program.poll() is None, "the program ended")
+        check(not os.path.exists(session.path("state.bin")), "a state file was written")
+    finally:
+        frozen.thaw()
+    error_window = session.wait_window(CAPTION_RE, other_than=(window,))
+    session.screenshot(error_window, "error")
+    session.key(error_window, "Return")
+    wait_for("the error box to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    time.sleep(1.0)
+    before = read_lcd(session.screenshot(window, "thawed"))
+    click_key(session, window, KEY_ENTER)
+    check(read_lcd(session.screenshot(window, "runs-on")) != before,
+          "the calculator does not run on after the thaw")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    check(len(session.read("state.bin")) == STATE_SIZE, "Yes did not save")
 
 
 def case_save_over_rom(session):
@@ -2197,11 +2235,61 @@ SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x120
            "dpi_changed": "1024x1700", "scale": "1400x1500"}
 DPIS = {"dpi_192": 192}
 
+def case_hardware_timing(session):
+    """The hardware timer remembered in the registry: the test firmware starts its hardware
+    page, whose three pictures flipped at 200 Hz show as the headless runner's shades, LCD
+    pixel for LCD pixel (the cursor aside, which blinks); Speed 4x from the system menu shows in
+    the title and is remembered; the key-events mode is the default elsewhere."""
+    check(session.args.headless, "no headless runner given (--headless)")
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Abacore", "/v", "Timing", "/t", "REG_SZ",
+                    "/d", "hardware", "/f"], env=session.env, check=True, capture_output=True, timeout=30)
+    picture = session.path("headless.png")
+    subprocess.run([session.args.headless, "--rom", session.args.firmware, "--ram", session.path("headless.bin"),
+                    "--timing", "hardware", "--ticks", "40", "--screenshot", picture],
+                   check=True, capture_output=True, timeout=60)
+    headless = Picture(picture)
+
+    def without_cursor(colour_at):
+        return [[None if 40 <= r < 48 and 16 <= c < 24 else colour_at(c, r) for c in range(128)]
+                for r in range(64)]
+
+    expected = without_cursor(headless.pixel)
+    shutil.copy(session.args.firmware, session.path("abacore-test.rom"))
+    program, window = start_running(session, "/rom:abacore-test.rom", "/ram:state.bin")
+    x0, y0 = LCD_ORIGIN
+
+    def window_lcd():
+        shot = session.screenshot(window, "grey")
+        return without_cursor(lambda c, r: shot.pixel(x0 + (3 * c + 1) // 2, y0 + 2 * r))
+    wait_for("the headless runner's grey picture in the window", lambda: window_lcd() == expected, 20,
+             interval=0.5)
+    bands = [headless.pixel(32 * band + 8, 8) for band in range(4)]
+    check(bands == [WHITE, (170, 170, 170), (85, 85, 85), BLACK], f"the grey bands: {bands}")
+
+    entries = probe_menu(session)
+    texts, subs = menu_texts(entries), menu_texts(entries, True)
+    for entry in ["S&peed", "T&iming"]:
+        check(entry in texts, f"the system menu lacks {entry!r}: {texts}")
+    for entry in ["&Calculator", "&2x", "&4x", "&Unlimited", "&Key events (Abacore 1.0)", "&Hardware timer"]:
+        check(entry in subs, f"the system menu's submenus lack {entry!r}: {subs}")
+    choose_in_menu(session, window, "p", "4")
+    session.wait_window(r"^Abacore 1\.0 - 4x$", timeout=10)
+    check(registry_value(session, "Speed") == "4x", "the speed is not remembered")
+    choose_in_menu(session, window, "i", "k")  # Key events (Abacore 1.0)
+    session.wait_window(CAPTION_RE, timeout=10)
+    check(registry_value(session, "Timing") == "keys", "the timing is not remembered")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
 CASES = {
+    "hardware_timing": case_hardware_timing,
     "window": case_window,
     "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
     "failed_save": case_failed_save,
+    "frozen_save": case_frozen_save,
     "save_over_rom": case_save_over_rom,
     "no_rom": case_no_rom,
     "wrong_version": case_wrong_version,
@@ -2241,6 +2329,7 @@ def main():
     parser.add_argument("--exe")
     parser.add_argument("--probe")
     parser.add_argument("--firmware")
+    parser.add_argument("--headless")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
     args.exe = args.exe and os.path.abspath(args.exe)
