@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The data accesses an instruction is about to make, decoded from its bytes and the registers
 // as they stand, for the memory and port watches: the debugging loop decodes them before it

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What stops the debugging run loop (debugger/debug_loop.h): breakpoints on execution, memory
 // and port watches, and the acceptance of an interrupt. Changed only while no run loop runs

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The debugging run loop: runCpu's poll, requests and instructions, and between instructions
 // the checks that runCpu does not make: execution breakpoints, memory and port watches, the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disassembler: the documented Z80 instruction set in Zilog syntax ("LD A,(IX+$05)",
 // "JR NZ,$8012", "CALL DrawText"), numbers in hexadecimal with "$". Which opcodes exist comes

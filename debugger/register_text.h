@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The registers and the instruction at PC as text: the trace's lines and the report of a
 // breakpoint hit.

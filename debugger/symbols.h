@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Symbol files: names for addresses, read from pasmo's symbol table (its third file name on the
 // command line: "NAME<TAB><TAB>EQU 0XXXXH" a line) or from lines of "NAME = VALUE" and

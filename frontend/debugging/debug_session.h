@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window programs' debugger between the window thread and the emulation thread. The
 // emulation thread runs debugSessionLoop (installed as emulationRunLoop): runCpu itself while

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Debugger window (menu Debugger, Ctrl+D): a toolbar (continue, pause, the steps, run to
 // the cursor, a breakpoint by address or name, symbol files), the disassembly around PC with a
 // breakpoint button on each line, the registers and flags (editable while paused), the stack,

@@ -129,12 +129,12 @@ void checkWindowOptions(const std::string& arg) {
 }
 
 // The options written --name=value, and those that take no value.
-constexpr const char* valueOptions[] = {"--rom",     "--ram",        "--ticks",      "--busy-limit",
-                                        "--script",  "--event",      "--scale",      "--screenshot",
-                                        "--gif",     "--receive",    "--timing",     "--speed",
-                                        "--symbols", "--trace",      "--trace-from", "--trace-limit"};
-constexpr const char* flagOptions[] = {"--realtime", "--save",          "--strict-link", "--help",
-                                       "--timing-report", "--version",  "--break-stops"};
+constexpr const char* valueOptions[] = {"--rom",     "--ram",     "--ticks",      "--busy-limit",
+                                        "--script",  "--event",   "--scale",      "--screenshot",
+                                        "--gif",     "--receive", "--timing",     "--speed",
+                                        "--symbols", "--trace",   "--trace-from", "--trace-limit"};
+constexpr const char* flagOptions[] = {"--realtime",      "--save",    "--strict-link", "--help",
+                                       "--timing-report", "--version", "--break-stops"};
 
 template <size_t N>
 bool listed(const char* const (&names)[N], const std::string& name) {

@@ -19,7 +19,8 @@ int32_t (*emulationRunLoop)() = runCpu;
 std::atomic<bool> endRequested{false};
 
 uint32_t threadMain() {
-    int32_t result = timingMode() == TimingMode::Hardware ? runHardwareTiming() : emulationRunLoop();
+    int32_t result =
+        timingMode() == TimingMode::Hardware ? runHardwareTiming() : emulationRunLoop();
     runResult.store(result);
     if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The disassembler against an independent one, binutils' z80 objdump, on every legal opcode of
 // the five tables and of the indexed bit group, normalised for syntax (case, number forms);
 // its lengths against objdump's and against the core's own fetch; its illegal opcodes

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """abacore-headless's debugging from the outside, on the test firmware in deterministic mode:
 the trace of the first instructions against the reference trace checked in, breakpoints by
 name from pasmo's symbol table (going on, and ending the run with --break-stops), watches,

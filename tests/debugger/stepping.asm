@@ -1,3 +1,6 @@
+; SPDX-FileCopyrightText: 2026 The Abacore developers
+; SPDX-License-Identifier: GPL-3.0-or-later
+
 ; The debugger tests' fixture: a page-0 program with a call, a loop, a block move, a restart,
 ; nested calls, memory and port accesses, an interrupt handler and an illegal opcode, each
 ; behind a label that the tests read from pasmo's symbol table.

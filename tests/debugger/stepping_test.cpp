@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Stepping, breakpoints and watches on the fixture stepping.asm (ROM page 0), each a case of
 // one table: where the run starts, what is set, the goal, and where it stops with what in the
 // registers.

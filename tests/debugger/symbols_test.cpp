@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Symbol files: pasmo's own symbol table, the NAME = VALUE and NAME EQU VALUE forms, and bad
 // lines, each named with its line number.
 

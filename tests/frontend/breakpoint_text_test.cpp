@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Debugger window's Break at text: each form sets what it says, a plain address set again
 // removes the breakpoint there, and bad text changes nothing and says why.
 #include <gtest/gtest.h>

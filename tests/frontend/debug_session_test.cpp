@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The debugger's session between two real threads, with the real processor running a loop in
 // RAM: pauses and commands cross only through the session's protocol (frontend/debug_session.h),
 // which ThreadSanitizer checks in CI. What must hold: a pause comes, the registers and memory

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // parseSymbols (debugger/symbols.h) against the symbol-file rules, read here on their own: the
 // text is split at "\n"; a line's comment (from ";") and its blanks at both ends are dropped;
 // what is left empty, or a pasmo local label (eight hex digits, then a blank), is skipped;
