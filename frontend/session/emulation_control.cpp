@@ -108,11 +108,15 @@ bool changeTimingMode(TimingMode mode) {
 // the next stop).
 bool stopEmulationKeepingIt() {
     if (!emulationThread) return false;
+    endRequested.store(true);
     const int32_t before = controlWord.exchange(ControlStop);
     frontEndHost.wakeEmulation();
     if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) {
         int32_t expected = ControlStop;
-        if (controlWord.compare_exchange_strong(expected, before)) return false;
+        if (controlWord.compare_exchange_strong(expected, before)) {
+            endRequested.store(false);  // the thread runs on: a later stop may be a pause again
+            return false;
+        }
         if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) return false;
     }
     frontEndHost.releaseThread(emulationThread);

@@ -80,9 +80,10 @@ bool startEmulationThread();
 // changed (lcdLookChanged, frontend/session/timing_session.h) and does nothing else.
 void onTimer();
 
-// Set by stopEmulation just before its ControlStop, cleared when a thread starts: a run loop
-// that also takes ControlStop for pauses of its own (frontend/debugging/debug_session.h) ends
-// the thread when it is set, however the stops met in the word.
+// Set by stopEmulation and stopEmulationKeepingIt just before their ControlStop, cleared when
+// a thread starts or a stop is withdrawn: a run loop that also takes ControlStop for pauses of
+// its own (frontend/debugging/debug_session.h) ends the thread when it is set, however the
+// stops met in the word.
 extern std::atomic<bool> endRequested;
 
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it

@@ -34,6 +34,16 @@ def run(*args, state="state.bin"):
     return done.returncode, done.stdout, done.stderr
 
 
+def symbol(name):
+    """The address pasmo's table gives NAME, as four hexadecimal digits."""
+    with open(symbols) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) == 3 and fields[0] == name and fields[1] == "EQU":
+                return "%04X" % int(fields[2].rstrip("Hh"), 16)
+    raise SystemExit(f"{name} is not in {symbols}")
+
+
 def read(name, mode="rb"):
     with open(os.path.join(work, name), mode) as f:
         return f.read()
@@ -64,14 +74,16 @@ first = run(*args)
 second = run(*args)
 code, out, err = first
 check(code == 0 and out == "running\n", f"breakpoint run: {code} {out!r}")
-check(err.count("abacore-headless: breakpoint at 0299 (keyInterrupt)\n") == 2,
+key_interrupt = symbol("keyInterrupt")
+check(err.count(f"abacore-headless: breakpoint at {key_interrupt} (keyInterrupt)\n") == 2,
       f"two hits at keyInterrupt: {err!r}")
-check("PC=0299" in err and "PUSH AF" in err, f"the hit shows registers and the instruction: {err!r}")
+check(f"PC={key_interrupt}" in err and "PUSH AF" in err,
+      f"the hit shows registers and the instruction: {err!r}")
 check(first == second, "two runs of the same breakpoint script differ")
 
 # --break-stops ends the run at the first hit: exit code 7, nothing saved.
 code, out, err = run(*args, "--break-stops", "--save")
-check(code == 7 and out == "Stopped at PC 0x0299\n", f"--break-stops: {code} {out!r}")
+check(code == 7 and out == f"Stopped at PC 0x{key_interrupt}\n", f"--break-stops: {code} {out!r}")
 check(err.count("breakpoint at") == 1, f"one hit before the end: {err!r}")
 check(not os.path.exists(os.path.join(work, "state.bin")), "--break-stops saved the state")
 

@@ -119,6 +119,21 @@ TEST_F(DebugSessionTest, ClosingTheDebuggerRunsOnAndAPauseStillComes) {
     EXPECT_EQ(runResult.load(), ControlStop);
 }
 
+// The save's stop, which keeps a thread that does not end, ends the debugger's thread as the
+// close's stop does: paused, and running with the debugger open.
+TEST_F(DebugSessionTest, TheSavesStopEndsTheThreadPausedOrRunning) {
+    openDebugger();
+    pauseEmulation();
+    ASSERT_TRUE(waitPaused());
+    EXPECT_TRUE(stopEmulationKeepingIt());
+    EXPECT_EQ(runResult.load(), ControlStop);
+
+    ASSERT_TRUE(startEmulationThread());
+    openDebugger();
+    EXPECT_TRUE(stopEmulationKeepingIt());
+    EXPECT_EQ(runResult.load(), ControlStop);
+}
+
 // Pauses, steps, continues and loop changes in random order and timing, with the window
 // thread reading and writing the machine whenever it is paused.
 TEST_F(DebugSessionTest, HundredsOfRoundsKeepTheProtocol) {
