@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "hardware/file_host.h"
 #include "hardware/ports.h"
+#include "hardware/timing.h"
 
 namespace {
 
@@ -296,6 +297,7 @@ int loadRomImage(const uint8_t* image, size_t size) {
 static StateFile incomingState;
 
 int loadState() {
+    restartTiming();
     if (readWholeFile(stateFileName(), &incomingState, sizeof incomingState)) {
         stateImage = incomingState;
         regs = stateImage.registerSlot;
@@ -319,6 +321,7 @@ void coldResetMachine() {
     resetMachine();
     coldStart = true;
     onPressCount = 0;
+    restartTiming();
 }
 
 int saveState() {
