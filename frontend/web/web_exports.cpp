@@ -1,0 +1,222 @@
+// The calls the page's script makes into the calculator (the names it finds with a leading
+// underscore on the module). Everything runs on the browser's one thread, between the page's
+// animation frames and events. Texts come back as NUL-terminated strings that stay valid until
+// the next call that returns one; bytes as a pointer into the module's memory, with their count
+// from lastBytesSize.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/control_word.h"
+#include "core/registers.h"
+#include "core/state_image.h"
+#include "frontend/capture/capture.h"
+#include "frontend/capture/picture_encoding.h"
+#include "frontend/host/host_services.h"
+#include "frontend/input/key_table.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/input/pc_keyboard.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/session/illegal_opcode_report.h"
+#include "frontend/skin/skin_layout.h"
+#include "frontend/web/dom_keys.h"
+#include "frontend/web/web_host.h"
+#include "frontend/web/web_machine.h"
+#include "hardware/lcd.h"
+#include "hardware/timing.h"
+
+namespace {
+
+std::string message;
+std::vector<uint8_t> bytes;
+uint8_t picture[lcdBytes];
+uint8_t state[sizeof(StateFile)];
+
+const char* say(std::string text) {
+    message = std::move(text);
+    return message.c_str();
+}
+
+// The picture's colours: 0 grey-green (dark pixels on the panel), 1 classic (white on black).
+LcdColours coloursOf(int scheme) {
+    return scheme == 1 ? LcdColours{0xFFFFFF, 0x000000} : LcdColours{0x1E2226, 0x96A68A};
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void abacoreInit() {
+    prepareWebMachine();
+    installFrontEndHost(webHost());
+}
+
+// ---- the firmware and the state ----
+
+EMSCRIPTEN_KEEPALIVE const char* abacoreCheckRom(const char* name, const uint8_t* rom,
+                                                 size_t size) {
+    return say(checkRomBytes(name, rom, size));
+}
+
+// rom nullptr: the demo. state nullptr: afresh.
+EMSCRIPTEN_KEEPALIVE const char* abacoreStart(const uint8_t* rom, size_t romSize,
+                                              const uint8_t* saved, size_t savedSize,
+                                              const char* stateName) {
+    keyTracker = KeyTracker();
+    forgetPcKeys();
+    return say(startWebMachine(rom, romSize, saved, savedSize, stateName));
+}
+
+EMSCRIPTEN_KEEPALIVE int abacoreRunning() { return webMachineRunning() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int abacoreIsDemo() { return webMachineIsDemo() ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* abacoreState() {
+    return webStateBytes(state) ? state : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE size_t abacoreStateSize() { return sizeof state; }
+
+EMSCRIPTEN_KEEPALIVE const char* abacoreLoadState(const char* name, const uint8_t* saved,
+                                                  size_t size) {
+    return say(loadWebState(name, saved, size));
+}
+
+// ---- running ----
+
+// The processor for about `budget` T-states: 0 spent, 1 asleep, 5 illegal opcode (the
+// calculator has stopped for good then).
+EMSCRIPTEN_KEEPALIVE int abacoreRun(uint32_t budget) {
+    if (!webMachineRunning()) return 1;
+    return static_cast<int>(runSlice(budget));
+}
+
+// The 50 ms tick: the key tracker's next key, else a repaint request.
+EMSCRIPTEN_KEEPALIVE void abacoreTick() {
+    if (!webMachineRunning()) return;
+    onTimer();
+    if (gifRecordingActive()) {
+        copyLcdPicture(picture);
+        recordGifTick(picture);
+    }
+}
+
+// 0 key events, 1 the hardware timer.
+EMSCRIPTEN_KEEPALIVE void abacoreSetTiming(int mode) {
+    setTimingMode(mode == 1 ? TimingMode::Hardware : TimingMode::KeyEvents);
+    controlWord.store(ControlNone);
+    forgetSleep();
+}
+EMSCRIPTEN_KEEPALIVE int abacoreTiming() { return timingMode() == TimingMode::Hardware ? 1 : 0; }
+
+// The 1024 bytes the LCD shows, as copyLcdPicture gives them.
+EMSCRIPTEN_KEEPALIVE const uint8_t* abacoreLcd() {
+    copyLcdPicture(picture);
+    return picture;
+}
+EMSCRIPTEN_KEEPALIVE int abacoreTakeRepaint() { return takeRepaintRequest() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE uint32_t abacoreContrast() { return lcdContrast(); }
+
+// ---- the mouse, touch and the keyboard (the GTK skin's picture coordinates) ----
+
+EMSCRIPTEN_KEEPALIVE void abacorePress(int x, int y) {
+    altInterrupted();
+    keyTracker.press(tableXOf(gtkSkin, x), y);
+}
+EMSCRIPTEN_KEEPALIVE void abacoreTrack(int x, int y) { keyTracker.track(tableXOf(gtkSkin, x), y); }
+EMSCRIPTEN_KEEPALIVE void abacoreRelease() { keyTracker.release(); }
+
+// A key's press: `key` is the event's key, `code` the page's number for its physical key.
+// 1 when it pressed a calculator key (the page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE int abacoreKeyDown(uint32_t code, const char* key) {
+    std::optional<PcKey> pcKey = pcKeyForDomKey(key);
+    if (!pcKey) {
+        altInterrupted();
+        return 0;
+    }
+    if (*pcKey == PcKey::Alt) {
+        altPressed();
+        return 1;
+    }
+    altInterrupted();
+    return physicalKeyPressed(code, *pcKey) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int abacoreKeyUp(uint32_t code, const char* key) {
+    std::optional<PcKey> pcKey = pcKeyForDomKey(key);
+    if (pcKey && *pcKey == PcKey::Alt) {
+        altReleased();
+        return 1;
+    }
+    return physicalKeyReleased(code) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void abacoreForgetKeys() {
+    forgetPcKeys();
+    keyTracker.release();
+}
+
+// The key shown pressed (keyCount: none) and a key's rectangle in the picture, side 0 left,
+// 1 top, 2 right, 3 bottom.
+EMSCRIPTEN_KEEPALIVE int abacorePressedKey() { return keyShownPressed(); }
+EMSCRIPTEN_KEEPALIVE int abacoreKeyCount() { return keyCount; }
+EMSCRIPTEN_KEEPALIVE int abacoreKeyEdge(int index, int side) {
+    if (index < 0 || index >= keyCount) return 0;
+    const KeyBounds b = pictureBoundsOf(gtkSkin, keyRects[index].bounds);
+    const int32_t edges[] = {b.left, b.top, b.right, b.bottom};
+    return side >= 0 && side < 4 ? edges[side] : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* abacoreKeyName(int index) {
+    return index >= 0 && index < keyCount ? keyRects[index].name : "";
+}
+
+// ---- capture ----
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* abacoreScreenshotPng(unsigned scale, int scheme) {
+    copyLcdPicture(picture);
+    bytes = encodeLcdPng(picture, scale, coloursOf(scheme));
+    return bytes.data();
+}
+EMSCRIPTEN_KEEPALIVE size_t abacoreLastBytesSize() { return bytes.size(); }
+
+// A recording in the page's folder, handed out whole when it stops. "" when it started, else
+// why not.
+constexpr char recordingName[] = "recording.gif";
+
+EMSCRIPTEN_KEEPALIVE const char* abacoreGifStart(unsigned scale, int scheme) {
+    copyLcdPicture(picture);
+    if (startGifRecording(recordingName, picture, scale, coloursOf(scheme))) return say("");
+    return say(captureFailureMessage());
+}
+EMSCRIPTEN_KEEPALIVE int abacoreGifActive() { return gifRecordingActive() ? 1 : 0; }
+
+// The finished recording (abacoreLastBytesSize bytes), or nullptr with the reason in
+// abacoreMessage.
+EMSCRIPTEN_KEEPALIVE const uint8_t* abacoreGifStop() {
+    bytes.clear();
+    if (!stopGifRecording()) {
+        say(captureFailureMessage());
+        return nullptr;
+    }
+    if (std::FILE* file = std::fopen(recordingName, "rb")) {
+        uint8_t block[4096];
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(file);
+    }
+    std::remove(recordingName);
+    say(bytes.empty() ? "The recording could not be read back." : "");
+    return bytes.empty() ? nullptr : bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* abacoreMessage() { return message.c_str(); }
+
+// "Illegal Z80 opcode at PC 0x...", after abacoreRun gave 5.
+EMSCRIPTEN_KEEPALIVE const char* abacoreIllegalReport() {
+    char report[illegalOpcodeReportCapacity];
+    formatIllegalOpcodeReport(regs.pc, report);
+    return say(report);
+}
+
+}  // extern "C"
