@@ -14,7 +14,7 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 command -v emcmake >/dev/null || { echo "build-web: emscripten is missing: run tools/install-packages.sh" >&2; exit 1; }
 emcmake cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DABACORE_WERROR=ON \
   -DBUILD_TESTING=OFF -DABACORE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" --target abacore_web -j "${ABACORE_JOBS:-$(nproc)}"
+cmake --build "$dir" --target web -j "${ABACORE_JOBS:-$(nproc)}"
 site="$dir/web"
 [ -f "$site/abacore.wasm" ] || { echo "build-web: $site/abacore.wasm was not built" >&2; exit 1; }
 echo "$site"

@@ -105,10 +105,15 @@ function currentState() {
   return pointer ? abacore.HEAPU8.slice(pointer, pointer + stateSize) : null;
 }
 
+// The state is kept when the page is hidden or closed, and a second after it changed: a
+// browser may end a closing page before its storage has taken the last write.
 let storageWarned = false;
+const kept = { bytes: null, key: '', at: 0 };
 async function keepState() {
   const state = currentState();
   if (!state) return;
+  kept.bytes = state;
+  kept.key = machine.stateKey;
   try { await storage.put(machine.stateKey, state); } catch (error) {
     if (!storageWarned) say(`The state could not be kept in this browser: ${error.message}.`, true);
     storageWarned = true;
@@ -216,11 +221,12 @@ function drawLcd() {
     }
   }
   context.putImageData(lcd.image, skin.lcdLeft * lcd.scale, skin.lcdTop * lcd.scale);
+  if (!run.firstPicture && picture.some((byte) => byte !== 0)) run.firstPicture = performance.now();
 }
 
 // ---- running: ticks of 50 ms and slices of T-states from the animation frames ----
 
-const run = { last: 0, tickDebt: 0, speed: 1, ticks: 0 };
+const run = { last: 0, tickDebt: 0, speed: 1, ticks: 0, firstPicture: 0 };
 
 function runFrame(elapsed) {
   if (machine.stopped || !abacore._abacoreRunning()) return;
@@ -246,10 +252,20 @@ function runFrame(elapsed) {
   }
 }
 
+function keepChangedState(now) {
+  if (now - kept.at < 1000) return;
+  kept.at = now;
+  const state = currentState();
+  if (!state || (kept.key === machine.stateKey && kept.bytes &&
+      state.every((byte, i) => byte === kept.bytes[i]))) return;
+  keepState();
+}
+
 function frame(now) {
   const elapsed = Math.min(now - (run.last || now), 100);
   run.last = now;
   runFrame(elapsed);
+  keepChangedState(now);
   if (abacore._abacorePressedKey() !== shownKey) drawSkin();
   drawLcd();
   requestAnimationFrame(frame);
@@ -426,6 +442,25 @@ async function start() {
   fit();
   window.addEventListener('resize', fit);
   document.body.dataset.ready = 'true';
+  // For tools and tests that drive the page: where a key sits on the screen (CSS pixels), the
+  // whole scale in use, and the ticks run.
+  window.abacorePage = {
+    keyCentre(name) {
+      for (let key = 0; key < abacore._abacoreKeyCount(); ++key) {
+        if (text(abacore._abacoreKeyName(key)).toLowerCase() !== name.toLowerCase()) continue;
+        const [left, top, right, bottom] = [0, 1, 2, 3].map((side) => abacore._abacoreKeyEdge(key, side));
+        const bounds = canvas.getBoundingClientRect();
+        const unit = bounds.width / skin.width;
+        return { x: bounds.left + (left + right) / 2 * unit, y: bounds.top + (top + bottom) / 2 * unit };
+      }
+      return null;
+    },
+    scale: () => lcd.scale,
+    ticks: () => run.ticks,
+    // When the LCD first showed a picture, in milliseconds from the page's navigation.
+    firstPicture: () => run.firstPicture,
+    asleep: () => abacore._abacoreRun(0) === 1,
+  };
   requestAnimationFrame(frame);
 }
 
