@@ -23,6 +23,8 @@
 
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
+#include "frontend/session/pacer.h"
+#include "hardware/timing.h"
 
 // Ten thousand times the default run, about 19 months of real time; the tick counter cannot
 // wrap below it.
@@ -41,7 +43,11 @@ struct RunnerOptions {
     std::string romName, stateName;   // --rom, --ram ("" when not given)
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
-    bool showVersion = false;  // --version: print the version line and end
+    bool showVersion = false;                           // --version: print the version line and end
+    TimingMode timing = TimingMode::KeyEvents;          // --timing keys|hardware
+    EmulationSpeed speed = EmulationSpeed::Calculator;  // --speed, with --realtime
+    bool speedGiven = false;
+    bool timingReport = false;  // --timing-report: the T-states, host and CPU time on stderr
 };
 
 // What a refused argument list is refused for: one line for the user.

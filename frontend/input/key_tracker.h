@@ -14,6 +14,9 @@
 // pressed and released before its turn is dropped when no other press waited ahead of it (a click
 // between two ticks), and delivered once when it was pressed behind another press.
 //
+// In the hardware timing mode nothing is queued or delivered: a press holds its key
+// (frontend/input/held_keys.h) until the release, and the firmware reads the keypad by itself.
+//
 // With the LCD off a press delivers nothing, except on ON: the ON-key sequence delivers 41
 // (deliverKey: pressedKey and an interrupt), then seven times pauses 15 ms (host
 // pauseOnSequence) and delivers 0.
