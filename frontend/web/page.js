@@ -8,8 +8,6 @@ const lcdWidth = 128, lcdHeight = 64;
 const stateSize = 32800;
 const tickMilliseconds = 50;
 const tStatesPerMillisecond = 6000;
-// Colours of a lit and an unlit LCD pixel: grey-green, classic.
-const schemes = [[[0x1e, 0x22, 0x26], [0x96, 0xa6, 0x8a]], [[0xff, 0xff, 0xff], [0, 0, 0]]];
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('calculator');
@@ -200,18 +198,19 @@ function drawSkin() {
 }
 
 function drawLcd() {
-  const pointer = abacore._abacoreLcd();
-  const picture = abacore.HEAPU8.subarray(pointer, pointer + lcdWidth * lcdHeight / 8);
-  if (lcd.drawn && lcd.drawn.every((byte, i) => byte === picture[i])) return;
+  const pointer = abacore._abacoreLcdPixels(lcd.colours);
+  const picture = new Uint32Array(abacore.HEAPU8.buffer, pointer, lcdWidth * lcdHeight);
+  if (lcd.drawn && lcd.drawn.every((pixel, i) => pixel === picture[i])) return;
   lcd.drawn = picture.slice();
   const block = 2 * lcd.scale;
-  const [lit, dark] = schemes[lcd.colours];
   const data = lcd.image.data;
   const rowBytes = lcd.image.width * 4;
+  let lit = false;
   for (let y = 0; y < lcdHeight; ++y) {
     for (let x = 0; x < lcdWidth; ++x) {
-      const on = (picture[y * 16 + (x >> 3)] >> (7 - (x & 7))) & 1;
-      const [r, g, b] = on ? lit : dark;
+      const pixel = picture[y * lcdWidth + x];
+      const r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+      lit ||= pixel !== picture[0];
       for (let dy = 0; dy < block; ++dy) {
         let at = (y * block + dy) * rowBytes + x * block * 4;
         for (let dx = 0; dx < block; ++dx, at += 4) {
@@ -221,7 +220,7 @@ function drawLcd() {
     }
   }
   context.putImageData(lcd.image, skin.lcdLeft * lcd.scale, skin.lcdTop * lcd.scale);
-  if (!run.firstPicture && picture.some((byte) => byte !== 0)) run.firstPicture = performance.now();
+  if (!run.firstPicture && lit) run.firstPicture = performance.now();
 }
 
 // ---- running: ticks of 50 ms and slices of T-states from the animation frames ----
@@ -240,7 +239,7 @@ function runFrame(elapsed) {
   // The key events run the processor as fast as it goes until it sleeps; the hardware timer
   // grants the calculator time that passed at the chosen speed (Unlimited: what 8 ms hold).
   const until = performance.now() + 8;
-  if (abacore._abacoreTiming() === 0 || run.speed === 0) {
+  if (abacore._abacoreTiming() === 0 || run.speed === 0 || abacore._abacoreTurbo()) {
     do result = abacore._abacoreRun(200000);
     while (result === 0 && performance.now() < until);
   } else {
@@ -363,6 +362,7 @@ $('state-file').addEventListener('change', (event) => {
 const stamp = () => new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
 $('screenshot').addEventListener('click', () => {
   const png = lastBytes(abacore._abacoreScreenshotPng(3, lcd.colours));
+  if (!png) { say(text(abacore._abacoreMessage()), true); return; }
   download(png, `abacore-${stamp()}.png`, 'image/png');
 });
 $('record').addEventListener('click', () => {

@@ -15,13 +15,14 @@
 #include "core/registers.h"
 #include "core/state_image.h"
 #include "frontend/capture/capture.h"
-#include "frontend/capture/picture_encoding.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/host/host_services.h"
 #include "frontend/input/key_table.h"
 #include "frontend/input/key_tracker.h"
 #include "frontend/input/pc_keyboard.h"
 #include "frontend/session/emulation_control.h"
 #include "frontend/session/illegal_opcode_report.h"
+#include "frontend/session/timing_session.h"
 #include "frontend/skin/skin_layout.h"
 #include "frontend/web/dom_keys.h"
 #include "frontend/web/web_host.h"
@@ -33,7 +34,8 @@ namespace {
 
 std::string message;
 std::vector<uint8_t> bytes;
-uint8_t picture[lcdBytes];
+LcdView view;
+uint32_t pixels[lcdWidth * lcdHeight];
 uint8_t state[sizeof(StateFile)];
 
 const char* say(std::string text) {
@@ -46,6 +48,24 @@ LcdColours coloursOf(int scheme) {
     return scheme == 1 ? LcdColours{0xFFFFFF, 0x000000} : LcdColours{0x1E2226, 0x96A68A};
 }
 
+// A file of the page's folder, whole, into `bytes`; removed afterwards.
+bool takeFile(const char* name) {
+    bytes.clear();
+    if (std::FILE* file = std::fopen(name, "rb")) {
+        uint8_t block[4096];
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(file);
+    }
+    std::remove(name);
+    return !bytes.empty();
+}
+
+constexpr char screenshotName[] = "screenshot.png";
+constexpr char recordingName[] = "recording.gif";
+unsigned recordingScheme = 0;
+
 }  // namespace
 
 extern "C" {
@@ -53,6 +73,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void abacoreInit() {
     prepareWebMachine();
     installFrontEndHost(webHost());
+    onTimerPeriod = sampleLcdPeriod;  // the hardware mode's shades
 }
 
 // ---- the firmware and the state ----
@@ -98,23 +119,29 @@ EMSCRIPTEN_KEEPALIVE void abacoreTick() {
     if (!webMachineRunning()) return;
     onTimer();
     if (gifRecordingActive()) {
-        copyLcdPicture(picture);
-        recordGifTick(picture);
+        takeLcdView(view, coloursOf(recordingScheme));
+        recordGifView(view);
     }
 }
 
 // 0 key events, 1 the hardware timer.
 EMSCRIPTEN_KEEPALIVE void abacoreSetTiming(int mode) {
-    setTimingMode(mode == 1 ? TimingMode::Hardware : TimingMode::KeyEvents);
-    controlWord.store(ControlNone);
+    const TimingMode wanted = mode == 1 ? TimingMode::Hardware : TimingMode::KeyEvents;
+    if (wanted == timingMode()) return;
+    changeTimingMode(wanted);
+    if (controlWord.load() == ControlHalt) controlWord.store(ControlNone);
     forgetSleep();
 }
+// F9 held: the hardware timer runs unlimited meanwhile.
+EMSCRIPTEN_KEEPALIVE int abacoreTurbo() { return turboHeld() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int abacoreTiming() { return timingMode() == TimingMode::Hardware ? 1 : 0; }
 
-// The 1024 bytes the LCD shows, as copyLcdPicture gives them.
-EMSCRIPTEN_KEEPALIVE const uint8_t* abacoreLcd() {
-    copyLcdPicture(picture);
-    return picture;
+// What the LCD shows, 128 x 64 pixels 0xAARRGGBB: the picture in the scheme's colours, or in
+// the hardware mode its grey shades at the contrast.
+EMSCRIPTEN_KEEPALIVE const uint32_t* abacoreLcdPixels(int scheme) {
+    takeLcdView(view, coloursOf(scheme));
+    expandLcdView(view, lcdWidth, lcdHeight, pixels, lcdWidth, 0xFF000000);
+    return pixels;
 }
 EMSCRIPTEN_KEEPALIVE int abacoreTakeRepaint() { return takeRepaintRequest() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE uint32_t abacoreContrast() { return lcdContrast(); }
@@ -170,43 +197,38 @@ EMSCRIPTEN_KEEPALIVE const char* abacoreKeyName(int index) {
     return index >= 0 && index < keyCount ? keyRects[index].name : "";
 }
 
-// ---- capture ----
+// ---- capture: the files are made in the page's folder and handed out whole ----
 
+// The screenshot as a PNG (abacoreLastBytesSize bytes), or nullptr with the reason in
+// abacoreMessage.
 EMSCRIPTEN_KEEPALIVE const uint8_t* abacoreScreenshotPng(unsigned scale, int scheme) {
-    copyLcdPicture(picture);
-    bytes = encodeLcdPng(picture, scale, coloursOf(scheme));
-    return bytes.data();
+    takeLcdView(view, coloursOf(scheme));
+    if (!saveLcdView(screenshotName, view, scale)) {
+        say(captureFailureMessage());
+        return nullptr;
+    }
+    say(takeFile(screenshotName) ? "" : "The screenshot could not be read back.");
+    return bytes.empty() ? nullptr : bytes.data();
 }
 EMSCRIPTEN_KEEPALIVE size_t abacoreLastBytesSize() { return bytes.size(); }
 
-// A recording in the page's folder, handed out whole when it stops. "" when it started, else
-// why not.
-constexpr char recordingName[] = "recording.gif";
-
+// "" when the recording started, else why not.
 EMSCRIPTEN_KEEPALIVE const char* abacoreGifStart(unsigned scale, int scheme) {
-    copyLcdPicture(picture);
-    if (startGifRecording(recordingName, picture, scale, coloursOf(scheme))) return say("");
+    recordingScheme = scheme;
+    takeLcdView(view, coloursOf(scheme));
+    if (startGifView(recordingName, view, scale)) return say("");
     return say(captureFailureMessage());
 }
 EMSCRIPTEN_KEEPALIVE int abacoreGifActive() { return gifRecordingActive() ? 1 : 0; }
 
-// The finished recording (abacoreLastBytesSize bytes), or nullptr with the reason in
-// abacoreMessage.
+// The finished recording, or nullptr with the reason in abacoreMessage.
 EMSCRIPTEN_KEEPALIVE const uint8_t* abacoreGifStop() {
     bytes.clear();
     if (!stopGifRecording()) {
         say(captureFailureMessage());
         return nullptr;
     }
-    if (std::FILE* file = std::fopen(recordingName, "rb")) {
-        uint8_t block[4096];
-        size_t got = 0;
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
-        std::fclose(file);
-    }
-    std::remove(recordingName);
-    say(bytes.empty() ? "The recording could not be read back." : "");
+    say(takeFile(recordingName) ? "" : "The recording could not be read back.");
     return bytes.empty() ? nullptr : bytes.data();
 }
 
