@@ -234,6 +234,7 @@ function runFrame(elapsed) {
     run.tickDebt -= tickMilliseconds;
     abacore._abacoreTick();
     ++run.ticks;
+    pollLink();
   }
   let result = 0;
   // The key events run the processor as fast as it goes until it sleeps; the hardware timer
@@ -268,6 +269,43 @@ function frame(now) {
   if (abacore._abacorePressedKey() !== shownKey) drawSkin();
   drawLcd();
   requestAnimationFrame(frame);
+}
+
+// ---- the link cable: files sent, variables received offered as downloads ----
+
+function pollLink() {
+  const busy = abacore._abacoreLinkBusy() === 1;
+  $('cancel-transfer').hidden = !busy;
+  $('link').textContent = busy ? `Link cable: ${text(abacore._abacoreLinkText())}` : '';
+  const outcome = abacore._abacorePollTransfer();
+  if (!outcome) return;
+  say(text(outcome), abacore._abacoreOutcomeLevel() !== 0);
+  const count = abacore._abacoreReceivedCount();
+  for (let index = 0; index < count; ++index) {
+    const name = text(abacore._abacoreReceivedName(index));
+    const pointer = abacore._abacoreTakeReceived(index);
+    if (!pointer) continue;
+    const bytes = abacore.HEAPU8.slice(pointer, pointer + abacore._abacoreReceivedSize());
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    link.textContent = name;
+    $('received').append(link);
+    $('received').hidden = false;
+  }
+}
+
+async function sendFiles(files, dropped) {
+  for (const file of files) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const problem = withBytes(bytes, (pointer, size) =>
+      withText(file.name, (name) => text(abacore._abacoreQueueFile(name, pointer, size))));
+    if (problem) say(problem, true);
+  }
+  const answer = text(abacore._abacoreSend(dropped ? 1 : 0));
+  if (answer) say(answer, true);
+  else say(`Sending ${files.length === 1 ? `"${files[0].name}"` : `${files.length} files`}: ` +
+    'the calculator receives them in its LINK menu.');
 }
 
 // ---- the mouse and touch: one pointer at a time on the picture ----
@@ -359,6 +397,16 @@ $('state-file').addEventListener('change', (event) => {
   event.target.value = '';
   if (file) loadStateFile(file);
 });
+$('send-file').addEventListener('change', (event) => {
+  const files = [...event.target.files];
+  event.target.value = '';
+  if (files.length) sendFiles(files, false);
+});
+$('receive').addEventListener('click', () => {
+  const answer = text(abacore._abacoreReceive());
+  say(answer || 'Waiting for the calculator: send from its LINK menu.', Boolean(answer));
+});
+$('cancel-transfer').addEventListener('click', () => abacore._abacoreCancelTransfer());
 const stamp = () => new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
 $('screenshot').addEventListener('click', () => {
   const png = lastBytes(abacore._abacoreScreenshotPng(3, lcd.colours));
@@ -394,18 +442,30 @@ $('speed').addEventListener('change', (event) => {
   localStorage.setItem('abacore-speed', event.target.value);
 });
 
-// ---- files dropped on the page: a ROM image or a state file ----
+// ---- files dropped on the page: calculator files for the link, a state file, a ROM image ----
+
+const calculatorSignature = '**TI85**';
+async function isCalculatorFile(file) {
+  const head = new Uint8Array(await file.slice(0, calculatorSignature.length).arrayBuffer());
+  return String.fromCharCode(...head) === calculatorSignature;
+}
 
 document.addEventListener('dragover', (event) => { event.preventDefault(); document.body.classList.add('dragging'); });
 document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
 document.addEventListener('drop', (event) => {
   event.preventDefault();
   document.body.classList.remove('dragging');
-  const [file] = event.dataTransfer.files;
+  dropped([...event.dataTransfer.files]);
+});
+async function dropped(files) {
+  const calculatorFiles = [];
+  for (const file of files) if (await isCalculatorFile(file)) calculatorFiles.push(file);
+  if (calculatorFiles.length) { sendFiles(files, true); return; }
+  const [file] = files;
   if (!file) return;
   if (file.size === stateSize) loadStateFile(file);
   else openRom(file);
-});
+}
 
 // ---- the start: the remembered ROM image, else the demo ----
 

@@ -25,6 +25,7 @@
 #include "frontend/session/timing_session.h"
 #include "frontend/skin/skin_layout.h"
 #include "frontend/web/dom_keys.h"
+#include "frontend/web/web_files.h"
 #include "frontend/web/web_host.h"
 #include "frontend/web/web_machine.h"
 #include "hardware/lcd.h"
@@ -50,14 +51,7 @@ LcdColours coloursOf(int scheme) {
 
 // A file of the page's folder, whole, into `bytes`; removed afterwards.
 bool takeFile(const char* name) {
-    bytes.clear();
-    if (std::FILE* file = std::fopen(name, "rb")) {
-        uint8_t block[4096];
-        size_t got = 0;
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
-        std::fclose(file);
-    }
+    readFile(name, bytes);
     std::remove(name);
     return !bytes.empty();
 }

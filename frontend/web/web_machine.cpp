@@ -1,6 +1,5 @@
 #include "frontend/web/web_machine.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "frontend/posix/posix_files.h"
 #include "frontend/session/emulation_control.h"
 #include "frontend/startup/rom_check.h"
+#include "frontend/web/web_files.h"
 #include "frontend/web/web_host.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
@@ -23,35 +23,18 @@ constexpr char folder[] = "/abacore";
 bool running = false;
 bool demo = false;
 
-// A user's file name as a name in the page's folder: its last part, without NUL and "/", at
-// most 200 characters.
-std::string localName(const char* name) {
-    std::string text = name ? name : "";
-    size_t slash = text.find_last_of('/');
-    if (slash != std::string::npos) text = text.substr(slash + 1);
-    std::string clean;
-    for (char c : text)
-        if (c != '\0' && clean.size() < 200) clean += c;
-    if (clean.empty() || clean == "." || clean == "..") clean = "file";
-    return clean;
-}
-
-bool putFile(const std::string& name, const uint8_t* bytes, size_t size) {
-    unlink(name.c_str());
-    return writeWholeFile(name.c_str(), bytes, size) == 1;
-}
-
 }  // namespace
 
 void prepareWebMachine() {
     installFileHost(posixFileHost());
-    mkdir(folder, 0700);
+    makeFolder(folder);
     chdir(folder);
 }
 
 std::string checkRomBytes(const char* name, const uint8_t* bytes, size_t size) {
     const std::string file = localName(name);
-    if (!putFile(file, bytes, size)) return "\"" + file + "\" could not be read.";
+    if (putFile(".", file.c_str(), bytes, size).empty())
+        return "\"" + file + "\" could not be read.";
     std::string problem = describeRomProblem(file.c_str(), checkRomFile(file.c_str()));
     unlink(file.c_str());
     return problem;
@@ -87,7 +70,8 @@ bool webStateBytes(uint8_t* out) {
 
 std::string loadWebState(const char* name, const uint8_t* bytes, size_t size) {
     const std::string file = localName(name);
-    if (!putFile(file, bytes, size)) return "\"" + file + "\" could not be read.";
+    if (putFile(".", file.c_str(), bytes, size).empty())
+        return "\"" + file + "\" could not be read.";
     std::string problem = describeUnusableStateFile(file.c_str());
     if (problem.empty() && running) {
         setStateFileName(file);

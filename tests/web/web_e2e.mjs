@@ -271,6 +271,40 @@ await check('the page asked for its own files only', async () => {
 await page.screenshot({ path: join(output, 'desktop.png') });
 await desktop.close();
 
+await check('the link cable: a variable the calculator sends is offered as the runner\'s file, and sent back it reaches the firmware', async () => {
+  const runnerReceived = join(work, 'runner-received');
+  mkdirSync(runnerReceived, { recursive: true });
+  execFileSync(runner, ['--rom', testRom, '--ram', join(work, 'link-state.bin'), '--ticks', '20',
+    '--receive', runnerReceived, '--event', 'press F2 at 1', '--event', 'release at 1'],
+  { stdio: ['ignore', 'ignore', 'ignore'] });
+  const sentFile = join(runnerReceived, 'ABA.85p');
+  const afterLink = runnerLcd('link', ['press F2 at 1', 'release at 1', `send ${sentFile} at 30`,
+    'press F1 at 31', 'release at 31'], ['--ticks', '60', '--receive', runnerReceived]);
+
+  const linkContext = await browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
+  const linkPage = await openPage(linkContext);
+  if (!await lcdBecomes(linkPage, powerOn)) return false;
+  await linkPage.click('#receive');
+  await clickKey(linkPage, 'F2');
+  await linkPage.waitForSelector('#received a');
+  const [download] = await Promise.all([linkPage.waitForEvent('download'), linkPage.click('#received a')]);
+  const file = join(work, 'page-ABA.85p');
+  await download.saveAs(file);
+  const sameFile = readFileSync(file).equals(readFileSync(sentFile)) && download.suggestedFilename() === 'ABA.85p';
+  const receivedStatus = await statusOf(linkPage);
+
+  await linkPage.setInputFiles('#send-file', file);
+  await linkPage.waitForTimeout(200);
+  await clickKey(linkPage, 'F1');
+  const reached = await lcdBecomes(linkPage, afterLink);
+  await linkPage.waitForFunction(() => document.getElementById('status').textContent.includes('Sent'), null, { timeout: 5000 }).catch(() => {});
+  const sentStatus = await statusOf(linkPage);
+  console.log(`     received: "${receivedStatus}"; sent: "${sentStatus}"`);
+  await linkPage.screenshot({ path: join(output, 'desktop-link.png') });
+  await linkContext.close();
+  return sameFile && reached;
+});
+
 await check('on a phone held upright a key tapped gives the runner\'s picture', async () => {
   const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
     isMobile: true, hasTouch: true });
