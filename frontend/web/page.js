@@ -291,7 +291,7 @@ function pollLink() {
     link.download = name;
     link.textContent = name;
     $('received').append(link);
-    $('received').hidden = false;
+    $('received').classList.add('some');
   }
 }
 
@@ -484,6 +484,7 @@ async function start() {
   const [database] = await Promise.all([storage.open(), skinReady]);
   let remembered = null;
   try { remembered = database ? await storage.get('rom') : null; } catch { remembered = null; }
+  restoreChoices();
   let note = '';
   if (remembered && remembered.bytes instanceof Uint8Array) {
     $('remember').checked = true;
@@ -495,12 +496,13 @@ async function start() {
   } else {
     note = startCalculator(null, '', await savedState('state-demo'));
   }
-  restoreChoices();
   if (!database) say('This browser refuses the page its storage: nothing will be kept for the next visit.', true);
   else if (note) say(note, true);
   else say(machine.rom ? `Running "${machine.romName}".` : 'The demo runs. Open your own ROM image with Open ROM...');
   fit();
-  window.addEventListener('resize', fit);
+  // The largest scale is recomputed whenever the room for the calculator changes: the window,
+  // the bar wrapping, a line of messages more or less.
+  new ResizeObserver(() => fit()).observe($('stage'));
   document.body.dataset.ready = 'true';
   // For tools and tests that drive the page: where a key sits on the screen (CSS pixels), the
   // whole scale in use, and the ticks run.

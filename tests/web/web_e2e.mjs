@@ -106,6 +106,45 @@ async function readLcd(page) {
   });
 }
 
+// The LCD's colours as the canvas shows them, 64 rows of 128 (0xRRGGBB), each pixel checked to
+// be one square of whole device pixels.
+async function readLcdColours(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('calculator');
+    const scale = window.abacorePage.scale();
+    const block = 2 * scale;
+    const width = 256 * scale;
+    const pixels = canvas.getContext('2d').getImageData(19 * scale, 13 * scale, width, 128 * scale).data;
+    const colour = (x, y) => { const at = (y * width + x) * 4; return (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2]; };
+    const rows = [];
+    for (let y = 0; y < 64; ++y) {
+      const row = [];
+      for (let x = 0; x < 128; ++x) {
+        const first = colour(x * block, y * block);
+        for (let dy = 0; dy < block; ++dy)
+          for (let dx = 0; dx < block; ++dx)
+            if (colour(x * block + dx, y * block + dy) !== first) return null;
+        row.push(first);
+      }
+      rows.push(row);
+    }
+    return rows;
+  });
+}
+
+// The grey test's four column bands (outside the cursor), as tests/firmware checks them.
+function bands(rows) {
+  const found = [];
+  for (let band = 0; band < 4; ++band) {
+    const seen = new Set();
+    for (let y = 0; y < 64; ++y)
+      for (let x = 32 * band; x < 32 * band + 32; ++x)
+        if (!(y >= 40 && y < 48 && x >= 16 && x < 24)) seen.add(rows[y][x]);
+    found.push(seen.size === 1 ? [...seen][0] : null);
+  }
+  return found;
+}
+
 // The headless runner's picture of the test firmware after the given script events.
 function runnerLcd(name, events, extra = []) {
   const picture = join(work, `${name}.pbm`);
@@ -196,6 +235,31 @@ await check('classic colours show the same picture, white on black', async () =>
   return ok;
 });
 
+await check('Save screenshot gives the runner\'s PNG of the same run, byte for byte', async () => {
+  const picture = join(work, 'runner-screenshot.png');
+  execFileSync(runner, ['--rom', testRom, '--ram', join(work, 'shot.bin'), '--ticks', '20',
+    '--screenshot', picture, '--scale', '3', '--event', 'press ENTER at 1', '--event', 'release at 1',
+    '--event', 'press 5 at 3', '--event', 'release at 3'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  await page.selectOption('#colours', '1');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+  await page.selectOption('#colours', '0');
+  const file = join(work, 'page-screenshot.png');
+  await download.saveAs(file);
+  return readFileSync(file).equals(readFileSync(picture)) && download.suggestedFilename().endsWith('.png');
+});
+
+await check('Record GIF records until stopped and hands out the animated GIF', async () => {
+  await page.click('#record');
+  await page.waitForTimeout(300);
+  const recording = await page.textContent('#record');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
+  const file = join(work, 'page-recording.gif');
+  await download.saveAs(file);
+  const gif = readFileSync(file);
+  return recording === 'Stop recording' && gif.subarray(0, 6).toString('latin1') === 'GIF89a' &&
+    gif[gif.length - 1] === 0x3b && await page.textContent('#record') === 'Record GIF';
+});
+
 await check('Download state gives the runner\'s state file, byte for byte', async () => {
   const saved = join(work, 'runner-saved.bin');
   execFileSync(runner, ['--rom', testRom, '--ram', saved, '--ticks', '20', '--save',
@@ -262,6 +326,14 @@ await check('Open ROM... with "remember on this computer" starts it and keeps it
   return status === 'Running "abacore-test.rom".' && await page.isChecked('#remember');
 });
 
+await check('F5\'s illegal opcode stops the calculator with the other programs\' report', async () => {
+  await page.click('#demo');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('The demo runs'));
+  await clickKey(page, 'F5');
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('Illegal'));
+  return (await statusOf(page)).startsWith('Illegal Z80 opcode at PC 0x2002');
+});
+
 await check('the page asked for its own files only', async () => {
   const own = new Set(['/', '/page.js', '/page.css', '/abacore.js', '/abacore.wasm', '/skin.png']);
   const others = served.filter((path) => !own.has(path));
@@ -286,7 +358,7 @@ await check('the link cable: a variable the calculator sends is offered as the r
   if (!await lcdBecomes(linkPage, powerOn)) return false;
   await linkPage.click('#receive');
   await clickKey(linkPage, 'F2');
-  await linkPage.waitForSelector('#received a');
+  await linkPage.waitForSelector('#received a', { timeout: 5000 }).catch(async () => console.error('     status: ' + await statusOf(linkPage) + ' link: ' + await linkPage.textContent('#link')));
   const [download] = await Promise.all([linkPage.waitForEvent('download'), linkPage.click('#received a')]);
   const file = join(work, 'page-ABA.85p');
   await download.saveAs(file);
@@ -303,6 +375,44 @@ await check('the link cable: a variable the calculator sends is offered as the r
   await linkPage.screenshot({ path: join(output, 'desktop-link.png') });
   await linkContext.close();
   return sameFile && reached;
+});
+
+await check('the hardware timer runs the firmware\'s grey test in its four shades', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.addInitScript(() => {
+    if (!localStorage.getItem('abacore-timing')) {
+      localStorage.setItem('abacore-timing', '1');
+      localStorage.setItem('abacore-colours', '1');
+    }
+  });
+  const hardwarePage = await openPage(context);
+  let found = [];
+  for (let tries = 0; tries < 30; ++tries) {
+    await hardwarePage.waitForTimeout(100);
+    const rows = await readLcdColours(hardwarePage);
+    if (!rows) continue;
+    found = bands(rows);
+    if (found.join() === [0xffffff, 0xaaaaaa, 0x555555, 0x000000].join()) break;
+  }
+  await hardwarePage.screenshot({ path: join(output, 'desktop-hardware.png') });
+  await context.close();
+  if (found.join() !== [0xffffff, 0xaaaaaa, 0x555555, 0x000000].join())
+    console.error(`     bands: ${found.map((c) => c === null ? 'mixed' : c.toString(16))}`);
+  return found.join() === [0xffffff, 0xaaaaaa, 0x555555, 0x000000].join();
+});
+
+await check('storage refused (a private window): the demo runs and the page says nothing will be kept', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+  });
+  const privatePage = await openPage(context);
+  const ok = await lcdBecomes(privatePage, powerOn);
+  await clickKey(privatePage, 'ENTER');
+  const runs = await lcdBecomes(privatePage, afterEnter);
+  const status = await statusOf(privatePage);
+  await context.close();
+  return ok && runs && status.includes('nothing will be kept');
 });
 
 await check('on a phone held upright a key tapped gives the runner\'s picture', async () => {
