@@ -10,12 +10,11 @@
 // case and the page's figures (its files' size, gzip-compressed, and the time to the demo's
 // screen); ends with status 1 when a case failed.
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join } from 'node:path';
+import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { launchChromium, serveSite } from './browser.mjs';
 
 const [site, runner, testRom, output] = process.argv.slice(2);
 if (!output) {
@@ -25,43 +24,11 @@ if (!output) {
 mkdirSync(output, { recursive: true });
 const work = mkdtempSync(join(tmpdir(), 'abacore-web-'));
 
-// ---- the page's server: the site's files only, every request noted ----
+// ---- the page's server (every request noted) and the browser ----
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png' };
 const served = [];
-const server = createServer((request, response) => {
-  const path = new URL(request.url, 'http://localhost').pathname;
-  served.push(path);
-  const name = path === '/' ? 'index.html' : path.slice(1);
-  const file = join(site, name);
-  if (name.includes('..') || name.includes('/') || !existsSync(file)) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[extname(name)] || 'application/octet-stream',
-    'Cache-Control': 'no-store' });
-  response.end(readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-// ---- the browser ----
-
-function chromiumPath() {
-  if (process.env.ABACORE_CHROMIUM) return process.env.ABACORE_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(':')) {
-    const candidate = join(folder, 'chromium');
-    if (existsSync(candidate)) return candidate;
-  }
-  throw new Error('chromium is not on PATH (tools/install-packages.sh installs it)');
-}
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const { origin, close: closeServer } = await serveSite(site, (path) => served.push(path));
+const browser = await launchChromium();
 const foreignRequests = [];
 
 async function openPage(context) {
@@ -209,10 +176,10 @@ const desktop = await browser.newContext({ viewport: { width: 1280, height: 900 
 let page;
 
 await check('the demo starts and shows the power-on screen of the headless runner', async () => {
-  const started = Date.now();
   page = await openPage(desktop);
   const ok = await lcdBecomes(page, powerOn);
-  console.log(`     the demo on screen ${Date.now() - started} ms after the page was asked for`);
+  const shown = await page.evaluate(() => window.abacorePage.firstPicture());
+  console.log(`     the demo on screen ${shown.toFixed(0)} ms after the page's navigation began`);
   return ok;
 });
 
@@ -431,7 +398,7 @@ await check('on a phone held upright a key tapped gives the runner\'s picture', 
 });
 
 await browser.close();
-server.close();
+closeServer();
 
 const files = readdirSync(site);
 const compressed = files.reduce((sum, name) => sum + gzipSync(readFileSync(join(site, name)), { level: 9 }).length, 0);
