@@ -79,10 +79,11 @@ function startCalculator(rom, romName, saved) {
   machine.stateKey = rom ? 'state-rom' : 'state-demo';
   const state = saved || new Uint8Array(0);
   const problem = withBytes(rom || new Uint8Array(0), (romPointer, romSize) =>
-    withBytes(state, (statePointer, size) =>
-      withText(machine.stateKey === 'state-rom' ? 'Ti85stat.bin' : 'Demo-stat.bin', (name) =>
-        text(abacore._abacoreStart(rom ? romPointer : 0, romSize, size ? statePointer : 0,
-          size, name)))));
+    withText(romName || 'ROM image', (romText) =>
+      withBytes(state, (statePointer, size) =>
+        withText(machine.stateKey === 'state-rom' ? 'Ti85stat.bin' : 'Demo-stat.bin', (name) =>
+          text(abacore._abacoreStart(rom ? romPointer : 0, romSize, romText,
+            size ? statePointer : 0, size, name))))));
   machine.rom = rom;
   machine.romName = romName;
   machine.stopped = false;

@@ -79,11 +79,11 @@ EMSCRIPTEN_KEEPALIVE const char* abacoreCheckRom(const char* name, const uint8_t
 
 // rom nullptr: the demo. state nullptr: afresh.
 EMSCRIPTEN_KEEPALIVE const char* abacoreStart(const uint8_t* rom, size_t romSize,
-                                              const uint8_t* saved, size_t savedSize,
-                                              const char* stateName) {
+                                              const char* romName, const uint8_t* saved,
+                                              size_t savedSize, const char* stateName) {
     keyTracker = KeyTracker();
     forgetPcKeys();
-    return say(startWebMachine(rom, romSize, saved, savedSize, stateName));
+    return say(startWebMachine(rom, romSize, romName, saved, savedSize, stateName));
 }
 
 EMSCRIPTEN_KEEPALIVE int abacoreRunning() { return webMachineRunning() ? 1 : 0; }

@@ -40,10 +40,10 @@ std::string checkRomBytes(const char* name, const uint8_t* bytes, size_t size) {
     return problem;
 }
 
-std::string startWebMachine(const uint8_t* rom, size_t romSize, const uint8_t* state,
-                            size_t stateSize, const char* stateName) {
+std::string startWebMachine(const uint8_t* rom, size_t romSize, const char* romName,
+                            const uint8_t* state, size_t stateSize, const char* stateName) {
     if (rom) {
-        std::string problem = checkRomBytes("ROM image", rom, romSize);
+        std::string problem = checkRomBytes(romName, rom, romSize);
         if (!problem.empty()) return problem;
     }
     controlWord.store(ControlNone);

@@ -22,10 +22,11 @@ std::string checkRomBytes(const char* name, const uint8_t* bytes, size_t size);
 
 // Starts the firmware afresh or from `state` (32800 bytes; nullptr or a size other than a
 // state file's: afresh): the built-in test firmware when `rom` is nullptr, else the ROM image
-// `rom` (checked first with checkRomBytes). Returns the sentence for the user ("" when the
-// start went as asked); a state that cannot be used is named and the calculator starts afresh.
-std::string startWebMachine(const uint8_t* rom, size_t romSize, const uint8_t* state,
-                            size_t stateSize, const char* stateName);
+// `rom`, the file `romName` (checked first with checkRomBytes). Returns the sentence for the
+// user ("" when the start went as asked); a state that cannot be used is named and the
+// calculator starts afresh.
+std::string startWebMachine(const uint8_t* rom, size_t romSize, const char* romName,
+                            const uint8_t* state, size_t stateSize, const char* stateName);
 
 // Whether a calculator runs (a start succeeded).
 bool webMachineRunning();
