@@ -305,8 +305,8 @@ async function sendFiles(files, dropped) {
   }
   const answer = text(abacore._abacoreSend(dropped ? 1 : 0));
   if (answer) say(answer, true);
-  else say(`Sending ${files.length === 1 ? `"${files[0].name}"` : `${files.length} files`}: ` +
-    'the calculator receives them in its LINK menu.');
+  // Files refused with nothing left to send: their reasons come with the next tick's outcome.
+  else if (abacore._abacoreLinkBusy()) say('Receive on the calculator (its LINK menu): the variables are sent as it asks.');
 }
 
 // ---- the mouse and touch: one pointer at a time on the picture ----

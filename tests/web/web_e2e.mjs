@@ -264,6 +264,16 @@ await check('a broken state file is refused with its reason; the calculator runs
   return running && status.includes('"broken.bin" is not a calculator state file: it has 900 bytes, a state file 32800.');
 });
 
+await check('a file that is not a calculator file is refused by the link cable with its reason', async () => {
+  const textFile = join(work, 'letter.txt');
+  writeFileSync(textFile, 'Dear calculator,\n');
+  await page.setInputFiles('#send-file', textFile);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('letter.txt'));
+  const status = await statusOf(page);
+  console.log(`     "${status.replace(/\n+/g, ' ')}"`);
+  return status.includes('letter.txt') && await page.evaluate(() => document.getElementById('status').classList.contains('error'));
+});
+
 await check('a text file as ROM is refused with the ROM check\'s reason', async () => {
   const textFile = join(work, 'notes.txt');
   writeFileSync(textFile, 'not a ROM image\n');
