@@ -249,7 +249,7 @@ function runFrame(elapsed) {
   }
   if (result === 5) {
     machine.stopped = true;
-    say(`${text(abacore._abacoreIllegalReport())} The calculator has stopped; its saved state is left as it was.`, true);
+    say(`${text(abacore._abacoreIllegalReport())}\nThe calculator has stopped; its saved state is left as it was.`, true);
   }
 }
 
