@@ -118,7 +118,7 @@ function runnerLcd(name, events, extra = []) {
   const args = ['--rom', testRom, '--ram', join(work, `${name}-state.bin`), '--ticks', '20',
     '--screenshot', picture, ...extra];
   for (const event of events) args.push('--event', event);
-  execFileSync(runner, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(runner, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const bytes = readFileSync(picture);
   const body = bytes.subarray(bytes.length - 1024);
   const rows = [];
@@ -206,7 +206,7 @@ await check('Save screenshot gives the runner\'s PNG of the same run, byte for b
   const picture = join(work, 'runner-screenshot.png');
   execFileSync(runner, ['--rom', testRom, '--ram', join(work, 'shot.bin'), '--ticks', '20',
     '--screenshot', picture, '--scale', '3', '--event', 'press ENTER at 1', '--event', 'release at 1',
-    '--event', 'press 5 at 3', '--event', 'release at 3'], { stdio: ['ignore', 'ignore', 'inherit'] });
+    '--event', 'press 5 at 3', '--event', 'release at 3'], { stdio: ['ignore', 'ignore', 'pipe'] });
   await page.selectOption('#colours', '1');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
   await page.selectOption('#colours', '0');
@@ -231,7 +231,7 @@ await check('Download state gives the runner\'s state file, byte for byte', asyn
   const saved = join(work, 'runner-saved.bin');
   execFileSync(runner, ['--rom', testRom, '--ram', saved, '--ticks', '20', '--save',
     '--event', 'press ENTER at 1', '--event', 'release at 1', '--event', 'press 5 at 3',
-    '--event', 'release at 3'], { stdio: ['ignore', 'ignore', 'inherit'] });
+    '--event', 'release at 3'], { stdio: ['ignore', 'ignore', 'pipe'] });
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-state')]);
   const file = join(work, 'page-state.bin');
   await download.saveAs(file);
