@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the web page with Debian's emscripten into one folder that any static web server can
 # serve (the wasm, its script, the page, its style and the skin).
 #   bash tools/build-web.sh [BUILD_DIR]     (default: build-web/ in the project)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the web page and serves it on this computer only, then prints its address.
 #   bash tools/run-web.sh [PORT]     (default: 8085)
 # The folder it serves (build-web/web/) is the whole page: copy it to any static web host.

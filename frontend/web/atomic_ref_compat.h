@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Debian's emscripten 3.1.6 ships a C++ library without std::atomic_ref, which the core and the
 // hardware use for the bytes that the window thread reads while the processor runs. The page

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The browser's keyboard: a KeyboardEvent's `key` (what the key types now, "Enter", "a", "(")
 // as the PcKey of the portable key map (frontend/input/key_map.h). The page numbers the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page's calls for the link cable, on the window programs' link requests
 // (frontend/link/link_requests.h): the files to send are put in a page folder under their own
 // names first, a receive writes into another, and what arrived is handed to the page to offer

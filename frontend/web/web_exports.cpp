@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calls the page's script makes into the calculator (the names it finds with a leading
 // underscore on the module). Everything runs on the browser's one thread, between the page's
 // animation frames and events. Texts come back as NUL-terminated strings that stay valid until

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The page's folders in emscripten's in-memory file system: the user's files put there under
 // their own names (so that messages name them as the user knows them), and files made there

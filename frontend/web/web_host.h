@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The page's front-end services: one thread, the browser's. The processor runs in slices that
 // the page's animation frames grant (runSlice); a halt ends the slice instead of blocking, and

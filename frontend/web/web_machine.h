@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The page's calculator: which firmware runs, the state it starts from and the state it gives
 // back, with the checks and the words of the other programs. Files live in the page's own

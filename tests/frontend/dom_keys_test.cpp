@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The web page's keyboard: a browser's KeyboardEvent.key reaches the portable key map as the
 // window programs' keys do, every PcKey has a browser key, and keys the map does not know (dead
 // keys, "Unidentified", an empty key) press nothing.

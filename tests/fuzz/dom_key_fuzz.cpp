@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // pcKeyForDomKey (frontend/web/dom_keys.h) against the browser's key names, read here on their
 // own: a single ASCII digit or letter (either case) types that digit or letter; a single " "
 // types Space; the names of the KeyboardEvent specification the page knows ("Enter",
