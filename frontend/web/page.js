@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page: the calculator module (abacore.js, abacore.wasm) driven from the animation frames,
 // the skin and the LCD on a canvas, the mouse, touch and the keyboard, the files the user opens
 // and the browser's own storage. Nothing is fetched but the page's files.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the web page's scripts share: the page's folder served on localhost (the site's own
 // files only), and Debian's chromium, headless, found on PATH (or ABACORE_CHROMIUM) and started
 // with the flags that keep it off the network.

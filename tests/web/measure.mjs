@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The web page's two figures: its files' size, gzip-compressed (level 9, as a server would send
 // them), and how long after the page was asked for the demo's picture is on the LCD (the page's
 // own clock, from navigation start), over several fresh loads in Debian's chromium.

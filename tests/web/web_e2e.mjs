@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The web page end to end in a real browser: Debian's chromium, headless, driven by
 // playwright-core, the page served from localhost by this script. The LCD is read back from the
 // canvas and compared pixel for pixel with the headless runner's picture of the same run of the
