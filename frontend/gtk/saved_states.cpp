@@ -104,6 +104,7 @@ bool putInPlace(const MachineSnapshot& snapshot, const char* heading, const std:
     keyTracker = KeyTracker();
     clearRewindHistory();
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+    debuggerMachineReplaced();
     return true;
 }
 
@@ -310,8 +311,10 @@ void stateTick() {
         return;
     }
     const char* reason = "";
-    if (rewindStepsHeld() > 1 && rewindSteps(1, false, reason) && calculatorArea)
-        gtk_widget_queue_draw(calculatorArea);
+    if (rewindStepsHeld() > 1 && rewindSteps(1, false, reason)) {
+        if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+        debuggerMachineReplaced();
+    }
 }
 
 void forgetHistory() {

@@ -29,6 +29,7 @@
 #include "core/run_loop.h"
 #include "frontend/capture/capture.h"
 #include "frontend/capture/lcd_view.h"
+#include "frontend/headless/debug_script.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/headless/picture_files.h"
@@ -60,6 +61,7 @@ enum ExitCode {
     ExitPictureNotWritten = 4,
     ExitNoThread = 5,
     ExitLinkFailed = 6,
+    ExitBreakpoint = 7,
     ExitStateFailed = 8,
     ExitUsage = 64,
 };
@@ -248,6 +250,7 @@ void run() {
     if (!options.realtime) settle(0);
     applyEvents(0, false);
     linkBeforeTick(0);
+    if (!debugAfterTick(0)) pictureFailed = true;
     startRecording();
     applyEvents(0, true);
     for (uint32_t tick = 1; tick <= options.ticks && !closeWasRequested(); ++tick) {
@@ -257,6 +260,7 @@ void run() {
         }
         applyEvents(tick, false);
         linkBeforeTick(tick);
+        debugBeforeTick(tick);
         // The ON key's last interrupt is handled before the tick, as 50 ms would allow.
         if (!options.realtime) settle(tick);
         if (tick % rewindStepTicks == 0) newestStepTick = tick;
@@ -265,6 +269,7 @@ void run() {
         onTimer();
         if (!options.realtime) settle(tick);
         linkAfterTick(tick);
+        if (!debugAfterTick(tick)) pictureFailed = true;
         recordTick();
         applyEvents(tick, true);
     }
@@ -299,6 +304,7 @@ int main(int argc, char** argv) {
         if (!parseArguments(argc, argv, options)) {
             std::fputs(runnerUsage, stdout);
             std::fputs(linkUsage, stdout);
+            std::fputs(debugUsage, stdout);
             return ExitRan;
         }
         if (options.showVersion) {
@@ -306,6 +312,8 @@ int main(int argc, char** argv) {
             return ExitRan;
         }
         setFileNames(options);
+        std::string debugError;
+        if (!prepareDebugging(options.debug, debugError)) throw UsageError{debugError};
     } catch (const UsageError& error) {
         std::fprintf(stderr, "abacore-headless: %s\nTry abacore-headless --help.\n",
                      error.message.c_str());
@@ -332,6 +340,7 @@ int main(int argc, char** argv) {
         }
     }
     enableRewindHistory(true);
+    startDebugging();
 
     const char* message = nullptr;
     bool started =
@@ -348,6 +357,7 @@ int main(int argc, char** argv) {
     startLink(options.link, !options.realtime);
     run();
     finishLink();
+    const bool breakEnded = breakEndedRun();
     if (!options.screenshot.empty()) {
         if (!options.realtime && !closeWasRequested()) settle(options.ticks);
         writePicture(options.screenshot);
@@ -356,6 +366,11 @@ int main(int argc, char** argv) {
     if (closeWasRequested()) {
         waitUntilQuiet(stopWaitMilliseconds);  // the thread ends right after its close request
         forgetEndedThread();
+        const bool traceWhole = finishDebugging();
+        if (breakEnded) {
+            std::printf("Stopped at PC 0x%04X\n", regs.pc);
+            return traceWhole ? ExitBreakpoint : ExitPictureNotWritten;
+        }
         char report[illegalOpcodeReportCapacity];
         formatIllegalOpcodeReport(regs.pc, report);
         std::puts(report);
@@ -370,6 +385,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (options.timingReport && stoppedCleanly) reportTiming(hostStart, cpuStart);
 
+    if (!finishDebugging()) pictureFailed = true;
     int exitCode = pictureFailed ? ExitPictureNotWritten : stateFailed ? ExitStateFailed : ExitRan;
     if (exitCode == ExitRan && options.link.strict && linkFailed()) exitCode = ExitLinkFailed;
     if (options.save && !stoppedCleanly) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/headless/debug_script.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/session/pacer.h"
@@ -47,6 +48,7 @@ struct RunnerOptions {
     std::string loadState;            // --load-state ("" when not given)
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
+    DebugOptions debug;
     bool showVersion = false;                           // --version: print the version line and end
     TimingMode timing = TimingMode::KeyEvents;          // --timing keys|hardware
     EmulationSpeed speed = EmulationSpeed::Calculator;  // --speed, with --realtime
@@ -70,5 +72,5 @@ bool parseArguments(int argc, char** argv, RunnerOptions& options);
 // empty one, throws UsageError; the names may have changed then.
 void setFileNames(const RunnerOptions& options);
 
-// The --help text of the options (the link's follow in linkUsage).
+// The --help text of the options (the link's follow in linkUsage, the debugger's in debugUsage).
 extern const char runnerUsage[];

@@ -16,9 +16,12 @@
 HostThread emulationThread = nullptr;
 std::atomic<int32_t> runResult{0};
 bool romFailed = false;
+int32_t (*emulationRunLoop)() = runCpu;
+std::atomic<bool> endRequested{false};
 
 uint32_t threadMain() {
-    int32_t result = timingMode() == TimingMode::Hardware ? runHardwareTiming() : runCpu();
+    int32_t result =
+        timingMode() == TimingMode::Hardware ? runHardwareTiming() : emulationRunLoop();
     runResult.store(result);
     if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;
@@ -29,6 +32,7 @@ uint32_t threadMain() {
 bool startEmulationThread(bool halted) {
     if (emulationThread) return false;
     runResult.store(0);
+    endRequested.store(false);
     // A halted machine's first poll takes the halt and sleeps, as HALT would have it.
     controlWord.exchange(halted ? ControlHalt : ControlNone);
     onTimerPeriod = sampleLcdPeriod;
@@ -93,6 +97,7 @@ void onTimer() {
 
 bool stopEmulation() {
     if (!emulationThread) return false;
+    endRequested.store(true);
     postRequest(ControlStop);
     bool ended = frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds);
     if (!ended) frontEndHost.terminateThread(emulationThread);
@@ -121,11 +126,15 @@ bool changeTimingMode(TimingMode mode) {
 // the next stop).
 bool stopEmulationKeepingIt() {
     if (!emulationThread) return false;
+    endRequested.store(true);
     const int32_t before = controlWord.exchange(ControlStop);
     frontEndHost.wakeEmulation();
     if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) {
         int32_t expected = ControlStop;
-        if (controlWord.compare_exchange_strong(expected, before)) return false;
+        if (controlWord.compare_exchange_strong(expected, before)) {
+            endRequested.store(false);  // the thread runs on: a later stop may be a pause again
+            return false;
+        }
         if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) return false;
     }
     frontEndHost.releaseThread(emulationThread);
