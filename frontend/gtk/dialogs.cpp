@@ -119,9 +119,10 @@ void showSavePrompt() {
     showDialog(dialog);
 }
 
-void onErrorResponse(GtkDialog* dialog, int, gpointer) {
+void onErrorResponse(GtkDialog* dialog, int, gpointer illegalOpcode) {
     gtk_window_destroy(GTK_WINDOW(dialog));
-    errorBoxClosed();
+    if (illegalOpcode) offerIllegalOpcodeRecovery();
+    else errorBoxClosed();
 }
 
 void showCloseError(CloseError kind, const char* text) {
@@ -141,7 +142,8 @@ void showCloseError(CloseError kind, const char* text) {
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
     gtk_window_set_default_widget(GTK_WINDOW(dialog), ok);
     gtk_window_set_focus(GTK_WINDOW(dialog), ok);
-    g_signal_connect(dialog, "response", G_CALLBACK(onErrorResponse), nullptr);
+    g_signal_connect(dialog, "response", G_CALLBACK(onErrorResponse),
+                     GINT_TO_POINTER(saveFailed ? 0 : 1));
     showDialog(dialog);
 }
 

@@ -234,3 +234,6 @@ void attachRewindKey(GtkWindow* window);
 void stateTick();
 // A new calculator starts: the history of the last one is forgotten.
 void forgetHistory();
+// After the illegal-opcode report: Reset calculator, Load state... (a new thread on the machine
+// put in place) or Close (errorBoxClosed: the program ends).
+void offerIllegalOpcodeRecovery();

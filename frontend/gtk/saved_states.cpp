@@ -16,6 +16,7 @@
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/input/key_tracker.h"
 #include "frontend/input/pc_keyboard.h"
+#include "frontend/session/closing.h"
 #include "frontend/session/machine_service.h"
 #include "frontend/session/rewind_history.h"
 #include "hardware/machine_files.h"
@@ -124,7 +125,7 @@ void loadStateFrom(const std::string& fileName) {
 }
 
 // A cold start: RAM cleared (Reset) or kept (Restart).
-void coldStart(bool keepRam) {
+void startCold(bool keepRam) {
     static MachineSnapshot now, cold;
     const char* reason = "";
     if (!calculatorRunning()) return;
@@ -179,9 +180,9 @@ enum ResetResponse { ResetSaveFirst = 1, ResetNow = 2 };
 void onResetResponse(GtkDialog* dialog, int response, gpointer) {
     gtk_window_destroy(GTK_WINDOW(dialog));
     if (response == ResetSaveFirst) {
-        if (saveStateTo(beforeResetFile())) coldStart(false);
+        if (saveStateTo(beforeResetFile())) startCold(false);
     } else if (response == ResetNow) {
-        coldStart(false);
+        startCold(false);
     }
 }
 
@@ -204,6 +205,102 @@ void confirmReset() {
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
+// ---- after an illegal opcode: Reset calculator, Load state... or Close ----
+
+enum RecoveryResponse { RecoverByReset = 1, RecoverByLoading = 2 };
+
+void offerAgain(const std::string& problem = "");
+
+// The calculator's run has ended: a new thread on the machine put in place, the close
+// sequence begun anew.
+void startAgain(const MachineSnapshot& snapshot) {
+    endLinkCable(true);  // a transfer the ended run left armed does not reach the new one
+    if (!restartWithSnapshot(snapshot)) {
+        showMessage(GTK_MESSAGE_ERROR, "The calculator could not be started",
+                    "No thread could be created for the emulation.");
+        errorBoxClosed();
+        return;
+    }
+    illegalOpcodeRecovered();
+    keyTracker.release();
+    keyTracker = KeyTracker();
+    clearRewindHistory();
+    if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+    std::fputs("abacore: The calculator runs again\n", stderr);
+}
+
+void onRecoveryFileResponse(GtkNativeDialog* chooser, int response, gpointer) {
+    static MachineSnapshot snapshot;
+    std::string name;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
+            if (gchar* path = g_file_get_path(file)) {
+                name = path;
+                g_free(path);
+            }
+            g_object_unref(file);
+        }
+    }
+    g_object_unref(chooser);
+    const char* reason = "";
+    if (name.empty()) return offerAgain();
+    if (!loadSnapshotFile(name.c_str(), snapshot, reason)) {
+        const std::string problem = "The state was not loaded: \"" + name + "\" " + reason + ".";
+        std::fprintf(stderr, "abacore: %s\n", problem.c_str());
+        return offerAgain(problem);
+    }
+    startAgain(snapshot);
+}
+
+void chooseRecoveryState() {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        "Load State", mainWindow, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    GFile* folder = g_file_new_for_path(dataFolder().c_str());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
+    g_object_unref(folder);
+    g_signal_connect(chooser, "response", G_CALLBACK(onRecoveryFileResponse), nullptr);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void onRecoveryResponse(GtkDialog* dialog, int response, gpointer) {
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    if (response == RecoverByReset) {
+        static MachineSnapshot cold;
+        coldSnapshot(cold, nullptr);
+        startAgain(cold);
+    } else if (response == RecoverByLoading) {
+        chooseRecoveryState();
+    } else {
+        errorBoxClosed();  // Close: the program ends, as it did before the offer
+    }
+}
+
+// The error box went first, or `problem` says why the last choice failed; the state file is
+// never written here.
+void offerAgain(const std::string& problem) {
+    if (!mainWindow) {
+        errorBoxClosed();
+        return;
+    }
+    GtkWidget* dialog = gtk_message_dialog_new(
+        mainWindow, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Reset the calculator or load a saved state?");
+    const std::string text =
+        (problem.empty() ? "" : problem + "\n\n") +
+        "The calculator stopped at the illegal opcode. Reset calculator starts it afresh with "
+        "its memory cleared; Load state... puts a saved state in its place; Close ends "
+        "Abacore, leaving the state file as it was.";
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), promptTitle);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Reset calculator", RecoverByReset);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Load state...", RecoverByLoading);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    g_signal_connect(dialog, "response", G_CALLBACK(onRecoveryResponse), nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
 // ---- the actions ----
 
 unsigned slotOf(GVariant* value) {
@@ -221,7 +318,7 @@ void activateLoadSlot(GSimpleAction*, GVariant* value, gpointer) {
     if (unsigned slot = slotOf(value)) loadStateFrom(slotFile(slot));
 }
 void activateReset(GSimpleAction*, GVariant*, gpointer) { confirmReset(); }
-void activateRestart(GSimpleAction*, GVariant*, gpointer) { coldStart(true); }
+void activateRestart(GSimpleAction*, GVariant*, gpointer) { startCold(true); }
 
 const GActionEntry stateActions[] = {
     {"save-state-as", activateSaveAs, nullptr, nullptr, nullptr, {0, 0, 0}},
@@ -316,6 +413,8 @@ void stateTick() {
         debuggerMachineReplaced();
     }
 }
+
+void offerIllegalOpcodeRecovery() { offerAgain(); }
 
 void forgetHistory() {
     rewinding = false;

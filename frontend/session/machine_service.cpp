@@ -7,6 +7,7 @@
 
 #include "core/control_word.h"
 #include "core/host_hooks.h"
+#include "frontend/session/close_decision.h"
 #include "frontend/session/emulation_control.h"
 #include "frontend/session/timing_session.h"
 #include "hardware/ports.h"
@@ -93,4 +94,12 @@ bool restoreMachineSnapshot(const MachineSnapshot& snapshot, const char*& reason
     }
     snapshotIn = &snapshot;
     return runJob(reason);
+}
+
+bool restartWithSnapshot(const MachineSnapshot& snapshot) {
+    if (threadRuns()) return false;
+    forgetEndedThread();
+    if (runLoopHooks.service != serveMachineJob) runLoopHooks.service = serveMachineJob;
+    snapshotIn = &snapshot;
+    return startEmulationThread(serveMachineJob(false));
 }

@@ -25,5 +25,10 @@ bool takeMachineSnapshot(MachineSnapshot& snapshot, const char*& reason);
 // says. False with `reason` set (and the machine untouched) when it could not be done.
 bool restoreMachineSnapshot(const MachineSnapshot& snapshot, const char*& reason);
 
+// After the run has ended (an illegal opcode): the ended thread forgotten, the snapshot put in
+// place and a new emulation thread started on it, asleep on its halt when the snapshot says
+// so. False when a thread still runs or none could be started.
+bool restartWithSnapshot(const MachineSnapshot& snapshot);
+
 // The run loop's service hook (core/host_hooks.h), installed by the first job.
 bool serveMachineJob(bool halted);

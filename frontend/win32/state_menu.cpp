@@ -128,7 +128,7 @@ void loadStateFrom(const std::string& fileName) {
 }
 
 // A cold start: the memory cleared (Reset) or kept (Restart).
-void coldStart(bool keepRam) {
+void startCold(bool keepRam) {
     static MachineSnapshot now, cold;
     const char* reason = "";
     if (!running()) return;
@@ -151,9 +151,9 @@ void confirmReset() {
     switch (MessageBoxA(mainWindow, text.c_str(), windowCaption,
                         MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
     case IDYES:
-        if (saveStateTo(besideStateFile("Before-reset.bin"))) coldStart(false);
+        if (saveStateTo(besideStateFile("Before-reset.bin"))) startCold(false);
         break;
-    case IDNO: coldStart(false); break;
+    case IDNO: startCold(false); break;
     default: break;
     }
 }
@@ -188,7 +188,50 @@ void load() {
 
 bool isDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// The offer's buttons end it with their identifiers; the focus starts on Close.
+INT_PTR CALLBACK offerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: SetFocus(GetDlgItem(dialog, IDCANCEL)); return FALSE;
+    case WM_COMMAND: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+    default: return FALSE;
+    }
+}
+
+// The run has ended: a new thread on the machine put in place.
+bool startAgain(const MachineSnapshot& snapshot) {
+    finishLinkOnClose();  // a transfer the ended run left armed does not reach the new one
+    if (!restartWithSnapshot(snapshot)) {
+        MessageBoxA(mainWindow, "The calculator could not be started.", windowCaption,
+                    MB_OK | MB_ICONERROR);
+        return false;
+    }
+    keyTracker.release();
+    keyTracker = KeyTracker();
+    clearRewindHistory();
+    InvalidateRect(mainWindow, nullptr, FALSE);
+    return true;
+}
+
 }  // namespace
+
+bool offerIllegalOpcodeRecovery() {
+    for (;;) {
+        const INT_PTR choice = DialogBoxParamA(appInstance, resourceName(IDD_ILLEGAL_OPCODE_OFFER),
+                                               mainWindow, offerProc, 0);
+        if (choice == IDC_OFFER_RESET) {
+            static MachineSnapshot cold;
+            coldSnapshot(cold, nullptr);
+            return startAgain(cold);
+        }
+        if (choice != IDC_OFFER_LOAD) return false;
+        char name[MAX_PATH];
+        if (!chooseStateFile(false, name)) continue;
+        static MachineSnapshot snapshot;
+        const char* reason = "";
+        if (loadSnapshotFile(name, snapshot, reason)) return startAgain(snapshot);
+        showError("The state was not loaded.", name, reason);
+    }
+}
 
 void addStateMenu(HWND window) {
     HMENU menu = GetSystemMenu(window, FALSE);
@@ -226,7 +269,7 @@ bool onStateCommand(UINT command) {
     switch (id) {
     case commandSaveAs: saveAs(); return true;
     case commandLoad: load(); return true;
-    case commandRestart: coldStart(true); return true;
+    case commandRestart: startCold(true); return true;
     case commandReset: confirmReset(); return true;
     default: return false;
     }

@@ -155,6 +155,9 @@ void stopRewinding();
 // The timer's work, before onTimer: a step of the rewind history, or one back while Ctrl+R is
 // held.
 void stateTick();
+// After the illegal-opcode report: the offer of Reset calculator, Load state... and Close
+// (modal). True when a new calculator runs; false for Close.
+bool offerIllegalOpcodeRecovery();
 // timing_menu.cpp: Speed and Timing in the system menu, remembered in the registry.
 // loadTimingChoices before the window is made (the machine starts in the remembered mode).
 void loadTimingChoices();

@@ -217,6 +217,37 @@ TEST_F(MachineServiceTest, NothingIsTakenWhileTheLinkCableIsAttached) {
     EXPECT_TRUE(stopEmulation());
 }
 
+// After an illegal opcode has ended the run, a snapshot put in place runs on a new thread: asleep
+// at its HALT as taken, and the interrupts it then handles counted from its own count.
+TEST_F(MachineServiceTest, AfterAnIllegalOpcodeASnapshotRunsOnANewThread) {
+    place(haltingLoop, sizeof haltingLoop);
+    ram[markAddress & 0x7FFF] = 0x5A;
+    ASSERT_TRUE(startEmulationThread());
+    expectAsleep();
+    postRequest(ControlInterrupt);
+    expectAsleep();
+    const MachineSnapshot asleep = take();
+    ASSERT_TRUE(stopEmulation());
+
+    constexpr uint8_t illegal[] = {0xED, 0x77};
+    place(illegal, sizeof illegal);
+    regs.pc = 0x8000;
+    ram[markAddress & 0x7FFF] = 0;
+    ASSERT_TRUE(startEmulationThread());
+    ASSERT_TRUE(waitUntilQuiet(patience));
+    ASSERT_EQ(runResult.load(), ControlIllegalOpcode);
+    ASSERT_TRUE(restartWithSnapshot(asleep));
+    expectAsleep();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(regs.pc, afterHalt);
+    EXPECT_EQ(ram[markAddress & 0x7FFF], 0x5A);
+    postRequest(ControlInterrupt);
+    expectAsleep();
+    EXPECT_EQ(ram[counterAddress & 0x7FFF], 2);
+    EXPECT_FALSE(restartWithSnapshot(asleep)) << "not while a thread runs";
+    EXPECT_TRUE(stopEmulation());
+}
+
 TEST_F(MachineServiceTest, WithoutAThreadTheWindowThreadDoesTheJob) {
     place(haltingLoop, sizeof haltingLoop);
     ram[markAddress & 0x7FFF] = 0x77;

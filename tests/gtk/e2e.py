@@ -886,8 +886,50 @@ def case_illegal_opcode(session):
     expect_output(session, program, "Illegal Z80 opcode at PC 0x2002")
     check(not session.search(PROMPT_RE), "a save prompt appeared")
     session.key(report, "Return")
+    offer = session.wait_window(PROMPT_RE, timeout=10)
+    session.screenshot(offer, "offer")
+    session.key(offer, "Return")  # Close, the default
     check(session.wait_exit(program) == 0, "exit code after the report")
     check(session.read("state.bin") == before, "the state file changed")
+
+
+def case_illegal_recovery(session):
+    """After the illegal opcode's report: Reset calculator starts the firmware afresh (its
+    power-on screen), the program running on; after the next one Load state... brings back a
+    quick slot's picture; a load that fails is named in the offer made again."""
+    program, window = start_firmware(session)
+    power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
+    slot = session.path("data", "abacore", "Slot1.bin")
+    session.key(window, "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+
+    def offer_after_illegal_opcode():
+        session.key(window, "F5")
+        report = dialog_of(session, window)
+        session.key(report, "Return")
+        return session.wait_window(PROMPT_RE, timeout=10)
+
+    session.key(offer_after_illegal_opcode(), "alt+r")
+    reset = settled(session, window, "reset", lit=True).read_lcd(GREY_GREEN)
+    check(reset == power_on, "Reset calculator does not show the power-on screen")
+    check(program.poll() is None, "the program ended")
+
+    offer = offer_after_illegal_opcode()
+    stopped = view_of(session, window, "stopped", 1).read_lcd(GREY_GREEN)
+    session.key(offer, "alt+l")
+    missing = session.path("state.bin")
+    choose_in_chooser(session, "Load State", missing)  # none: refused, offered again
+    expect_output(session, program, f'The state was not loaded: "{missing}" cannot be read')
+    offer = session.wait_window(PROMPT_RE, timeout=10)
+    session.screenshot(offer, "offered-again")
+    session.key(offer, "alt+l")
+    choose_in_chooser(session, "Load State", slot)
+    loaded = settled(session, window, "loaded", unlike=stopped).read_lcd(GREY_GREEN)
+    check(loaded == saved, "the loaded slot does not show the saved picture")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
 
 
 def popup_of(session):
@@ -1866,6 +1908,7 @@ def case_states(session):
 CASES = {
     "window": case_window,
     "states": case_states,
+    "illegal_recovery": case_illegal_recovery,
     "scale_colours": case_scale_colours,
     "pc_keys": case_pc_keys,
     "save": case_save,

@@ -756,8 +756,57 @@ def case_illegal_opcode(session):
     session.screenshot(report_window, "report")
     session.screenshot(window, "main")
     session.key(report_window, "Return")
+    offer = session.wait_window(PROMPT_RE, timeout=10)  # Reset calculator, Load state..., Close
+    session.screenshot(offer, "offer")
+    session.key(offer, "Return")  # Close, the default
     check(session.wait_exit(program) == 0, "exit code after the report")
     check(session.read("state.bin") == before, "the state file changed")
+
+
+def case_illegal_recovery(session):
+    """After the illegal opcode's report the offer: Reset calculator starts the firmware afresh
+    (its power-on screen), the program running on; after the next one Load state... brings back
+    a quick slot's picture."""
+    program, window = start_firmware(session)
+    power_on = read_lcd(session.screenshot(window, "power-on"))
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    saved = read_lcd(session.screenshot(window, "saved"))
+    check(saved != power_on, "Return did not change the LCD")
+    slot = session.path("Slot1.bin")
+    session.xdotool("key", "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+
+    def lcd_now(label):  # None while a dialog's remains still cover the LCD
+        try:
+            return read_lcd(session.screenshot(window, label))
+        except Failure:
+            return None
+
+    def offer_after_illegal_opcode(label):
+        focus(session, window)
+        session.xdotool("key", "F5")
+        session.message_box("Illegal Z80 opcode at PC 0x2002")
+        report = [w for w in session.search(CAPTION_RE) if w != window]
+        check(len(report) == 1, f"the report's window: {report}")
+        session.key(report[0], "Return")
+        offer = session.wait_window(PROMPT_RE, timeout=10)
+        session.screenshot(offer, label)
+        return offer
+
+    session.key(offer_after_illegal_opcode("offer-reset"), "alt+r")
+    wait_for("the power-on screen after Reset calculator",
+             lambda: lcd_now("reset") == power_on, 10, interval=0.5)
+    check(program.poll() is None, "the program ended")
+
+    session.key(offer_after_illegal_opcode("offer-load"), "alt+l")
+    open_dialog(session, "Load state", [windows_path(slot)])
+    wait_for("the saved picture after Load state...",
+             lambda: lcd_now("loaded") == saved, 10, interval=0.5)
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
 
 
 def case_single_copy(session):
@@ -2364,6 +2413,7 @@ CASES = {
     "hardware_timing": case_hardware_timing,
     "window": case_window,
     "states": case_states,
+    "illegal_recovery": case_illegal_recovery,
     "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
     "failed_save": case_failed_save,
