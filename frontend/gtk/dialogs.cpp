@@ -161,7 +161,7 @@ void onNoRomDestroyed(GtkWidget*, gpointer) { noRomDialog = nullptr; }
 void useRomFile(const std::string& fileName) {
     closeNoRomDialog();
     viewSettings.lastRom = fileName;
-    saveSettings();
+    rememberRecentRom(fileName);  // saves the settings
     switchCalculator(romFileChoice(fileName));
 }
 
@@ -196,12 +196,7 @@ void onChooserResponse(GtkNativeDialog* chooser, int response, gpointer) {
                     "Only a file of this computer can be the ROM image.");
         return;
     }
-    RomCheck check = checkRomFile(fileName.c_str());
-    if (check.problem != RomProblem::None) {
-        refuseRomFile(fileName, check);
-        return;
-    }
-    useRomFile(fileName);
+    openChosenRom(fileName);
 }
 
 void onOfferResponse(GtkDialog* dialog, int response, gpointer data) {
@@ -251,6 +246,16 @@ void showNoRomDialog(const std::string& romName, const std::string& reason) {
 }
 
 void dismissNoRomDialog() { closeNoRomDialog(); }
+
+void openChosenRom(const std::string& fileName) {
+    if (!mainWindow || closeInProgress()) return;
+    RomCheck check = checkRomFile(fileName.c_str());
+    if (check.problem != RomProblem::None) {
+        refuseRomFile(fileName, check);
+        return;
+    }
+    useRomFile(fileName);
+}
 
 void chooseRomFile() {
     if (!mainWindow || closeInProgress()) return;

@@ -48,6 +48,9 @@ struct ViewSettings {
     uint32_t pictureScale = defaultPictureScale;  // of screenshots, copies and recordings: 1-8
     TimingMode timing = TimingMode::KeyEvents;
     EmulationSpeed speed = EmulationSpeed::Calculator;  // of the hardware timing mode
+    // The ROM images opened from the menu (or dropped) and the states saved or loaded through
+    // Save state as... and Load state..., the newest first (frontend/session/recent_files.h).
+    std::vector<std::string> recentRoms, recentStates;
 };
 
 extern ViewSettings viewSettings;
@@ -155,6 +158,9 @@ void showNoRomDialog(const std::string& romName, const std::string& reason);
 void dismissNoRomDialog();
 // Open ROM...: the file chooser, then the check and the switch.
 void chooseRomFile();
+// A ROM image chosen by name (Open ROM..., a recent one): checked, then started as the menu
+// starts one (remembered among the recent ROM images), or refused with the reason.
+void openChosenRom(const std::string& fileName);
 // A file dropped on the window, or named by a second start while a calculator runs: a
 // calculator file is sent to the calculator, any other offered as the ROM image.
 void offerRomFile(const std::string& fileName);
@@ -237,3 +243,19 @@ void forgetHistory();
 // After the illegal-opcode report: Reset calculator, Load state... (a new thread on the machine
 // put in place) or Close (errorBoxClosed: the program ends).
 void offerIllegalOpcodeRecovery();
+// Load state... of a file by its name (a recent one): the state put in place and remembered
+// among the recent states, or the reason shown.
+void loadStateByName(const std::string& fileName);
+
+// ---- recent_menu.cpp: the menu's recent ROM images and states ----
+
+// The submenu, into a section of the menu; the actions, before the menu is used.
+void appendRecentMenu(GMenu* section);
+// main_window.cpp: after an entry of a submenu was chosen, the menus built afresh (GTK shows a
+// popover left on a submenu's page no more).
+void menusAfterSubmenuChoice();
+void setupRecentActions();
+// A ROM image opened, a state saved or loaded by name: first in its list, remembered in the
+// settings, the submenu relabelled.
+void rememberRecentRom(const std::string& fileName);
+void rememberRecentState(const std::string& fileName);

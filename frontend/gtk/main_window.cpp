@@ -31,6 +31,8 @@ GtkWindow* openDialog = nullptr;
 namespace {
 
 GtkWidget* contextMenu = nullptr;
+GtkWidget* headerMenuButton = nullptr;
+GMenuModel* menuModel = nullptr;  // the menu both popovers show
 GtkWidget* titleLabel = nullptr;
 GtkWidget* subtitleLabel = nullptr;
 GMenu* scaleSection = nullptr;  // the menu's Scale entries, made again when what fits changes
@@ -225,6 +227,7 @@ GMenuModel* buildMenu() {
     GMenu* files = g_menu_new();
     g_menu_append(files, "_Open ROM...", "app.open-rom");
     g_menu_append(files, "Run the _demo", "app.demo");
+    appendRecentMenu(files);
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(files));
     GMenu* link = g_menu_new();
     g_menu_append(link, "Send _file to calculator...", "app.send-files");
@@ -361,6 +364,7 @@ void onAreaDestroy(GtkWidget*, gpointer) {
 }
 
 void onDestroy(GtkWidget*, gpointer) {
+    headerMenuButton = nullptr;
     mainWindow = nullptr;
     calculatorArea = nullptr;
     titleLabel = nullptr;
@@ -451,6 +455,7 @@ void setupActions() {
     g_action_map_add_action_entries(G_ACTION_MAP(application), actionEntries,
                                     G_N_ELEMENTS(actionEntries), nullptr);
     setupStateActions();
+    setupRecentActions();
     GAction* tooLarge = g_action_map_lookup_action(G_ACTION_MAP(application), "scale-too-large");
     if (tooLarge) g_simple_action_set_enabled(G_SIMPLE_ACTION(tooLarge), FALSE);
     struct Accel {
@@ -492,6 +497,8 @@ void createMainWindow() {
     GMenuModel* menu = buildMenu();
     GtkWidget* header = gtk_header_bar_new();
     GtkWidget* menuButton = gtk_menu_button_new();
+    headerMenuButton = menuButton;
+    menuModel = G_MENU_MODEL(g_object_ref(menu));  // kept for rebuildMenus
     gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menuButton), "open-menu-symbolic");
     gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
     gtk_widget_set_tooltip_text(menuButton, "Menu");
@@ -562,3 +569,16 @@ void presentProgram() {
     if (mainWindow) gtk_window_present(mainWindow);
     if (openDialog) gtk_window_present(openDialog);
 }
+
+// A popover whose entry was chosen in a submenu stays on that page, and GTK then no longer
+// shows the header bar's popover: both are built afresh from the model, once the activation
+// has ended.
+static gboolean rebuildMenus(gpointer) {
+    if (headerMenuButton && menuModel)
+        gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(headerMenuButton), menuModel);
+    if (contextMenu && menuModel)
+        gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(contextMenu), menuModel);
+    return G_SOURCE_REMOVE;
+}
+
+void menusAfterSubmenuChoice() { g_idle_add(rebuildMenus, nullptr); }

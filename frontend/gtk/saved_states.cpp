@@ -109,19 +109,20 @@ bool putInPlace(const MachineSnapshot& snapshot, const char* heading, const std:
     return true;
 }
 
-void loadStateFrom(const std::string& fileName) {
+bool loadStateFrom(const std::string& fileName) {
     static MachineSnapshot snapshot;
     const char* reason = "";
     if (!calculatorRunning()) {
         showMessage(GTK_MESSAGE_ERROR, "The state was not loaded", "No calculator runs.");
-        return;
+        return false;
     }
     if (!loadSnapshotFile(fileName.c_str(), snapshot, reason)) {
         failed("The state was not loaded", fileName, reason);
-        return;
+        return false;
     }
-    if (putInPlace(snapshot, "The state was not loaded", fileName))
-        std::fprintf(stderr, "abacore: State loaded: %s\n", fileName.c_str());
+    if (!putInPlace(snapshot, "The state was not loaded", fileName)) return false;
+    std::fprintf(stderr, "abacore: State loaded: %s\n", fileName.c_str());
+    return true;
 }
 
 // A cold start: RAM cleared (Reset) or kept (Restart).
@@ -145,9 +146,11 @@ void onChooserResponse(GtkNativeDialog* chooser, int response, gpointer data) {
     if (response == GTK_RESPONSE_ACCEPT) {
         if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
             gchar* path = g_file_get_path(file);
-            if (path && save) saveStateTo(path);
-            else if (path) loadStateFrom(path);
-            else
+            if (path && save) {
+                if (saveStateTo(path)) rememberRecentState(path);
+            } else if (path) {
+                loadStateByName(path);
+            } else
                 showMessage(GTK_MESSAGE_ERROR, "This file cannot be used",
                             "Only a file of this computer can hold a state.");
             g_free(path);
@@ -250,6 +253,7 @@ void onRecoveryFileResponse(GtkNativeDialog* chooser, int response, gpointer) {
         return offerAgain(problem);
     }
     startAgain(snapshot);
+    rememberRecentState(name);
 }
 
 void chooseRecoveryState() {
@@ -415,6 +419,10 @@ void stateTick() {
 }
 
 void offerIllegalOpcodeRecovery() { offerAgain(); }
+
+void loadStateByName(const std::string& fileName) {
+    if (loadStateFrom(fileName)) rememberRecentState(fileName);
+}
 
 void forgetHistory() {
     rewinding = false;

@@ -893,6 +893,69 @@ def case_illegal_opcode(session):
     check(session.read("state.bin") == before, "the state file changed")
 
 
+def case_recent(session):
+    """Recent files, a submenu (F10, N) remembered in settings.ini: a state saved with Save
+    state as... is offered at the next start (6, the newest state) and loads its picture; a
+    recent state that has gone is refused with the reason, the calculator running on as it
+    was; a ROM image opened with Open ROM... comes first among the ROM images (1), and starts
+    again from there."""
+    program, window = start_firmware(session)
+    power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
+    mine = session.path("mine.bin")
+    menu_choice(session, window, "v")  # Save state as...
+    chooser = session.wait_window("^Save State$")
+    time.sleep(0.5)
+    session.key(chooser, "ctrl+a")
+    session.xdotool("type", "--delay", "5", mine)
+    session.key(chooser, "Return")
+    session.wait_gone(chooser)
+    wait_for("the saved state", lambda: os.path.exists(mine + ".snapshot"), 10)
+    settings_name = os.path.join("config", "abacore", "settings.ini")
+    settings = session.read(settings_name).decode()
+    check(f"recent-states={mine};" in settings, f"settings: {settings!r}")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    gone = session.path("gone.bin")
+    session.write(settings_name, settings.replace(f"recent-states={mine};",
+                                                  f"recent-states={mine};{gone};").encode())
+    program, window = start_firmware(session)
+    menu_choice(session, window, "n")
+    session.key(window, "6")
+    loaded = settled(session, window, "loaded", unlike=power_on).read_lcd(GREY_GREEN)
+    check(loaded == saved, "the recent state does not show its picture")
+    menu_choice(session, window, "n")
+    session.key(window, "7")
+    expect_output(session, program, f'"{gone}" cannot be read')
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
+    check(view_of(session, window, "after-gone", 1).read_lcd(GREY_GREEN) == saved,
+          "the refused state changed the calculator")
+
+    rom = session.path("copy.rom")
+    shutil.copy(session.args.firmware, rom)
+    menu_choice(session, window, "o")
+    # The chooser shows its Recent page (the state saved above): a typed path takes a second
+    # Return there.
+    chooser = choose_in_chooser(session, "Open ROM Image", rom)
+    time.sleep(1.0)
+    if session.search("^Open ROM Image$"):
+        session.key(chooser, "Return")
+    answer(session, session.wait_window(PROMPT_RE, timeout=10), "no")
+    settled(session, window, "opened", lit=True)
+    settings = session.read(settings_name).decode()
+    check(f"recent-roms={rom};" in settings, f"settings: {settings!r}")
+    menu_choice(session, window, "n")
+    session.key(window, "1")
+    answer(session, session.wait_window(PROMPT_RE, timeout=10), "no")
+    settled(session, window, "again", lit=True)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
 def case_illegal_recovery(session):
     """After the illegal opcode's report: Reset calculator starts the firmware afresh (its
     power-on screen), the program running on; after the next one Load state... brings back a
@@ -1387,7 +1450,7 @@ def case_link_receive_kept(session):
 
 # The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
 # apart, on the row under Record GIF... and the row's label "Picture size".
-SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 393, 22, 36
+SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 423, 22, 36
 
 
 # A file in a folder where nobody may create one, root included (the GTK chooser itself refuses a
@@ -1909,6 +1972,7 @@ CASES = {
     "window": case_window,
     "states": case_states,
     "illegal_recovery": case_illegal_recovery,
+    "recent": case_recent,
     "scale_colours": case_scale_colours,
     "pc_keys": case_pc_keys,
     "save": case_save,
