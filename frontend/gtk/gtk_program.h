@@ -240,6 +240,10 @@ void attachRewindKey(GtkWindow* window);
 void stateTick();
 // A new calculator starts: the history of the last one is forgotten.
 void forgetHistory();
+// The quick slots' rows (their pictures, times, Save and Load) into a popover of the menu.
+void addSlotRows(GtkPopoverMenu* popover);
+// The rows' pictures and times drawn afresh (the LCD colours changed).
+void refreshSlotPictures();
 // After the illegal-opcode report: Reset calculator, Load state... (a new thread on the machine
 // put in place) or Close (errorBoxClosed: the program ends).
 void offerIllegalOpcodeRecovery();

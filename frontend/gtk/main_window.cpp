@@ -162,6 +162,7 @@ void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
     g_simple_action_set_state(action, value);
     saveSettings();
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+    refreshSlotPictures();  // the quick slots' pictures in the new colours
 }
 
 // The speed applies at once; the timing mode restarts the running calculator's thread in the
@@ -398,6 +399,7 @@ GtkWidget* buildArea(GMenuModel* menu) {
     gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(drop));
 
     contextMenu = gtk_popover_menu_new_from_model(menu);
+    addSlotRows(GTK_POPOVER_MENU(contextMenu));
     gtk_widget_set_parent(contextMenu, area);
     g_signal_connect(area, "destroy", G_CALLBACK(onAreaDestroy), nullptr);
     gtk_popover_set_has_arrow(GTK_POPOVER(contextMenu), FALSE);
@@ -501,6 +503,7 @@ void createMainWindow() {
     menuModel = G_MENU_MODEL(g_object_ref(menu));  // kept for rebuildMenus
     gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menuButton), "open-menu-symbolic");
     gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
+    addSlotRows(GTK_POPOVER_MENU(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton))));
     gtk_widget_set_tooltip_text(menuButton, "Menu");
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), buildRecordingMark());
@@ -574,10 +577,16 @@ void presentProgram() {
 // shows the header bar's popover: both are built afresh from the model, once the activation
 // has ended.
 static gboolean rebuildMenus(gpointer) {
-    if (headerMenuButton && menuModel)
+    if (headerMenuButton && menuModel) {
         gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(headerMenuButton), menuModel);
-    if (contextMenu && menuModel)
+        GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(headerMenuButton));
+        addSlotRows(GTK_POPOVER_MENU(popover));
+    }
+    if (contextMenu && menuModel) {
+        gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(contextMenu), nullptr);  // built anew
         gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(contextMenu), menuModel);
+        addSlotRows(GTK_POPOVER_MENU(contextMenu));
+    }
     return G_SOURCE_REMOVE;
 }
 

@@ -11,8 +11,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
+#include "frontend/capture/picture_encoding.h"
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/input/key_tracker.h"
 #include "frontend/input/pc_keyboard.h"
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr unsigned slotCount = 4;
-GMenu* slotMenu = nullptr;  // the slots' entries, relabelled when a slot changes
 bool rewinding = false;
 
 std::string inDataFolder(const std::string& name) {
@@ -39,28 +40,82 @@ std::string slotFile(unsigned slot) { return inDataFolder("Slot" + std::to_strin
 // Where Reset calculator... saves first.
 std::string beforeResetFile() { return inDataFolder("Before-reset.bin"); }
 
-// "Load slot 1 (14:02:33, 31 Dec)" or "Load slot 1 (empty)".
-std::string slotLabel(unsigned slot, bool load) {
-    std::string label = std::string(load ? "Load slot " : "Save to slot ") + std::to_string(slot);
+// "Slot 1, 14:02:33, 31 Dec" or "Slot 1, empty".
+std::string slotLabel(unsigned slot) {
+    std::string label = "Slot " + std::to_string(slot);
     GStatBuf facts;
-    if (g_stat(slotFile(slot).c_str(), &facts) != 0) return label + " (empty)";
+    if (g_stat(slotFile(slot).c_str(), &facts) != 0) return label + ", empty";
     char when[32] = "";
     std::time_t time = facts.st_mtime;
     if (std::tm* local = std::localtime(&time))
         std::strftime(when, sizeof when, "%H:%M:%S, %d %b", local);
-    return label + " (" + when + ")";
+    return label + ", " + when;
 }
 
+// The LCD a slot's state shows, 128 x 64 in the window's colours; nullptr for an empty slot or
+// one that cannot be read.
+GdkTexture* slotPicture(unsigned slot) {
+    static MachineSnapshot snapshot;
+    const char* reason = "";
+    if (!loadSnapshotFile(slotFile(slot).c_str(), snapshot, reason)) return nullptr;
+    // The LCD's memory: 0xFC00, or in the hardware mode the page port 0 chose.
+    const uint32_t base =
+        snapshot.timed ? 0x4000u + 0x100u * (snapshot.timing.lcdPage & 0x3Fu) : 0x7C00u;
+    uint8_t picture[lcdBytes];
+    std::memcpy(picture, snapshot.state.ram + base, lcdBytes);
+    const SchemeColours colours = schemeColours(viewSettings.colours);
+    const std::vector<uint8_t> png =
+        encodeLcdPng(picture, 1, LcdColours{colours.lit, colours.dark});
+    if (png.empty()) return nullptr;
+    GBytes* bytes = g_bytes_new(png.data(), png.size());
+    GdkTexture* texture = gdk_texture_new_from_bytes(bytes, nullptr);
+    g_bytes_unref(bytes);
+    return texture;
+}
+
+// A quick slot's row in the menu (both popovers have one): the slot's picture, its time, and
+// Save and Load buttons. The menu's own entries cannot show a picture.
+struct SlotRow {
+    GtkWidget* picture;
+    GtkWidget* label;
+};
+std::vector<SlotRow> slotRows[slotCount + 1];
+
 void relabelSlots() {
-    if (!slotMenu) return;
-    g_menu_remove_all(slotMenu);
-    for (bool load : {false, true}) {
-        for (unsigned slot = 1; slot <= slotCount; ++slot) {
-            const std::string action =
-                std::string(load ? "app.load-slot::" : "app.save-slot::") + std::to_string(slot);
-            g_menu_append(slotMenu, slotLabel(slot, load).c_str(), action.c_str());
+    for (unsigned slot = 1; slot <= slotCount; ++slot) {
+        GdkTexture* texture = slotPicture(slot);
+        const std::string label = slotLabel(slot);
+        for (const SlotRow& row : slotRows[slot]) {
+            gtk_label_set_text(GTK_LABEL(row.label), label.c_str());
+            gtk_picture_set_paintable(GTK_PICTURE(row.picture), GDK_PAINTABLE(texture));
+            gtk_widget_set_visible(row.picture, texture != nullptr);
         }
+        if (texture) g_object_unref(texture);
     }
+}
+
+// A button in a popover does not close it by itself.
+void closeMenuOf(GtkButton* button, gpointer) {
+    if (GtkWidget* popover = gtk_widget_get_ancestor(GTK_WIDGET(button), GTK_TYPE_POPOVER))
+        gtk_popover_popdown(GTK_POPOVER(popover));
+}
+
+GtkWidget* slotButton(const char* text, const char* action, unsigned slot) {
+    GtkWidget* button = gtk_button_new_with_label(text);
+    gtk_actionable_set_action_name(GTK_ACTIONABLE(button), action);
+    gtk_actionable_set_action_target(GTK_ACTIONABLE(button), "s", std::to_string(slot).c_str());
+    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+    g_signal_connect(button, "clicked", G_CALLBACK(closeMenuOf), nullptr);
+    return button;
+}
+
+void forgetRow(GtkWidget* widget, gpointer data) {
+    auto& rows = slotRows[GPOINTER_TO_UINT(data)];
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (gtk_widget_get_parent(rows[k].picture) == widget) {
+            rows.erase(rows.begin() + long(k));
+            return;
+        }
 }
 
 void failed(const char* heading, const std::string& fileName, const char* reason) {
@@ -385,9 +440,16 @@ void appendStateMenu(GMenu* menu) {
     g_menu_append(state, "Sa_ve state as...", "app.save-state-as");
     g_menu_append(state, "Load state...", "app.load-state");
     g_menu_append_section(menu, "State", G_MENU_MODEL(state));
-    slotMenu = g_menu_new();
-    relabelSlots();
-    g_menu_append_section(state, nullptr, G_MENU_MODEL(slotMenu));
+    GMenu* slots = g_menu_new();
+    for (unsigned slot = 1; slot <= slotCount; ++slot) {
+        GMenuItem* item = g_menu_item_new(nullptr, nullptr);
+        const std::string id = "slot" + std::to_string(slot);
+        g_menu_item_set_attribute(item, "custom", "s", id.c_str());
+        g_menu_append_item(slots, item);
+        g_object_unref(item);
+    }
+    g_menu_append_section(state, nullptr, G_MENU_MODEL(slots));
+    g_object_unref(slots);
     GMenu* resets = g_menu_new();
     g_menu_append(resets, "Rewind (hold Ctrl+R)", "app.rewind-help");
     g_menu_append(resets, "Restart (memory ke_pt)", "app.restart");
@@ -395,6 +457,39 @@ void appendStateMenu(GMenu* menu) {
     g_menu_append_section(state, nullptr, G_MENU_MODEL(resets));
     g_object_unref(resets);
     g_object_unref(state);
+}
+
+void refreshSlotPictures() { relabelSlots(); }
+
+void addSlotRows(GtkPopoverMenu* popover) {
+    for (unsigned slot = 1; slot <= slotCount; ++slot) {
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+        GtkWidget* picture = gtk_picture_new();
+        gtk_picture_set_can_shrink(GTK_PICTURE(picture), FALSE);
+        gtk_widget_set_size_request(picture, lcdWidth, lcdHeight);
+        gtk_widget_set_halign(picture, GTK_ALIGN_START);  // one screen pixel an LCD pixel
+        gtk_widget_set_valign(picture, GTK_ALIGN_CENTER);
+        GtkWidget* label = gtk_label_new(nullptr);
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // The time above the buttons, so that the row keeps the menu's width.
+        GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+        gtk_box_append(GTK_BOX(buttons), slotButton("Save", "app.save-slot", slot));
+        gtk_box_append(GTK_BOX(buttons), slotButton("Load", "app.load-slot", slot));
+        GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+        gtk_widget_set_valign(column, GTK_ALIGN_CENTER);
+        gtk_box_append(GTK_BOX(column), label);
+        gtk_box_append(GTK_BOX(column), buttons);
+        gtk_box_append(GTK_BOX(row), picture);
+        gtk_box_append(GTK_BOX(row), column);
+        slotRows[slot].push_back(SlotRow{picture, label});
+        g_signal_connect(row, "destroy", G_CALLBACK(forgetRow), GUINT_TO_POINTER(slot));
+        const std::string id = "slot" + std::to_string(slot);
+        if (!gtk_popover_menu_add_child(popover, row, id.c_str())) {
+            g_object_ref_sink(row);
+            g_object_unref(row);  // its destroy forgets it
+        }
+    }
+    relabelSlots();
 }
 
 void attachRewindKey(GtkWindow* window) {

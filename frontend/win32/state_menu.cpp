@@ -19,6 +19,7 @@
 #include "frontend/session/emulation_control.h"
 #include "frontend/session/machine_service.h"
 #include "frontend/session/rewind_history.h"
+#include "hardware/lcd.h"
 #include "hardware/machine_files.h"
 #include "hardware/snapshot_files.h"
 
@@ -74,6 +75,36 @@ std::string slotLabel(unsigned slot, bool load) {
     return label;
 }
 
+// The LCD a slot's state shows, 128 x 64, lit pixels white on black as the window shows them;
+// nullptr for an empty slot or one that cannot be read.
+HBITMAP slotPicture(unsigned slot) {
+    static MachineSnapshot snapshot;
+    const char* reason = "";
+    if (!loadSnapshotFile(slotFile(slot).c_str(), snapshot, reason)) return nullptr;
+    // The LCD's memory: 0xFC00, or in the hardware mode the page port 0 chose.
+    const uint32_t base =
+        snapshot.timed ? 0x4000u + 0x100u * (snapshot.timing.lcdPage & 0x3Fu) : 0x7C00u;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = lcdWidth;
+    info.bmiHeader.biHeight = -int32_t(lcdHeight);  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) return nullptr;
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (uint32_t i = 0; i < lcdWidth * lcdHeight; ++i) {
+        const uint8_t byte = snapshot.state.ram[base + i / 8];
+        pixels[i] = byte & (0x80 >> (i % 8)) ? 0xFFFFFF : 0x000000;
+    }
+    return bitmap;
+}
+
+// Each Load entry with the slot's picture beside its time.
+HBITMAP slotPictures[slotCount + 1] = {};
+
 void relabelSlots() {
     if (!slotsMenu) return;
     for (unsigned slot = 1; slot <= slotCount; ++slot) {
@@ -82,6 +113,14 @@ void relabelSlots() {
         ModifyMenuA(slotsMenu, save, MF_BYCOMMAND | MF_STRING, save,
                     slotLabel(slot, false).c_str());
         ModifyMenuA(slotsMenu, load, MF_BYCOMMAND | MF_STRING, load, slotLabel(slot, true).c_str());
+        HBITMAP picture = slotPicture(slot);
+        MENUITEMINFOA item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_BITMAP;
+        item.hbmpItem = picture;
+        SetMenuItemInfoA(slotsMenu, load, FALSE, &item);
+        if (slotPictures[slot]) DeleteObject(slotPictures[slot]);
+        slotPictures[slot] = picture;
     }
 }
 

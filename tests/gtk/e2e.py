@@ -1904,17 +1904,39 @@ def case_frozen_save(session):
     check(found["last"] == 9, f"the calculator did not run on: {found}")
 
 
-SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024",
+SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024", "states": "1024x1400",
            "fitting_scales": "1920x1080"}
+
+def menu_picture(menu):
+    """The one 128 x 64 picture of the LCD in a screenshot of the menu (a slot's, grey-green):
+    True = lit, found by its panel colour; None when there is none."""
+    lit, dark = GREY_GREEN
+    at = [(x, y) for y in range(menu.height) for x in range(menu.width)
+          if menu.pixel(x, y) == dark]
+    if not at:
+        return None
+    left, top = min(x for x, _ in at), min(y for _, y in at)
+
+    def whole(x0, y0):  # every pixel of the block in one of the two colours
+        return all(menu.pixel(x0 + c, y0 + r) in (lit, dark) for r in range(64) for c in range(128))
+
+    # A first row or column with no dark pixel lies one before them.
+    corners = [(left - dx, top - dy) for dy in (0, 1) for dx in (0, 1)]
+    found = [corner for corner in corners if whole(*corner)]
+    check(len(found) == 1, f"no single 128 x 64 picture near {(left, top)}: {found}")
+    x0, y0 = found[0]
+    return [[menu.pixel(x0 + c, y0 + r) == lit for c in range(128)] for r in range(64)]
+
 
 def case_states(session):
     """Saved states, rewinding and the resets: Ctrl+Shift+1 saves to slot 1 in the data folder
-    (a 32800-byte state file and its side file), a key changes the calculator, Ctrl+Alt+1
+    (a 32800-byte state file and its side file; the menu shows the slot's LCD), a key changes
+    the calculator, Ctrl+Alt+1
     brings back the saved picture; Ctrl+R held goes back to before a later key, and the
     calculator goes on when it is let go; Reset calculator... with saving first writes
     Before-reset.bin and shows the power-on screen, without saving writes nothing; Restart
     shows it too."""
-    program, window = start_firmware(session)
+    program, window = start_firmware(session, "--scale", "1")  # a screen tall enough for the whole menu
     power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
     session.key(window, "Return")
     saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
@@ -1922,6 +1944,10 @@ def case_states(session):
     session.key(window, "ctrl+shift+1")
     wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
     check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
+    session.key(window, "F10")
+    check(menu_picture(session.screenshot(popup_of(session), "menu-slots")) == saved,
+          "the menu's picture of slot 1 is not the saved LCD")
+    session.key(window, "Escape")
     session.key(window, "4")
     changed = settled(session, window, "changed", unlike=saved).read_lcd(GREY_GREEN)
     session.key(window, "ctrl+alt+1")

@@ -2284,6 +2284,22 @@ SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x120
            "dpi_changed": "1024x1700", "scale": "1400x1500"}
 DPIS = {"dpi_192": 192}
 
+def find_picture(picture, lcd):
+    """Whether the 128 x 64 LCD (rows of booleans) shows somewhere in the picture, one pixel an
+    LCD pixel, lit white on black."""
+    rows = [b"".join(bytes(WHITE if lit else BLACK) for lit in row) for row in lcd]
+    stride = 3 * picture.width
+    start = picture.data.find(rows[0])
+    while start >= 0:
+        x, y = (start % stride), start // stride
+        if x % 3 == 0 and x + len(rows[0]) <= stride and y + 64 <= picture.height and all(
+                picture.data[(y + r) * stride + x:(y + r) * stride + x + len(rows[r])] == rows[r]
+                for r in range(64)):
+            return True
+        start = picture.data.find(rows[0], start + 1)
+    return False
+
+
 def case_states(session):
     """Saved states, rewinding and the resets: Ctrl+Shift+1 saves to slot 1 beside the state
     file (a 32800-byte state file and its side file), ENTER changes the calculator, Ctrl+Alt+1
@@ -2301,6 +2317,13 @@ def case_states(session):
     session.xdotool("key", "ctrl+shift+1")
     wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
     check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
+    # The Quick slots submenu shows slot 1's LCD beside its Load entry, white on black.
+    choose_in_menu(session, window, "q")
+    slot_lcd = lcd_of_memory(session.read("Slot1.bin")[0x7C00:0x8000])
+    check(find_picture(session.screenshot("root", "quick-slots"), slot_lcd),
+          "the Quick slots submenu does not show slot 1's picture")
+    session.xdotool("key", "Escape", "Escape")
+    time.sleep(0.5)
     session.xdotool("key", "Return")
     time.sleep(1.0)
     changed = read_lcd(session.screenshot(window, "changed"))
