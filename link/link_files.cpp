@@ -85,8 +85,20 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + (backslash ? "\\" : "/") + name;
 }
 
+// Windows' device names: a file named CON, PRN, AUX, NUL, COM0-COM9 or LPT0-LPT9, in any case
+// and with any extension, is the device, not a file.
+bool isDeviceName(const std::string& base) {
+    std::string upper;
+    for (char c : base) upper += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+           upper[3] >= '0' && upper[3] <= '9';
+}
+
 // Letters, digits and a few safe marks stay; the rest (the calculator's own characters,
-// separators, anything a file system refuses) become "_".
+// separators, anything a file system refuses) become "_". A device name takes a "_" after
+// it on every platform, so that the file can be copied to Windows as it is.
 std::string fileBase(const LinkVariable& v) {
     if (isBackup(v)) return "backup";
     std::string base;
@@ -95,6 +107,7 @@ std::string fileBase(const LinkVariable& v) {
                           (c >= '0' && c <= '9') || c == '-' || c == '_';
         base += safe ? c : '_';
     }
+    if (isDeviceName(base)) base += '_';
     return base.empty() ? "variable" : base;
 }
 

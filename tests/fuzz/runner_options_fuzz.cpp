@@ -94,6 +94,7 @@ bool isPictureName(const std::string& name) {
 
 struct Expected {
     bool skip = false;  // the input names a file outside the scratch folder
+    bool split = true;  // every --NAME=VALUE was split (false: a flag with a value stopped it)
     bool wellFormed = true;
     bool help = false;
     bool version = false;
@@ -196,6 +197,7 @@ std::vector<std::string> asGiven(const std::vector<std::string>& args,
 Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
     Expected e;
     if (!splitValues(args, joined)) {
+        e.split = false;
         e.wellFormed = false;
         return e;
     }
@@ -300,8 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Expected expected = expectedOf(args, joined);
     if (expected.skip) return 0;
     // A flag given a value stops the split: the program then sees the list as it came.
-    std::vector<std::string> given =
-        joined.size() == args.size() ? asGiven(args, joined) : original;
+    std::vector<std::string> given = expected.split ? asGiven(args, joined) : original;
 
     std::vector<char*> argv;
     for (std::string& arg : given) argv.push_back(arg.data());
