@@ -39,10 +39,13 @@ const char* stateFileName() { return stateName.data(); }
 bool setRomFileName(std::string_view name) { return setFileName(romName, name); }
 bool setStateFileName(std::string_view name) { return setFileName(stateName, name); }
 
-int readWholeFile(const char* name, void* buffer, size_t n) {
-    if (!name || !buffer || !*name) return 0;
+namespace {
+
+// The first n bytes of a regular file; `exact`: the file must end there.
+bool readFileStart(const char* name, void* buffer, size_t n, bool exact) {
+    if (!name || !buffer || !*name) return false;
     HostFile file = 0;
-    if (fileHost.openForReading(name, file) != FileError::None) return 0;
+    if (fileHost.openForReading(name, file) != FileError::None) return false;
     auto* bytes = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     FileError error = FileError::None;
@@ -52,8 +55,20 @@ int readWholeFile(const char* name, void* buffer, size_t n) {
         if (got == 0) break;  // the end of a short file
         done += got;
     }
+    if (exact && done == n && error == FileError::None) {
+        uint8_t more = 0;
+        size_t got = 0;
+        error = fileHost.read(file, &more, 1, got);
+        if (got != 0) error = FileError::Other;  // longer
+    }
     fileHost.close(file);
-    return done == n && error == FileError::None ? 1 : 0;
+    return done == n && error == FileError::None;
+}
+
+}  // namespace
+
+int readWholeFile(const char* name, void* buffer, size_t n) {
+    return readFileStart(name, buffer, n, false) ? 1 : 0;
 }
 
 namespace {
@@ -291,7 +306,7 @@ int loadRomImage(const uint8_t* image, size_t size) {
 static StateFile incomingState;
 
 int loadState() {
-    if (readWholeFile(stateFileName(), &incomingState, sizeof incomingState)) {
+    if (readFileStart(stateFileName(), &incomingState, sizeof incomingState, true)) {
         stateImage = incomingState;
         regs = stateImage.registerSlot;
         romPage &= 0x07;  // as OUT 5 would: always one of the eight pages

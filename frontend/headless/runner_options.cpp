@@ -31,6 +31,8 @@ window program, and prints one line when the run ends.
   --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1), in
                         the pictures and the recording
   --save                save the state file at the end (to the /ram: name)
+  --demo                run the built-in test firmware instead of a ROM image (its state
+                        file "Demo-stat.bin" unless --ram or /ram: names one)
   --version             print the version line ("Abacore 1.0") and end
   --help                this text
 An option that takes a value takes it as the next argument or after "=": --ticks=30,
@@ -46,11 +48,12 @@ Script lines (blank lines and lines starting with # are ignored; keywords in any
   stop at T             stop the emulation before tick T, as closing the window does
 Numbers (N, MS, T) are plain decimal digits. Tick 0 is the start (after the processor first
 settles), ticks 1 to N follow. Events of one tick happen in the order given. In pictures a lit
-LCD pixel is white and a dark one black, as in the window.
+LCD pixel is white and a dark one black, as in the Windows program (the native window's
+LCD colours are its own).
 
 Report (stdout): "running" (still running after the last tick), "stopped" (by a stop event),
 "Illegal Z80 opcode at PC 0x<hex>", "Loading romfile failed." or
-"Wrong ROM version. Version 10.0 needed.".
+"Wrong ROM version. Version 10.0 needed." (the reason on stderr).
 Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
 could not be used, 3 the state file could not be saved, 4 a picture or the recording could not
 be written, 5 the emulation thread could not be started, 64 bad usage (message on stderr).
@@ -114,8 +117,8 @@ void checkWindowOptions(const std::string& arg) {
 constexpr const char* valueOptions[] = {"--rom",    "--ram",    "--ticks", "--busy-limit",
                                         "--script", "--event",  "--scale", "--screenshot",
                                         "--gif",    "--receive"};
-constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
-                                       "--version"};
+constexpr const char* flagOptions[] = {"--realtime", "--save",    "--strict-link",
+                                       "--help",     "--version", "--demo"};
 
 template <size_t N>
 bool listed(const char* const (&names)[N], const std::string& name) {
@@ -212,6 +215,8 @@ bool parseSplitArguments(int argc, char** argv, RunnerOptions& options) {
             options.scale = scale;
         } else if (arg == "--save") {
             options.save = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else {
             throw UsageError{"unknown option \"" + arg + "\""};
         }
@@ -239,4 +244,8 @@ void setFileNames(const RunnerOptions& options) {
         throw fileNameError("--ram");
     if (names.romNameTooLong || !*romFileName()) throw fileNameError("/rom:");
     if (names.stateNameTooLong || !*stateFileName()) throw fileNameError("/ram:");
+    if (!options.demo) return;
+    if (!options.romName.empty() || names.romNameTaken)
+        throw UsageError{"--demo runs the built-in test firmware: it takes no ROM image"};
+    if (options.stateName.empty() && !names.stateNameTaken) setStateFileName(demoStateFileName);
 }

@@ -14,7 +14,9 @@
 //     --script file are script lines (frontend/headless/key_script.h, link_script.h), and none
 //     lies after the last tick;
 //   - the file names come as given: a /rom: or /ram: value, overridden by --rom or --ram, of 1
-//     to fileNameCapacity - 1 characters (the machine files' setters decide the length).
+//     to fileNameCapacity - 1 characters (the machine files' setters decide the length);
+//   - --demo names no ROM image (no --rom, no /rom:), and its state file is demoStateFileName
+//     unless --ram or /ram: names one.
 // --help (or -h) and --version stop the reading: what follows is not looked at.
 
 #include <cstdint>
@@ -42,7 +44,12 @@ struct RunnerOptions {
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
     bool showVersion = false;  // --version: print the version line and end
+    bool demo = false;         // --demo: the built-in test firmware instead of a ROM image
 };
+
+// The state file of a --demo run unless one is named, so that the demo never writes over the
+// calculator's own state.
+inline constexpr char demoStateFileName[] = "Demo-stat.bin";
 
 // What a refused argument list is refused for: one line for the user.
 struct UsageError {

@@ -19,6 +19,8 @@
 //   - before anything else every "--NAME=VALUE" of an option that takes a value is "--NAME"
 //     "VALUE" (VALUE may be empty or hold "="); one of an option that takes none (--help and
 //     --version among them) is refused;
+//   - --demo takes no --rom and no /rom:, and without --ram or /ram: the state file is
+//     Demo-stat.bin;
 //   - --version ends the reading as --help does, but what came before it stands: it must be
 //     well-formed and its file names fit, though no tick check or sort comes after it.
 // The parser must accept exactly the well-formed lists, refuse every other with a reason, and
@@ -99,7 +101,7 @@ struct Expected {
     bool help = false;
     bool version = false;
     uint32_t ticks = 100, busyLimit = 1000, scale = 1;
-    bool realtime = false, save = false, strict = false;
+    bool realtime = false, save = false, strict = false, demo = false;
     std::string screenshot, gif, receiveFolder;
     bool romGiven = false, ramGiven = false;  // --rom, --ram
     std::string rom, ram;
@@ -141,8 +143,8 @@ void addScriptLine(const std::string& line, Expected& e) {
 constexpr const char* valueOptions[] = {"--rom",    "--ram",    "--ticks", "--busy-limit",
                                         "--script", "--event",  "--scale", "--screenshot",
                                         "--gif",    "--receive"};
-constexpr const char* flagOptions[] = {"--realtime", "--save", "--strict-link", "--help",
-                                       "--version"};
+constexpr const char* flagOptions[] = {"--realtime", "--save",    "--strict-link",
+                                       "--help",     "--version", "--demo"};
 
 bool among(const char* const* names, size_t count, const std::string& name) {
     for (size_t i = 0; i < count; ++i)
@@ -249,6 +251,8 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
             e.realtime = true;
         } else if (arg == "--save") {
             e.save = true;
+        } else if (arg == "--demo") {
+            e.demo = true;
         } else if (arg == "--event") {
             addScriptLine(args[++i], e);
         } else if (arg == "--script") {
@@ -280,6 +284,9 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
     if (!fits(e.rom) || !fits(e.ram) || e.rom.empty() || e.ram.empty()) e.wellFormed = false;
     if ((e.romOption && !fits(e.lastRomValue)) || (e.ramOption && !fits(e.lastRamValue)))
         e.wellFormed = false;
+    // --demo takes no ROM image, and has a state file of its own unless one is named.
+    if (e.demo && (e.romGiven || e.romOption)) e.wellFormed = false;
+    if (e.demo && !e.ramGiven && !e.ramOption) e.ram = demoStateFileName;
     return e;
 }
 
@@ -335,8 +342,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRule(options.busyLimit == expected.busyLimit, "--busy-limit is the last number given");
     checkRule(options.scale == expected.scale, "--scale is the last number given (1 without)");
     checkRule(options.realtime == expected.realtime && options.save == expected.save &&
-                  options.link.strict == expected.strict,
-              "--realtime, --save and --strict-link are set exactly when given");
+                  options.link.strict == expected.strict && options.demo == expected.demo,
+              "--realtime, --save, --strict-link and --demo are set exactly when given");
     checkRule(options.screenshot == expected.screenshot, "--screenshot is the name as given");
     checkRule(options.gif == expected.gif, "--gif is the name as given");
     checkRule(options.link.receiveFolder == expected.receiveFolder,
