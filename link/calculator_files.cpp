@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr char signature[fileSignatureLength + 1] = "**TI85**";
+constexpr const char* signature = fileSignature;
 constexpr uint8_t afterSignature[3] = {0x1A, 0x0C, 0x00};
 
 uint16_t wordAt(const std::vector<uint8_t>& b, size_t at) {

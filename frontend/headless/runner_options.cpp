@@ -1,5 +1,7 @@
 #include "frontend/headless/runner_options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -75,22 +77,40 @@ void addScriptLine(RunnerOptions& options, const std::string& line, const std::s
     if (!parseScriptLine(line, options.events, error)) throw UsageError{where + ": " + error};
 }
 
-// A folder opens as a stream that reads nothing: it is refused, not taken as an empty script.
-// A pipe is read as a file is.
+// A script is a regular file or a named pipe (read as a file is): a folder would read as an
+// empty script and a device such as /dev/zero as an endless one, so both are refused. Its lines
+// and its whole are bounded, so that a pipe that never ends cannot take all memory either.
 void readScript(RunnerOptions& options, const std::string& fileName) {
-    PathFacts facts;
-    if (fileHost.inspect(fileName.c_str(), facts) == FileError::None &&
-        facts.kind == PathKind::Directory)
-        throw UsageError{"the script \"" + fileName + "\" is a folder, not a file"};
-    std::ifstream file(fileName);
+    struct stat info;
+    if (stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode))
+        throw UsageError{"the script \"" + fileName + "\" is " +
+                         (S_ISDIR(info.st_mode) ? "a folder" : "a device") + ", not a file"};
+    std::ifstream file(fileName, std::ios::binary);
     if (!file) throw UsageError{"cannot read the script \"" + fileName + "\""};
-    int number = 0;
-    for (std::string line; std::getline(file, line);) {
+    size_t number = 0, total = 0;
+    std::string line;
+    for (int c; (c = file.get()) != std::char_traits<char>::eof();) {
+        if (++total > maxScriptSize)
+            throw UsageError{"the script \"" + fileName + "\" is longer than " +
+                             std::to_string(maxScriptSize) + " bytes"};
+        if (c != '\n') {
+            if (line.size() == maxScriptLineLength)
+                throw UsageError{fileName + ":" + std::to_string(number + 1) +
+                                 ": a line longer than " + std::to_string(maxScriptLineLength) +
+                                 " characters"};
+            line += char(c);
+            continue;
+        }
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         addScriptLine(options, line, fileName + ":" + std::to_string(number));
+        line.clear();
     }
     if (file.bad()) throw UsageError{"cannot read the script \"" + fileName + "\""};
+    if (!line.empty()) {  // a last line without its line feed
+        if (line.back() == '\r') line.pop_back();
+        addScriptLine(options, line, fileName + ":" + std::to_string(number + 1));
+    }
 }
 
 // A "/" argument is passed on to parseCommandLine, which reads "/rom:" and "/ram:" (in any

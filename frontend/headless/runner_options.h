@@ -19,6 +19,7 @@
 //     unless --ram or /ram: names one.
 // --help (or -h) and --version stop the reading: what follows is not looked at.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@
 // wrap below it.
 inline constexpr uint32_t maxTicks = 1000000000;
 static_assert(maxTicks < UINT32_MAX);
+
+// A --script file: a regular file or a named pipe, of lines of at most maxScriptLineLength
+// characters and at most maxScriptSize bytes in all.
+inline constexpr size_t maxScriptLineLength = 4096;
+inline constexpr size_t maxScriptSize = size_t(16) << 20;
 
 struct RunnerOptions {
     uint32_t ticks = 100;

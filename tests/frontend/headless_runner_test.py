@@ -285,6 +285,22 @@ for args, reason in (
     check(rc == 2 and stdout in ("Loading romfile failed.\n", "Wrong ROM version. Version 10.0 needed.\n") and
           stderr.startswith("abacore-headless: " + reason), f"{args}: {rc} {stdout!r} {stderr!r}")
 
+# A script is a regular file or a named pipe, its lines and its whole bounded: /dev/zero (an
+# endless line) is refused at once, so is a line too long, and a pipe is read as a file is.
+longLine = os.path.join(work, "long.txt")
+with open(longLine, "w") as f:
+    f.write("press ENTER at 1\n" + "#" * 5000 + "\n")
+for args, message in ((["--script", "/dev/zero"], 'the script "/dev/zero" is a device, not a file'),
+                      (["--script", longLine], f"{longLine}:2: a line longer than 4096 characters")):
+    rc, stdout, stderr = run(*args, timeout=20)
+    check(rc == 64 and message in stderr, f"{args}: {rc} {stderr!r}")
+scriptPipe = os.path.join(work, "script-pipe")
+os.mkfifo(scriptPipe)
+writer = subprocess.Popen(["sh", "-c", f"printf 'press ENTER at 1\\nrelease at 2' > '{scriptPipe}'"])
+rc, stdout, stderr = run("/rom:halting.rom", "/ram:pipe.bin", "--script", scriptPipe, "--ticks", "3", timeout=20)
+writer.wait(timeout=20)
+check((rc, stdout) == (0, "running\n"), f"a script through a pipe: {rc} {stdout!r} {stderr!r}")
+
 # --demo: the built-in test firmware, with a state file of its own.
 rc, stdout, stderr = run("--demo", "--ticks", "10", "--save", "--screenshot", "demo.pbm")
 check((rc, stdout, stderr) == (0, "running\n", "") and len(state("Demo-stat.bin")) == 32800 and
