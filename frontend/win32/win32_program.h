@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/host_services.h"
 #include "frontend/program_version.h"
@@ -31,6 +32,9 @@ inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cas
 // and the timer.
 void installWin32Host();
 bool onCreate(HWND window);
+// Why the state file named could not be loaded (it is no state file), for a warning once the
+// window is open; empty when it loaded or does not exist yet.
+extern std::string stateFileNotice;
 
 // file_calls.cpp: the machine files' platform calls (hardware/file_host.h).
 void installWin32FileCalls();

@@ -638,11 +638,27 @@ def case_failed_save(session):
 
 
 def case_save_over_rom(session):
-    """The ROM image given as the state file: it loads (its first 32800 bytes), but Yes does not
-    replace it: the error names it, the calculator runs on, and the file stays byte for byte."""
+    """The ROM image given as the state file: it is not loaded (it is not 32800 bytes long): a
+    warning owned by the opened window names it, and the calculator starts afresh. Yes does not
+    replace it either: the error names it, the calculator runs on, and the file stays byte for
+    byte."""
     rom = rom_image(FILL_ROM)
     session.write("fill.rom", rom)
-    program, window = start_running(session, "/rom:fill.rom", "/ram:fill.rom")
+    program = session.start("/rom:fill.rom", "/ram:fill.rom")
+    box = session.message_box("is not a calculator state file")
+    check(any('"fill.rom" is not a calculator state file: it has 131072 bytes, a state file 32800.'
+              in child and "The calculator starts afresh" in child for child in box["children"]),
+          f"the warning's texts: {box['children']}")
+    _, main = main_window_entry(session)
+    check(box["owner"] == main["window"], "the warning is not owned by the main window")
+    candidates = sorted(session.search(CAPTION_RE), key=lambda w: session.window_size(w)[1])
+    check(len(candidates) == 2, f"windows captioned {CAPTION}: {candidates}")
+    box_window, window = candidates
+    session.screenshot(box_window, "warning")
+    session.key(box_window, "Return")
+    wait_for("the warning to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    time.sleep(1.0)
+    expect_lcd(session.screenshot(window, "running"), lambda c, r: r < 32, "the cold start of fill.rom")
     prompt = session.close_to_prompt()
     session.key(prompt, "Return")  # Yes
     box = session.message_box("fill.rom is not a calculator state file; it was left as it is")
