@@ -710,6 +710,19 @@ def case_failed_save(session):
     check(session.wait_exit(program) == 0, "exit code after No")
     check(session.read("notes.txt") == b"my notes\n" * 100, "the notes were changed")
 
+    # Nor is a longer file loaded (the ROM image given as the state file): named, a cold start.
+    with open(session.args.firmware, "rb") as f:
+        session.write("rom-copy.bin", f.read())
+    program, window = start_main(session, "--rom", session.args.firmware, "--ram", "rom-copy.bin")
+    notice = dialog_of(session, window)
+    expect_output(session, program, '"rom-copy.bin" is not a calculator state file: it has 131072 '
+                                    'bytes, a state file 32800. A save leaves it as it is.')
+    session.key(notice, "Return")
+    session.wait_gone(notice)
+    settled(session, window, "cold-after-rom", lit=True)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
 
 def case_no_rom(session):
     """No ROM image in the data folder: the skin's notice and a dialog naming the file and why
