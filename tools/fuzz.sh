@@ -24,7 +24,16 @@ if [ "${1:-}" = "--long" ]; then
   shift
   seconds=${FUZZ_SECONDS:-600}
   if [[ "${1:-}" =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi
+elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
+  echo "fuzz.sh: a number of seconds goes with --long (bash tools/fuzz.sh --long $1)" >&2
+  exit 64
 fi
+for name in "$@"; do
+  if [ ! -d "$root/tests/fuzz/corpus/$name" ]; then
+    echo "fuzz.sh: no fuzz target \"$name\" (the targets: $(ls "$root/tests/fuzz/corpus" | paste -sd " "))" >&2
+    exit 64
+  fi
+done
 
 # The deterministic runs of each target: about ten seconds each here (the targets differ a
 # thousandfold in speed: rom_loader writes and loads a 128 KB file per input).
