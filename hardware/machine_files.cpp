@@ -39,6 +39,11 @@ const char* stateFileName() { return stateName.data(); }
 bool setRomFileName(std::string_view name) { return setFileName(romName, name); }
 bool setStateFileName(std::string_view name) { return setFileName(stateName, name); }
 
+void resetMachineFiles() {
+    setRomFileName(defaultRomFileName);
+    setStateFileName(defaultStateFileName);
+}
+
 namespace {
 
 // The first n bytes of a regular file; `exact`: the file must end there.

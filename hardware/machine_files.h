@@ -22,6 +22,9 @@ const char* stateFileName();  // defaultStateFileName until a setter changes it
 // the call returns true; any other leaves the name as it was and returns false.
 bool setRomFileName(std::string_view name);
 bool setStateFileName(std::string_view name);
+// The default file names again, as at program start. For tests and tools, never while an
+// emulation thread runs.
+void resetMachineFiles();
 
 // 1 when exactly n bytes were read (a longer file gives its first n), else 0. Only a regular
 // file is read: a folder, a pipe or a device gives 0 at once, without waiting for a writer.

@@ -1,7 +1,5 @@
 #include "hardware/ports.h"
 
-#include "hardware/machine_files.h"
-
 std::atomic<int32_t> pressedKey{0};
 bool coldStart = false;
 int32_t onPressCount = 0;
@@ -18,8 +16,6 @@ void resetHardware() {
     coldStart = false;
     onPressCount = 0;
     detachLinkCable();
-    setRomFileName(defaultRomFileName);
-    setStateFileName(defaultStateFileName);
 }
 
 // Every row's codes lie inside the block of eight codes 8r+1 to 8r+8, so the row a key could

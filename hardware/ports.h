@@ -42,9 +42,9 @@ inline constexpr std::array<uint8_t, 8> keyColumnMasks{0x7F, 0xFE, 0xFD, 0xFB,
 inline PortLatches& portLatches() { return stateImage.latches; }
 
 // The hardware as at program start: the six latches zero, no key held, no cold start and no
-// ON-key read counted, no cable attached, the default file names (hardware/machine_files.h).
-// For tests and tools, never while an emulation thread runs; the core has resetCore
-// (core/run_loop.h).
+// ON-key read counted, no cable attached. For tests and tools, never while an emulation thread
+// runs; the core has resetCore (core/run_loop.h), the file names resetMachineFiles
+// (hardware/machine_files.h).
 void resetHardware();
 
 // ---- the link port (port 7) and the cable's far end

@@ -3,16 +3,16 @@
 // the clipboard as a texture), Record GIF (an animated GIF of every change of the LCD, "REC"
 // in the header bar meanwhile) and the picture size for all three (1x to 8x, remembered). The
 // pictures are the LCD in the window's colours at the moment of asking; the files come from
-// the portable capture (frontend/capture.h), which writes each beside its name and puts it in
-// place whole. The recording takes the LCD's picture on every tick of the 50 ms timer and
-// ends when the program does.
+// the portable capture (frontend/capture/capture.h), which writes each beside its name and puts it
+// in place whole. The recording takes the LCD's picture on every tick of the 50 ms timer and ends
+// when the program does.
 
 #include <cstdio>
 #include <vector>
 
-#include "frontend/capture.h"
+#include "frontend/capture/capture.h"
+#include "frontend/capture/lcd_picture.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/lcd_picture.h"
 #include "hardware/lcd.h"
 
 namespace {

@@ -1,16 +1,16 @@
-// The program's dialogs: the close sequence's prompt and error boxes (frontend/closing.h, shown
-// without blocking: each answer arrives through the dialog's response), the no-ROM dialog, the
-// ROM file chooser and the offer of a dropped file (a calculator file goes to the link cable
+// The program's dialogs: the close sequence's prompt and error boxes (frontend/session/closing.h,
+// shown without blocking: each answer arrives through the dialog's response), the no-ROM dialog,
+// the ROM file chooser and the offer of a dropped file (a calculator file goes to the link cable
 // instead), and the Keyboard and About windows. Every dialog is modal over the main window and
 // goes with it.
 
 #include <cstdio>
 
-#include "frontend/closing.h"
-#include "frontend/emulation_control.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/key_map.h"
-#include "frontend/rom_check.h"
+#include "frontend/input/key_map.h"
+#include "frontend/session/closing.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/startup/rom_check.h"
 #include "hardware/machine_files.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cstdio>
 
-#include "frontend/closing.h"
-#include "frontend/emulation_control.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/pc_keyboard.h"
-#include "frontend/rom_check.h"
-#include "frontend/thread_host.h"
+#include "frontend/input/pc_keyboard.h"
+#include "frontend/session/closing.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/session/thread_host.h"
+#include "frontend/startup/rom_check.h"
 #include "hardware/machine_files.h"
 #include "test_firmware.h"
 

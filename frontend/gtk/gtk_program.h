@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture.h"
-#include "frontend/host_services.h"
-#include "frontend/skin_layout.h"
+#include "frontend/capture/capture.h"
+#include "frontend/host/host_services.h"
+#include "frontend/skin/skin_layout.h"
 
 inline constexpr char applicationId[] = "org.abacore.Abacore";
 inline constexpr char windowTitle[] = "Abacore 1.0";

@@ -1,12 +1,12 @@
 // The PC keyboard on the main window: GDK key values translated into the portable key map's
-// PcKeys (frontend/key_map.h), pressed and released through frontend/pc_keyboard.h. The keys
-// are taken in the capture phase, before a focused button of the header bar could take Return
-// or Space, but only for the main window's own surface (an open menu keeps its keys), and
-// never with Control held (the shortcuts). A release is matched to its press by the hardware
-// key code, since Shift let go first changes the key value ("+" is released as "=").
+// PcKeys (frontend/input/key_map.h), pressed and released through frontend/input/pc_keyboard.h
+// by hardware key code, as the Windows program does by virtual key, and Alt by its Alt rule.
+// The keys are taken in the capture phase, before a focused button of the header bar could take
+// Return or Space, but only for the main window's own surface (an open menu keeps its keys),
+// and never with Control held (the shortcuts) or Alt (the system's and the menus' keys).
 
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/pc_keyboard.h"
+#include "frontend/input/pc_keyboard.h"
 
 namespace {
 
@@ -30,10 +30,6 @@ constexpr KeyvalBinding keyvalBindings[] = {
     {GDK_KEY_Shift_R, PcKey::Shift},
     {GDK_KEY_Control_L, PcKey::Control},
     {GDK_KEY_Control_R, PcKey::Control},
-    {GDK_KEY_Alt_L, PcKey::Alt},
-    {GDK_KEY_Alt_R, PcKey::Alt},
-    {GDK_KEY_Meta_L, PcKey::Alt},
-    {GDK_KEY_Meta_R, PcKey::Alt},
     {GDK_KEY_Home, PcKey::Home},
     {GDK_KEY_KP_Home, PcKey::Home},
     {GDK_KEY_space, PcKey::Space},
@@ -104,10 +100,13 @@ bool pcKeyForKeyval(guint keyval, PcKey& pcKey) {
     return false;
 }
 
-// The PC key each hardware key code pressed, until its release.
-constexpr guint keycodeCount = 256;
-PcKey keyOfKeycode[keycodeCount];
-bool keycodeDown[keycodeCount];
+bool isAlt(guint keyval) {
+    return keyval == GDK_KEY_Alt_L || keyval == GDK_KEY_Alt_R || keyval == GDK_KEY_Meta_L ||
+           keyval == GDK_KEY_Meta_R;
+}
+
+// Alt is down (its auto-repeat presses nothing).
+bool altDown = false;
 
 bool fromMainSurface(GtkEventController* controller) {
     GdkEvent* event = gtk_event_controller_get_current_event(controller);
@@ -118,35 +117,34 @@ bool fromMainSurface(GtkEventController* controller) {
 gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
                       GdkModifierType state, gpointer) {
     if (!fromMainSurface(GTK_EVENT_CONTROLLER(controller))) return FALSE;
-    if (state & (GDK_CONTROL_MASK | GDK_SUPER_MASK)) return FALSE;
-    PcKey pcKey;
-    if (keycode < keycodeCount && keycodeDown[keycode]) {
-        pcKey = keyOfKeycode[keycode];  // the PC's auto-repeat of the key
-    } else {
-        if (!pcKeyForKeyval(keyval, pcKey)) return FALSE;
-        if (keycode < keycodeCount) {
-            keyOfKeycode[keycode] = pcKey;
-            keycodeDown[keycode] = true;
-        }
+    if (isAlt(keyval)) {
+        if (!altDown) altPressed();
+        altDown = true;
+        return TRUE;
     }
-    return pcKeyPressed(pcKey);
+    altInterrupted();
+    if (state & (GDK_CONTROL_MASK | GDK_SUPER_MASK | GDK_ALT_MASK)) return FALSE;
+    if (physicalKeyHeld(keycode)) return TRUE;  // the PC's auto-repeat of the key
+    PcKey pcKey;
+    if (!pcKeyForKeyval(keyval, pcKey)) return FALSE;
+    return physicalKeyPressed(keycode, pcKey);
 }
 
 void onKeyReleased(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType, gpointer) {
-    PcKey pcKey;
-    if (keycode < keycodeCount && keycodeDown[keycode]) {
-        pcKey = keyOfKeycode[keycode];
-        keycodeDown[keycode] = false;
-    } else if (!pcKeyForKeyval(keyval, pcKey)) {
+    if (isAlt(keyval)) {
+        altDown = false;
+        altReleased();
         return;
     }
-    pcKeyReleased(pcKey);
+    if (physicalKeyReleased(keycode)) return;
+    PcKey pcKey;
+    if (pcKeyForKeyval(keyval, pcKey)) pcKeyReleased(pcKey);
 }
 
 // The releases of keys held now go to the window that has the keyboard.
 void onActiveChanged(GObject* window, GParamSpec*, gpointer) {
     if (gtk_window_is_active(GTK_WINDOW(window))) return;
-    for (bool& down : keycodeDown) down = false;
+    altDown = false;
     forgetPcKeys();
 }
 

@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/posix/posix_files.h"
-#include "frontend/program_options.h"
+#include "frontend/session/closing.h"
+#include "frontend/startup/program_options.h"
 
 GtkApplication* application = nullptr;
 

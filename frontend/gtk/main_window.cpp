@@ -3,10 +3,11 @@
 // button and "REC" while a GIF is recorded, the same menu on the right mouse button, the mouse on
 // the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
 
-#include "frontend/closing.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/key_tracker.h"
-#include "frontend/program_options.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/input/pc_keyboard.h"
+#include "frontend/session/closing.h"
+#include "frontend/startup/program_options.h"
 
 GtkWindow* mainWindow = nullptr;
 GtkWidget* calculatorArea = nullptr;
@@ -136,6 +137,7 @@ GMenuModel* buildMenu() {
 void pressAt(double x, double y) {
     int32_t pictureX, pictureY;
     areaToPicture(x, y, pictureX, pictureY);
+    altInterrupted();
     keyTracker.press(tableXOf(gtkSkin, pictureX), pictureY);
 }
 

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/emulation_control.h"
+#include "frontend/capture/lcd_picture.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/key_table.h"
-#include "frontend/lcd_picture.h"
+#include "frontend/input/key_table.h"
+#include "frontend/session/emulation_control.h"
 #include "hardware/lcd.h"
 #include "skin_picture.h"
 

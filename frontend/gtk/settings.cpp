@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "frontend/capture/picture_encoding.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/picture_encoding.h"
-#include "frontend/program_options.h"
+#include "frontend/startup/program_options.h"
 
 ViewSettings viewSettings;
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "frontend/headless/picture_files.h"
-#include "frontend/key_table.h"
+#include "frontend/input/key_table.h"
 
 namespace {
 

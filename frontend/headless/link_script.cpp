@@ -7,7 +7,7 @@
 #include <deque>
 #include <sstream>
 
-#include "frontend/emulation_control.h"
+#include "frontend/session/emulation_control.h"
 #include "link/link_files.h"
 #include "link/link_transfer.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture.h"
-#include "frontend/lcd_picture.h"
+#include "frontend/capture/capture.h"
+#include "frontend/capture/lcd_picture.h"
 #include "hardware/machine_files.h"
 
 namespace {

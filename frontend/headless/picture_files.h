@@ -1,12 +1,13 @@
 #pragma once
 // The LCD picture as a file, as the window shows it: a set bit of the display memory is a white
-// pixel, a clear bit a black one. PNG (1 bit a pixel, compressed: frontend/picture_encoding.h)
-// or PBM (P4), chosen by the file name's extension; each LCD pixel becomes scale x scale file
-// pixels. Written safely (hardware/machine_files.h): a failure leaves the name as it was.
+// pixel, a clear bit a black one. PNG (1 bit a pixel, compressed:
+// frontend/capture/picture_encoding.h) or PBM (P4), chosen by the file name's extension; each LCD
+// pixel becomes scale x scale file pixels. Written safely (hardware/machine_files.h): a failure
+// leaves the name as it was.
 
 #include <cstdint>
 
-#include "frontend/picture_encoding.h"
+#include "frontend/capture/picture_encoding.h"
 #include "hardware/lcd.h"
 
 enum class PictureFormat { None, Png, Pbm };

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "frontend/command_line.h"
 #include "frontend/headless/picture_files.h"
-#include "frontend/text_case.h"
+#include "frontend/startup/command_line.h"
+#include "frontend/text/text_case.h"
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 

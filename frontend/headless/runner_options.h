@@ -7,7 +7,7 @@
 //   - every argument is an option of the list, a value of the option before it, or a "/"
 //     argument made only of "/rom:VALUE" and "/ram:VALUE" pieces (names in any case, each
 //     value up to the next "/", no blank in it), read as the window program reads its command
-//     line (frontend/command_line.h);
+//     line (frontend/startup/command_line.h);
 //   - numbers are plain decimal digits: --ticks at most maxTicks, --scale 1 to
 //     maxPictureScale, --busy-limit any 32-bit count;
 //   - --screenshot names a .png or .pbm file, --gif a .gif file; --event and every line of a

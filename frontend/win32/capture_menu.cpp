@@ -3,8 +3,8 @@
 // clipboard as a CF_DIB), Record GIF and Stop recording (the title says "REC" meanwhile), the
 // picture size for all three (1x to 8x, 3x at the start), the keyboard help and the About box.
 // Ctrl+S, Ctrl+C and Ctrl+G reach the first three from the keyboard. The pictures and the
-// recording come from the portable capture (frontend/capture.h) in the window's colours, white
-// lit pixels on black; the recording takes the LCD's picture on every tick of the 50 ms timer
+// recording come from the portable capture (frontend/capture/capture.h) in the window's colours,
+// white lit pixels on black; the recording takes the LCD's picture on every tick of the 50 ms timer
 // and ends when the window closes.
 
 #include "frontend/win32/win32_program.h"
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture.h"
-#include "frontend/key_map.h"
-#include "frontend/lcd_picture.h"
+#include "frontend/capture/capture.h"
+#include "frontend/capture/lcd_picture.h"
+#include "frontend/input/key_map.h"
 #include "hardware/lcd.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Closing the main window: the save prompt (dialog 106) and the error boxes of the portable
-// close sequence (frontend/closing.h), and the system's log-off or shutdown, which goes the
+// close sequence (frontend/session/closing.h), and the system's log-off or shutdown, which goes the
 // same way as the user's close. Every box here is modal, so each answer is given inside the
 // call that shows it.
 
-#include "frontend/closing.h"
-#include "frontend/emulation_control.h"
+#include "frontend/session/closing.h"
+#include "frontend/session/emulation_control.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {

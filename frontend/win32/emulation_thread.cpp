@@ -4,9 +4,9 @@
 // window creation with its ROM messages and the state file's notice, and the 50 ms timer
 // (which also feeds a recording).
 
-#include "frontend/emulation_control.h"
-#include "frontend/host_services.h"
-#include "frontend/rom_check.h"
+#include "frontend/host/host_services.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/startup/rom_check.h"
 #include "frontend/win32/win32_program.h"
 #include "hardware/machine_files.h"
 

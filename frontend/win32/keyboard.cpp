@@ -1,7 +1,6 @@
 // The PC keyboard on the main window: Windows virtual keys translated into the portable key
-// map's PcKeys (frontend/key_map.h), whose calculator keys are pressed and released through the
-// key tracker as a mouse press and release would be, with the same delivery, repeat rule,
-// ON-key sequence and key edges.
+// map's PcKeys (frontend/input/key_map.h), pressed and released through
+// frontend/input/pc_keyboard.h by virtual key, as the native program does by key code.
 //
 // - Keys that type a character (the digits and the signs) are known by the character they type
 //   on the user's layout with the modifiers held (VkKeyScanA), so that Shift+9 on a US layout
@@ -9,21 +8,18 @@
 //   either case).
 // - Windows' own auto-repeat (bit 30 of lParam: the key was down already) is ignored: the key
 //   tracker repeats the arrows and DEL by its own rule.
-// - Alt (WM_SYSKEYDOWN and WM_SYSKEYUP) is ALPHA when it is pressed and let go alone: ALPHA
-//   looks pressed while Alt is down and is pressed and released when Alt is let go. Alt with
-//   another key is Windows' own (those keys go to DefWindowProcA: Alt+F4 closes, Alt+Space
-//   opens the system menu) and presses nothing, so that opening the menu to take a screenshot
-//   does not change the calculator's screen. Alt's release never opens the menu.
+// - Alt (WM_SYSKEYDOWN and WM_SYSKEYUP) is ALPHA when it is pressed and let go alone
+//   (pc_keyboard.h's Alt rule). Alt with another key is Windows' own (those keys go to
+//   DefWindowProcA: Alt+F4 closes, Alt+Space opens the system menu) and presses nothing, so
+//   that opening the menu to take a screenshot does not change the calculator's screen. Alt's
+//   release never opens the menu.
 // - With Control held (but not with AltGr, which Windows reports as Control and Alt) no key is
 //   pressed: the keys belong to the program's shortcuts (Ctrl+S, Ctrl+C, Ctrl+G).
-// - A release is matched to its press by the virtual key, since letting go of Shift first
-//   changes the character ("(" would be released as 9).
 
 #include <cstdint>
 
-#include "frontend/host_services.h"
-#include "frontend/key_map.h"
-#include "frontend/key_tracker.h"
+#include "frontend/input/key_map.h"
+#include "frontend/input/pc_keyboard.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {
@@ -99,89 +95,46 @@ bool pcKeyFor(UINT virtualKey, unsigned modifiers, PcKey& pcKey) {
     return false;
 }
 
-// The calculator key each virtual key pressed, until its release.
-constexpr unsigned virtualKeyCount = 256;
-bool keyDown[virtualKeyCount];
-uint8_t keyIndexOf[virtualKeyCount];
-
 bool isRepeat(LPARAM lParam) { return (lParam & (1 << 30)) != 0; }
-
-// A press ends a mouse press first (the later press wins), so that the mouse's moves and
-// release no longer touch the key the keyboard holds.
-void pressFromKeyboard(HWND window, UINT virtualKey, uint8_t index) {
-    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the mouse's key
-    keyDown[virtualKey] = true;
-    keyIndexOf[virtualKey] = index;
-    keyTracker.pressKey(index);
-}
-
-// Alt is down and no other key has been pressed since.
-bool altAlone = false;
-
-uint8_t alphaIndex() { return keyIndexForPcKey(PcKey::Alt); }
-
-void endAltAlone() {
-    if (!altAlone) return;
-    altAlone = false;
-    if (alphaIndex() < keyCount &&
-        !(keyTracker.buttonHeld() && keyTracker.rectIndex() == alphaIndex()))
-        frontEndHost.showKey(alphaIndex(), KeyLook::Raised);
-}
-
-bool releaseFromKeyboard(UINT virtualKey) {
-    if (virtualKey >= virtualKeyCount || !keyDown[virtualKey]) return false;
-    keyDown[virtualKey] = false;
-    keyTracker.releaseKey(keyIndexOf[virtualKey]);
-    return true;
-}
 
 }  // namespace
 
+// A press ends a mouse press first (the later press wins), so that the mouse's moves and
+// release no longer touch the key the keyboard holds.
 bool onKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
     const auto virtualKey = static_cast<UINT>(wParam);
-    if (virtualKey >= virtualKeyCount) return false;
-    if (virtualKey != VK_MENU) endAltAlone();
+    if (virtualKey >= physicalKeyCount) return false;
+    if (virtualKey != VK_MENU) altInterrupted();
     const unsigned modifiers = modifiersHeld();
     if ((modifiers & (withControl | withAlt)) == withControl) {
         return !isRepeat(lParam) && onShortcut(window, virtualKey);
     }
     PcKey pcKey{};
     if (!pcKeyFor(virtualKey, modifiers, pcKey)) return false;
-    const uint8_t index = keyIndexForPcKey(pcKey);
-    if (index >= keyCount) return false;
-    if (!isRepeat(lParam) && !keyDown[virtualKey]) pressFromKeyboard(window, virtualKey, index);
-    return true;
+    if (keyIndexForPcKey(pcKey) >= keyCount) return false;
+    if (isRepeat(lParam) || physicalKeyHeld(virtualKey)) return true;
+    if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the mouse's key
+    return physicalKeyPressed(virtualKey, pcKey);
 }
 
-bool onKeyUp(WPARAM wParam) { return releaseFromKeyboard(static_cast<UINT>(wParam)); }
+bool onKeyUp(WPARAM wParam) { return physicalKeyReleased(static_cast<UINT>(wParam)); }
 
 // Of the keys held with Alt only Alt itself is the calculator's.
 bool onSysKeyDown(HWND, WPARAM wParam, LPARAM lParam) {
     if (wParam != VK_MENU) {
-        endAltAlone();
+        altInterrupted();
         return false;
     }
-    if (!isRepeat(lParam) && !altAlone && alphaIndex() < keyCount) {
-        altAlone = true;
-        frontEndHost.showKey(alphaIndex(), KeyLook::Pressed);
-    }
+    if (!isRepeat(lParam)) altPressed();
     return true;
 }
 
 bool onSysKeyUp(WPARAM wParam) {
     if (wParam != VK_MENU) return false;
-    if (altAlone) {
-        altAlone = false;
-        keyTracker.pressKey(alphaIndex());
-        keyTracker.releaseKey(alphaIndex());
-    }
+    altReleased();
     return true;  // not on to DefWindowProcA, which would open the menu
 }
 
-void cancelAltAlone() { endAltAlone(); }
+void cancelAltAlone() { altInterrupted(); }
 
-void releaseKeyboardKeys() {
-    endAltAlone();
-    for (UINT virtualKey = 0; virtualKey < virtualKeyCount; ++virtualKey)
-        releaseFromKeyboard(virtualKey);
-}
+void releaseKeyboardKeys() { forgetPcKeys(); }

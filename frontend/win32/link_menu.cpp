@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture.h"
-#include "frontend/emulation_control.h"
-#include "frontend/link_requests.h"
+#include "frontend/capture/capture.h"
+#include "frontend/link/link_requests.h"
+#include "frontend/session/emulation_control.h"
 #include "link/link_transfer.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "frontend/command_line.h"
-#include "frontend/key_table.h"
-#include "frontend/key_tracker.h"
-#include "frontend/skin_layout.h"
+#include "frontend/input/key_table.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/skin/skin_layout.h"
+#include "frontend/skin/window_scale.h"
+#include "frontend/startup/command_line.h"
 #include "frontend/win32/win32_program.h"
-#include "frontend/window_scale.h"
 
 HWND mainWindow = nullptr;
 HINSTANCE appInstance = nullptr;

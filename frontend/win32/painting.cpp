@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/emulation_control.h"
-#include "frontend/key_table.h"
-#include "frontend/lcd_picture.h"
-#include "frontend/skin_layout.h"
+#include "frontend/capture/lcd_picture.h"
+#include "frontend/input/key_table.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/skin/skin_layout.h"
 #include "frontend/win32/win32_program.h"
 #include "hardware/lcd.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "frontend/program_version.h"
+#include "frontend/startup/program_version.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // the program draws at windowScale (painting.cpp) instead and sizes its window for it. The
 // functions that Windows 7 lacks are looked up at run time.
 
-#include "frontend/window_scale.h"
-#include "frontend/skin_layout.h"
+#include "frontend/skin/window_scale.h"
+#include "frontend/skin/skin_layout.h"
 #include "frontend/win32/win32_program.h"
 
 namespace {

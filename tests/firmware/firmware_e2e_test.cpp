@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/firmware/headless_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,121 +44,24 @@ constexpr size_t varOnSeen = 8;
 constexpr uint16_t idleResumePc = 0x0073;    // after the NOP that follows the idle HALT
 constexpr uint16_t coldStartOnReads = 2433;  // 2432 reads with ON held, one without
 
-struct RunnerResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The text as one shell word.
-std::string quoted(const std::string& text) {
-    std::ostringstream word;
-    word << '\'';
-    for (char c : text) {
-        if (c == '\'') word << "'\\''";
-        else word << c;
-    }
-    word << '\'';
-    return word.str();
-}
-
 uint16_t word(const std::vector<uint8_t>& bytes, size_t offset) {
     return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
 }
 
 class FirmwareE2e : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        work = fs::path(WORK_DIR) / name;
-        fs::remove_all(work);
-        fs::create_directories(work);
-        // A name without "/", as the window program's command line takes it.
-        fs::copy_file(ABACORE_TEST_ROM, work / "test.rom");
-    }
+    void SetUp() override { work = freshWorkFolder(WORK_DIR); }
 
     // Runs the runner in the work folder with the test ROM, the state file `state` (a name in
     // the work folder) and the key script.
     RunnerResult run(const std::string& state, const std::vector<std::string>& script,
                      const std::vector<std::string>& options) {
-        {
-            std::ofstream keys(work / "keys.txt");
-            for (const auto& line : script) keys << line << "\n";
-        }
-        std::ostringstream command;
-        command << "cd " << quoted(work.string()) << " && " << quoted(ABACORE_HEADLESS)
-                << " /rom:test.rom " << quoted("/ram:" + state) << " --script keys.txt";
-        for (const auto& option : options) command << " " << quoted(option);
-        command << " >stdout.txt 2>stderr.txt";
-        RunnerResult result;
-        int status = std::system(command.str().c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readText(work / "stdout.txt");
-        result.err = readText(work / "stderr.txt");
-        return result;
+        return runHeadless(work, state, script, options);
     }
 
     // Compares a picture the runner wrote with fixtures/<fixture>, or stores it there.
     void expectPicture(const std::string& written, const std::string& fixture) {
-        std::vector<uint8_t> actual = readBytes(work / written);
-        ASSERT_FALSE(actual.empty()) << written << " was not written";
-        fs::path expectedPath = fs::path(FIXTURE_DIR) / fixture;
-        if (std::getenv("ABACORE_UPDATE_FIXTURES")) {
-            fs::copy_file(work / written, expectedPath, fs::copy_options::overwrite_existing);
-            return;
-        }
-        std::vector<uint8_t> expected = readBytes(expectedPath);
-        ASSERT_FALSE(expected.empty()) << expectedPath << " is missing";
-        EXPECT_TRUE(actual == expected) << written << " differs from " << expectedPath << "\n"
-                                        << sideBySide(actual, expected);
-    }
-
-    // Two P4 pictures as text, actual left and expected right, lit pixels (white in the file)
-    // as '#', one text row per LCD row; rows that differ are marked with '<'.
-    static std::string sideBySide(const std::vector<uint8_t>& actual,
-                                  const std::vector<uint8_t>& expected) {
-        std::vector<std::string> left = lcdRows(actual), right = lcdRows(expected);
-        if (left.empty() || right.empty()) return "(not a P4 picture of the LCD)";
-        std::ostringstream text;
-        for (size_t y = 0; y < left.size(); ++y)
-            text << left[y] << (left[y] == right[y] ? "   " : " < ") << right[y] << "\n";
-        return text.str();
-    }
-
-    // The 64 rows of 128 LCD pixels of a P4 picture of any whole scale.
-    static std::vector<std::string> lcdRows(const std::vector<uint8_t>& pbm) {
-        std::string text(pbm.begin(), pbm.end());
-        std::istringstream header(text);
-        std::string magic;
-        unsigned width = 0, height = 0;
-        header >> magic >> width >> height;
-        if (magic != "P4" || width < 128 || width % 128 != 0 || height != width / 2) return {};
-        size_t start = size_t(header.tellg()) + 1;
-        size_t rowBytes = (width + 7) / 8;
-        if (pbm.size() < start + rowBytes * height) return {};
-        unsigned scale = width / 128;
-        std::vector<std::string> rows;
-        for (unsigned y = 0; y < 64; ++y) {
-            std::string row;
-            const uint8_t* bits = pbm.data() + start + rowBytes * y * scale;
-            for (unsigned x = 0; x < width; x += scale)
-                row += (bits[x / 8] >> (7 - x % 8) & 1) ? '.' : '#';
-            rows.push_back(row);
-        }
-        return rows;
+        ::expectPicture(work, written, fixture);
     }
 
     fs::path work;

@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/firmware/headless_run.h"
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using Result = RunnerResult;
 
 namespace {
 
@@ -34,22 +37,6 @@ enum Status {
     StatusTime = 6,
     StatusQuiet = 8
 };
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string quoted(const std::string& text) {
-    std::string word = "'";
-    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
-}
 
 // Appends one at a time: GCC 12 sees a false out-of-bounds copy in vector::insert at -O3.
 void append(Bytes& to, const Bytes& bytes) {
@@ -78,58 +65,26 @@ Bytes calculatorFile(const Bytes& section) {
     return b;
 }
 
-struct Result {
-    int exitCode = -1;
-    std::string out, err;
-};
-
 class LinkE2e : public ::testing::Test {
 protected:
     fs::path work;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        work = fs::path(WORK_DIR) / name;
-        fs::remove_all(work);
+        work = freshWorkFolder(WORK_DIR);
         fs::create_directories(work / "received");
-        fs::copy_file(ABACORE_TEST_ROM, work / "test.rom");
         for (const char* f : {"prog1.85p", "x.85n", "group.85g", "memory.85b"})
             fs::copy_file(fs::path(LINK_FIXTURE_DIR) / f, work / f);
     }
 
-    Result run(const std::vector<std::string>& script, const std::vector<std::string>& options) {
-        {
-            std::ofstream keys(work / "keys.txt");
-            for (const auto& line : script) keys << line << "\n";
-        }
-        std::ostringstream command;
-        command << "cd " << quoted(work.string()) << " && " << quoted(ABACORE_HEADLESS)
-                << " /rom:test.rom /ram:state.bin --script keys.txt --save";
-        for (const auto& option : options) command << " " << quoted(option);
-        command << " >stdout.txt 2>stderr.txt";
-        Result result;
-        int status = std::system(command.str().c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readText(work / "stdout.txt");
-        result.err = readText(work / "stderr.txt");
-        return result;
+    Result run(const std::vector<std::string>& script, std::vector<std::string> options) {
+        options.insert(options.begin(), "--save");
+        return runHeadless(work, "state.bin", script, options);
     }
 
     Bytes state() { return readBytes(work / "state.bin"); }
 
     void expectPicture(const std::string& written, const std::string& fixture) {
-        Bytes actual = readBytes(work / written);
-        ASSERT_FALSE(actual.empty()) << written << " was not written";
-        fs::path expectedPath = fs::path(FIXTURE_DIR) / fixture;
-        if (std::getenv("ABACORE_UPDATE_FIXTURES")) {
-            fs::copy_file(work / written, expectedPath, fs::copy_options::overwrite_existing);
-            return;
-        }
-        EXPECT_TRUE(actual == readBytes(expectedPath))
-            << written << " differs from " << expectedPath;
+        ::expectPicture(work, written, fixture);
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frontend/arguments.h"
+#include "frontend/startup/arguments.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
@@ -10,6 +10,7 @@ namespace {
 
 TEST(Arguments, FileOptionsAreReadAsOneCommandLineAndTheRestIsLeft) {
     resetHardware();  // the default file names
+    resetMachineFiles();
     const char* arguments[] = {"--scale", "2",        "/ROM:a.bin", "/other",
                                "word",    "/ram:b/c", "/rom:d"};
     EXPECT_TRUE(isFileOption(arguments[2]));

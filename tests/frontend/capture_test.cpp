@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/capture.h"
-#include "frontend/picture_encoding.h"
+#include "frontend/capture/capture.h"
+#include "frontend/capture/picture_encoding.h"
 #include "frontend/posix/posix_files.h"
 #include "hardware/file_host.h"
+#include "tests/temporary_folder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -62,38 +63,13 @@ Picture drawing(uint32_t shift) {
     return p;
 }
 
-class CaptureFiles : public ::testing::Test {
+class CaptureFiles : public FolderTest<> {
 protected:
-    fs::path folder;
-
     void SetUp() override {
         installFileHost(posixFileHost());
-        std::string pattern = (fs::temp_directory_path() / "abacore-capture-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        FolderTest::SetUp();
     }
-    void TearDown() override {
-        discardGifRecording();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
-    static void writeBytes(const fs::path& path, const Bytes& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        ASSERT_TRUE(out.good()) << path;
-    }
-    static Bytes readBytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    static std::vector<std::string> listing(const fs::path& dir) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    void TearDown() override { discardGifRecording(); }
 
     // A command of ImageMagick's, at most a minute; its standard output.
     std::string run(const std::string& command) {

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/closing.h"
 #include "frontend/posix/posix_files.h"
+#include "frontend/session/closing.h"
 #include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -41,16 +42,11 @@ struct ClosingBase : FrontEndTest {
         shown.modal = modal;
         installCloseHost(recordingHost());
         installFileHost(posixFileHost());
-        // A folder of this test's own: ctest runs the tests side by side, in processes of their
-        // own, and other builds on the machine may run them at the same time.
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "abacore-closing-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(scratch.create("abacore-closing"));
+        folder = scratch.path();
         EXPECT_TRUE(setStateFileName((folder / "state.bin").c_str()));
         emulationThread = &fakeThreadToken;
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // A modal host has answered already; a non-modal one answers now.
     void answer(PromptAnswer a) {
@@ -61,6 +57,7 @@ struct ClosingBase : FrontEndTest {
     }
     bool saved() const { return std::filesystem::exists(stateFileName()); }
 
+    TemporaryFolder scratch;
     std::filesystem::path folder;
 };
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/command_line.h"
-#include "frontend/illegal_opcode_report.h"
+#include "frontend/session/illegal_opcode_report.h"
+#include "frontend/startup/command_line.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 #include "tests/test_names.h"
@@ -22,6 +22,7 @@ class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLineTest, SetsTheFileNames) {
     const CommandLineCase& c = GetParam();
     resetHardware();  // the default file names
+    resetMachineFiles();
     parseCommandLine(c.text.c_str());
     EXPECT_EQ(romFileName(), c.rom);
     EXPECT_EQ(stateFileName(), c.ram);
@@ -94,6 +95,7 @@ TEST(CommandLine, NoticeOfATooLongNameNamesTheFileUsedInstead) {
           {"/rom:" + name259 + " /ram:" + name259 + " /rom:" + name260 + " /ram:" + name260,
            romText + name259 + " instead.\n\n" + ramText + name259 + " instead."}}) {
         resetHardware();  // the default file names
+        resetMachineFiles();
         CommandLineResult result = parseCommandLine(c.commandLine.c_str());
         char text[nameTooLongNoticeCapacity];
         std::memset(text, 'x', sizeof text);

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "core/memory.h"
-#include "frontend/close_decision.h"
-#include "frontend/closing.h"
 #include "frontend/posix/posix_files.h"
+#include "frontend/session/close_decision.h"
+#include "frontend/session/closing.h"
 #include "hardware/file_host.h"
 #include "tests/frontend/fake_host.h"
+#include "tests/temporary_folder.h"
 #include "tests/test_names.h"
 
 namespace {
@@ -141,15 +142,11 @@ protected:
     void SetUp() override {
         FrontEndTest::SetUp();
         installFileHost(posixFileHost());
-        // Of this test's own, also when another build on the machine runs the same test.
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "abacore-frontend-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(scratch.create("abacore-frontend"));
+        folder = scratch.path();
         EXPECT_TRUE(setRomFileName((folder / "rom.bin").c_str()));
         EXPECT_TRUE(setStateFileName((folder / "state.bin").c_str()));
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     void writeRom(const char* mark) {
         std::string image(0x20000, '\0');
@@ -157,6 +154,7 @@ protected:
         std::ofstream(romFileName(), std::ios::binary) << image;
     }
 
+    TemporaryFolder scratch;
     std::filesystem::path folder;
 };
 

@@ -13,10 +13,11 @@
 #include "core/registers.h"
 #include "core/run_loop.h"
 #include "core/state_image.h"
-#include "frontend/emulation_control.h"
-#include "frontend/host_services.h"
-#include "frontend/key_table.h"
-#include "frontend/key_tracker.h"
+#include "frontend/host/host_services.h"
+#include "frontend/input/key_table.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/session/closing.h"
+#include "frontend/session/emulation_control.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
@@ -78,6 +79,7 @@ protected:
         installFrontEndHost(fakeHost());
         resetCore();
         resetHardware();
+        resetMachineFiles();
         resetFrontEnd();
         setLcd(true);
     }

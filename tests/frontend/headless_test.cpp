@@ -6,7 +6,7 @@
 
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/picture_files.h"
-#include "frontend/key_table.h"
+#include "frontend/input/key_table.h"
 #include "tests/test_names.h"
 
 bool operator==(const ScriptEvent& a, const ScriptEvent& b) {

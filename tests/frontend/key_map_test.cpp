@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/key_map.h"
+#include "frontend/input/key_map.h"
 
 namespace {
 

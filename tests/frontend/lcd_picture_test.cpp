@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "frontend/lcd_picture.h"
+#include "frontend/capture/lcd_picture.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The PC keyboard on the key tracker: a press and release as a mouse click's, the PC's own
-// auto-repeat ignored, and every key let go when the window loses the keyboard.
-#include "frontend/pc_keyboard.h"
+// auto-repeat ignored, and every key let go when the window loses the keyboard; the window
+// programs' pairing of a release with its press by physical key, and Alt alone as ALPHA.
+#include "frontend/input/pc_keyboard.h"
 #include "tests/frontend/fake_host.h"
 
 namespace {
@@ -107,6 +108,68 @@ TEST_F(PcKeyboardTest, ALetterPressesItsAlphaKeyAndF12TheOnSequenceWithTheLcdOff
     pcKeyPressed(PcKey::F12);
     EXPECT_EQ(fake.pauses.size(), KeyTracker::onSequenceInterrupts - 1);
     pcKeyReleased(PcKey::F12);
+}
+
+// Shift let go first: the key's release types 9 now, but its code still releases the "(".
+TEST_F(PcKeyboardTest, APhysicalKeyIsReleasedByItsCodeWhateverItTypesThen) {
+    constexpr uint32_t nineKey = 57;
+    EXPECT_TRUE(physicalKeyPressed(nineKey, PcKey::ParenLeft));
+    EXPECT_TRUE(physicalKeyHeld(nineKey));
+    EXPECT_TRUE(physicalKeyPressed(nineKey, PcKey::Digit9));  // the auto-repeat, unshifted
+    EXPECT_EQ(deliveries(1),
+              std::vector<int32_t>{keyRects[keyIndexForPcKey(PcKey::ParenLeft)].code});
+    EXPECT_TRUE(keyTracker.buttonHeld());
+    EXPECT_TRUE(physicalKeyReleased(nineKey));
+    EXPECT_FALSE(keyTracker.buttonHeld());
+    EXPECT_FALSE(physicalKeyHeld(nineKey));
+    EXPECT_FALSE(physicalKeyReleased(nineKey));               // nothing left to release
+    EXPECT_FALSE(physicalKeyPressed(nineKey, PcKey::Shift));  // no calculator key
+    EXPECT_FALSE(physicalKeyHeld(nineKey));
+    EXPECT_TRUE(physicalKeyPressed(physicalKeyCount, PcKey::Enter));  // untracked: by its PcKey
+    EXPECT_FALSE(physicalKeyReleased(physicalKeyCount));
+    EXPECT_TRUE(pcKeyReleased(PcKey::Enter));
+}
+
+TEST_F(PcKeyboardTest, LosingTheKeyboardForgetsThePhysicalKeys) {
+    physicalKeyPressed(40, PcKey::Up);
+    forgetPcKeys();
+    EXPECT_FALSE(physicalKeyHeld(40));
+    EXPECT_FALSE(keyTracker.buttonHeld());
+}
+
+// Alt alone is ALPHA; anything between its press and its release makes it the system's.
+TEST_F(PcKeyboardTest, AltAloneIsAlphaAndAltWithAnythingElsePressesNothing) {
+    const uint8_t alpha = keyRects[keyIndexForPcKey(PcKey::Alt)].code;
+    struct Case {
+        const char* name;
+        void (*between)();
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"alone", [] {}, true},
+        {"with another key (Alt+F4, Alt+Space)", altInterrupted, false},
+        {"with the keyboard lost", forgetPcKeys, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetPcKeys();
+        fake = {};
+        altPressed();
+        altPressed();  // a second press (a repeat) changes nothing
+        EXPECT_EQ(fake.edges, (std::vector<Edge>{{alpha, KeyLook::Pressed}}));
+        EXPECT_FALSE(keyTracker.isActive());  // nothing delivered while Alt is down
+        c.between();
+        altReleased();
+        if (c.delivered) {
+            EXPECT_EQ(deliveries(1), std::vector<int32_t>{alpha});
+        } else {
+            EXPECT_FALSE(keyTracker.isActive());
+            EXPECT_EQ(fake.edges,
+                      (std::vector<Edge>{{alpha, KeyLook::Pressed}, {alpha, KeyLook::Raised}}));
+        }
+        EXPECT_EQ(fake.edges.back(), (Edge{alpha, KeyLook::Raised}));
+        EXPECT_FALSE(keyTracker.buttonHeld());
+    }
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/command_line.h"
-#include "frontend/program_options.h"
+#include "frontend/startup/command_line.h"
+#include "frontend/startup/program_options.h"
 #include "hardware/machine_files.h"
 
 namespace {

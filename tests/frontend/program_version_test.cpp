@@ -1,7 +1,7 @@
 // The version line and the Windows command line's --version.
 #include <gtest/gtest.h>
 
-#include "frontend/program_version.h"
+#include "frontend/startup/program_version.h"
 
 namespace {
 

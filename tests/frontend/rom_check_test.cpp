@@ -9,7 +9,8 @@
 #include <string>
 
 #include "frontend/posix/posix_files.h"
-#include "frontend/rom_check.h"
+#include "frontend/startup/rom_check.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -17,15 +18,8 @@ class RomCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
         installFileHost(posixFileHost());
-        folder = std::filesystem::temp_directory_path() /
-                 ("abacore-rom-check-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(scratch.create("abacore-rom-check"));
+        folder = scratch.path();
     }
 
     std::string write(const char* name, const std::string& bytes) {
@@ -40,6 +34,7 @@ protected:
         return bytes;
     }
 
+    TemporaryFolder scratch;
     std::filesystem::path folder;
 };
 

@@ -4,7 +4,7 @@
 
 #include <clocale>
 
-#include "frontend/text_case.h"
+#include "frontend/text/text_case.h"
 
 namespace {
 

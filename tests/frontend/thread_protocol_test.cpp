@@ -28,11 +28,13 @@
 #include "core/memory.h"
 #include "core/registers.h"
 #include "core/run_loop.h"
-#include "frontend/close_decision.h"
-#include "frontend/emulation_control.h"
-#include "frontend/key_table.h"
-#include "frontend/key_tracker.h"
-#include "frontend/thread_host.h"
+#include "frontend/input/key_table.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/session/close_decision.h"
+#include "frontend/session/closing.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/session/thread_host.h"
+#include "hardware/machine_files.h"
 #include "hardware/ports.h"
 #include "tests/test_names.h"
 
@@ -108,6 +110,7 @@ protected:
         injectAtSleep = false;
         resetCore();
         resetHardware();
+        resetMachineFiles();
         resetFrontEnd();
         std::memcpy(romImage + 0x38, handler, sizeof handler);
         std::memcpy(ram, mainLoop, sizeof mainLoop);

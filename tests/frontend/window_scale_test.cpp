@@ -3,9 +3,9 @@
 // it is the key under that picture pixel.
 #include <gtest/gtest.h>
 
-#include "frontend/key_table.h"
-#include "frontend/skin_layout.h"
-#include "frontend/window_scale.h"
+#include "frontend/input/key_table.h"
+#include "frontend/skin/skin_layout.h"
+#include "frontend/skin/window_scale.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// parseCommandLine (frontend/command_line.h) against its rule. The input is the command line
-// (up to its first NUL). An oracle reads every "/rom:" and "/ram:" of the text on its own: the
+// parseCommandLine (frontend/startup/command_line.h) against its rule. The input is the command
+// line (up to its first NUL). An oracle reads every "/rom:" and "/ram:" of the text on its own: the
 // name is the value of the last such option whose value is shorter than 260 characters (the
 // earlier name otherwise), and the too-long flag is set when the last one's value was longer.
 // Every name set is then a piece of the input with no "/" or blank, under 260 characters, and
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/command_line.h"
+#include "frontend/startup/command_line.h"
 #include "hardware/machine_files.h"
 #include "tests/fuzz/fuzz_check.h"
 

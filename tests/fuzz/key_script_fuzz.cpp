@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontend/headless/key_script.h"
-#include "frontend/key_table.h"
+#include "frontend/input/key_table.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -17,6 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetCore();
     resetHardware();
+    resetMachineFiles();
     FuzzedFile file = fuzzedFile(data, size, romSize);
     if (file.shape == FileShape::Whole && size > 0 && data[0] % 2 == 0)
         std::memcpy(file.bytes.data() + versionMarkOffset, versionMark, sizeof versionMark);

@@ -304,6 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     installFileHost(posixFileHost());
     resetHardware();
+    resetMachineFiles();
     const std::vector<std::string> original = args;
     std::vector<bool> joined;
     const Expected expected = expectedOf(args, joined);

@@ -23,6 +23,7 @@ bool sameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetCore();
     resetHardware();
+    resetMachineFiles();
     const FuzzedFile file = fuzzedFile(data, size, sizeof(StateFile));
     placeFuzzedFile(file, "state.bin", setStateFileName);
 

@@ -33,13 +33,13 @@ TITLE_RE = r"^Abacore 1\.0$"
 PROMPT_RE = r"^Abacore$"
 STATE_SIZE = 32800
 
-# The GTK skin (frontend/skin_layout.h): 295 x 463, display area (19,13)-(275,141) of 256 x 128
+# The GTK skin (frontend/skin/skin_layout.h): 295 x 463, display area (19,13)-(275,141) of 256 x 128
 # (each LCD pixel 2 x 2 at 1x), the key table's rectangles shifted right by 32.
 SKIN_W, SKIN_H = 295, 463
 DISPLAY = (19, 13, 275, 141)
 KEY_OFFSET_X = 32
 
-# Key table rectangles (frontend/key_table.h): left, top, right, bottom.
+# Key table rectangles (frontend/input/key_table.h): left, top, right, bottom.
 KEY_ENTER = (181, 427, 223, 446)
 KEY_STAT = (50, 252, 92, 271)
 KEY_UP = (161, 185, 202, 204)
@@ -97,8 +97,8 @@ def edge_pixels(rect):
 
 
 def read_key_table(source_dir):
-    """Every key rectangle of frontend/key_table.h, for the skin's covered pixels."""
-    text = open(os.path.join(source_dir, "frontend", "key_table.h")).read()
+    """Every key rectangle of frontend/input/key_table.h, for the skin's covered pixels."""
+    text = open(os.path.join(source_dir, "frontend", "input", "key_table.h")).read()
     rects = [tuple(int(v) for v in m.groups())
              for m in re.finditer(r"\{\{(\d+), (\d+), (\d+), (\d+)\}, \d+,", text)]
     check(len(rects) == 50, f"found {len(rects)} key rectangles in key_table.h")
@@ -555,7 +555,8 @@ def case_pc_keys(session):
     """PC keys reach the firmware: Return gives key code 9, once however long it is held (the
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
     of nothing, then every tick) and stops when the pointer leaves the window or another window
-    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON."""
+    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON; Alt alone is ALPHA,
+    Alt with another key presses nothing."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -618,6 +619,17 @@ def case_pc_keys(session):
     on = settled(session, window, "lcd-on-again", lit=True)
     found = variables(save_and_read(session, program, window, on, GREY_GREEN, "after ON"))
     check(found["on"] >= 1, f"the ON key was not seen: {found}")
+
+    # Alt with another key is the system's and presses nothing; Alt alone is ALPHA (code 48),
+    # pressed when Alt comes up.
+    program, window = start_firmware(session)  # resumes
+    session.key(window, "alt+Up")
+    session.key(window, "alt")
+    time.sleep(1.0)
+    view = view_of(session, window, "after-alt", 1)
+    after = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Alt"))
+    check(after["last"] == 48 and after["ints"] == found["ints"] + 1
+          and after["arrows"] == found["arrows"], f"Alt+Up, then Alt alone: {found} -> {after}")
 
 
 def case_save(session):

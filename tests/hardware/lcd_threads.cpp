@@ -9,11 +9,13 @@
 #include "core/memory.h"
 #include "core/run_loop.h"
 #include "hardware/lcd.h"
+#include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
 TEST(LcdThreads, PaintingWhileTheProcessorWrites) {
     resetCore();
     resetHardware();
+    resetMachineFiles();
     portOut(3, 0x0B);
     std::atomic<bool> done{false};
     std::thread processor([&] {

@@ -22,47 +22,27 @@
 #include "hardware/file_host.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
+#include "tests/temporary_folder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 class MachineTest : public ::testing::Test {
 protected:
+    TemporaryFolder scratch;
     fs::path folder;
 
     void SetUp() override {
         resetCore();
         resetHardware();
+        resetMachineFiles();
         installFileHost(posixFileHost());
-        std::string pattern = (fs::temp_directory_path() / "abacore-hw-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(scratch.create("abacore-hw"));
+        folder = scratch.path();
     }
 
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
-    static void writeFile(const fs::path& path, const Bytes& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        ASSERT_TRUE(out.good()) << path;
-    }
-
-    static Bytes readFile(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // The names in a folder, to show that nothing was left behind.
-    static std::vector<std::string> listing(const fs::path& dir) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    static void writeFile(const fs::path& path, const Bytes& bytes) { writeBytes(path, bytes); }
+    static Bytes readFile(const fs::path& path) { return readBytes(path); }
 
     static Bytes pattern(size_t n, unsigned seed) {
         Bytes bytes(n);

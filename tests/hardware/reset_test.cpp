@@ -46,6 +46,7 @@ TEST(HardwareReset, GivesBackTheStateTheProgramStartedWith) {
     ASSERT_TRUE(setStateFileName("other.bin"));
 
     resetHardware();
+    resetMachineFiles();
     const HardwareState after = currentState();
     EXPECT_EQ(std::memcmp(&after.latches, &startState.latches, sizeof after.latches), 0);
     EXPECT_EQ(after.key, startState.key);
@@ -60,6 +61,7 @@ TEST(HardwareReset, GivesBackTheStateTheProgramStartedWith) {
 // one of 260 (or one holding a NUL byte) leaves the name as it was; an empty name is taken.
 TEST(FileNames, TheSettersTakeNamesUnder260Characters) {
     resetHardware();
+    resetMachineFiles();
     struct Case {
         std::string name;
         bool taken;

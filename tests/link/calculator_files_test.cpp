@@ -12,16 +12,12 @@
 #include "hardware/file_host.h"
 #include "link/calculator_files.h"
 #include "link/link_files.h"
+#include "tests/temporary_folder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 Bytes fixture(const char* name) { return readBytes(fs::path(FIXTURE_DIR) / name); }
 
@@ -48,26 +44,13 @@ Bytes resummed(Bytes b) {
     return b;
 }
 
-class ScratchFolder : public ::testing::Test {
+class ScratchFolder : public FolderTest<> {
 protected:
-    fs::path folder;
     void SetUp() override {
         installFileHost(posixFileHost());
-        std::string pattern = (fs::temp_directory_path() / "abacore-link-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        FolderTest::SetUp();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> listing() const { return ::listing(folder); }
 };
 
 }  // namespace

@@ -7,17 +7,13 @@
 
 #include "link/link_files.h"
 #include "tests/link/link_test_support.h"
+#include "tests/temporary_folder.h"
 
 namespace fs = std::filesystem;
 using namespace linktest;
 using fake::Bytes;
 
 namespace {
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string fixture(const char* name) { return (fs::path(FIXTURE_DIR) / name).string(); }
 
@@ -53,21 +49,7 @@ void calculatorSends(const Bytes& header, const std::vector<Bytes>& parts) {
     }
 }
 
-class FileTransfer : public LinkTest {
-protected:
-    fs::path folder;
-    void SetUp() override {
-        LinkTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "abacore-link-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        LinkTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-};
+class FileTransfer : public FolderTest<LinkTest> {};
 
 }  // namespace
 

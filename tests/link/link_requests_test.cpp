@@ -1,5 +1,5 @@
-// The window programs' link requests (frontend/link_requests.h) against the fake calculator and
-// a real folder: dropped files that are no calculator files refused with the window's reason
+// The window programs' link requests (frontend/link/link_requests.h) against the fake calculator
+// and a real folder: dropped files that are no calculator files refused with the window's reason
 // while the rest go, one outcome per transfer and only once it has ended, a busy cable, Cancel,
 // the receive folder's checks, the title, and the open dialog's list of names.
 #include <sys/stat.h>
@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/link_requests.h"
+#include "frontend/link/link_requests.h"
 #include "link/link_files.h"
 #include "tests/link/link_test_support.h"
+#include "tests/temporary_folder.h"
 
 namespace fs = std::filesystem;
 using namespace linktest;
@@ -33,14 +34,10 @@ void acceptAll() {
     }
 }
 
-class LinkRequests : public LinkTest {
+class LinkRequests : public FolderTest<LinkTest> {
 protected:
-    fs::path folder;
     void SetUp() override {
-        LinkTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "abacore-requests-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        FolderTest::SetUp();
         TransferOutcome stale;
         pollTransfer(stale);
     }
@@ -49,8 +46,6 @@ protected:
         TransferOutcome ignored;
         pollTransfer(ignored);
         LinkTest::TearDown();
-        std::error_code ignoredError;
-        fs::remove_all(folder, ignoredError);
     }
     std::string write(const char* name, const std::string& bytes) {
         const std::string path = (folder / name).string();

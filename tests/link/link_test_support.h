@@ -57,6 +57,7 @@ protected:
     void SetUp() override {
         resetCore();
         resetHardware();
+        resetMachineFiles();
         resetLink();
         resetMachine();
         portOut(7, 0xC0);

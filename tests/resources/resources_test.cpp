@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/key_table.h"
-#include "frontend/skin_layout.h"
+#include "frontend/input/key_table.h"
+#include "frontend/skin/skin_layout.h"
 #include "gtk_skin_png.h"
 #include "tools/resource_maker/icon_picture.h"
 #include "tools/resource_maker/image_files.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "frontend/key_table.h"
+#include "frontend/input/key_table.h"
 #include "tools/resource_maker/bitmap_font.h"
 
 const Rgb skinColours[SkinColourCount] = {

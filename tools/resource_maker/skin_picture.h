@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/skin_layout.h"
+#include "frontend/skin/skin_layout.h"
 #include "tools/resource_maker/canvas.h"
 
 struct Rgb {
@@ -25,7 +25,7 @@ constexpr uint8_t SkinWhite = 4;   // writing in the display area
 constexpr int SkinColourCount = 5;
 extern const Rgb skinColours[SkinColourCount];
 
-// A skin to draw: its layout (frontend/skin_layout.h) and the block cursor that its display
+// A skin to draw: its layout (frontend/skin/skin_layout.h) and the block cursor that its display
 // area shows at the top left, in picture coordinates.
 struct SkinPicture {
     SkinLayout layout;

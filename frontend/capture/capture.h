@@ -1,0 +1,82 @@
+#pragma once
+// Screen capture for every program: a still picture of the LCD as a PNG file, and a recording
+// of it as an animated GIF, in the program's colours at a scale of 1 to 8 (default 3). The
+// files go through the machine files' safe writing (hardware/machine_files.h, the platform's
+// calls behind hardware/file_host.h): each is written under a name of its own beside the
+// chosen one and put in its place whole, so that a failure (a folder that cannot be written,
+// a full disk, a name too long) leaves nothing under the chosen name and whatever stood there
+// before. All of it runs on the window thread.
+//
+// A host's use, for a menu of Save screenshot, Copy screen and Record GIF:
+//   save:   copyLcdPicture(picture); the user picks a file (default captureFileName(
+//           localCaptureTime(), ".png") in the Pictures folder); saveLcdScreenshot(...);
+//           on false show captureFailureMessage().
+//   copy:   encodeLcdPng (frontend/capture/picture_encoding.h) gives the same picture for
+//           a clipboard that takes PNG, expandLcdPicture (frontend/capture/lcd_picture.h)
+//           its pixels otherwise.
+//   record: startGifRecording(name, picture, ...) once the user has picked the file; then on
+//           every 50 ms tick, after onTimer, recordGifTick(picture as it is now);
+//           stopGifRecording() when the user stops it and when the window closes. Any of the
+//           three that returns false has ended the recording (nothing is left under the name)
+//           and left its reason in captureFailureMessage(). Show "REC" while
+//           gifRecordingActive().
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/capture/picture_encoding.h"
+#include "hardware/lcd.h"
+
+inline constexpr unsigned defaultPictureScale = 3;
+
+// The Windows program's colours, white lit pixels on black; the headless runner's as well.
+inline constexpr LcdColours whiteOnBlack{0xFFFFFF, 0x000000};
+
+// A local time of day to a second, for file names.
+struct CaptureTime {
+    int year;    // 2024
+    int month;   // 1-12
+    int day;     // 1-31
+    int hour;    // 0-23
+    int minute;  // 0-59
+    int second;  // 0-60
+};
+
+// The clock's local time now (std::localtime).
+CaptureTime localCaptureTime();
+
+// "abacore-YYYYMMDD-HHMMSS" and the extension (".png", ".gif"): the default name of a capture.
+std::string captureFileName(const CaptureTime& time, const char* extension);
+
+// Writes the picture as a PNG to fileName; false, with captureFailureMessage set, when the
+// file could not be written whole (the name then holds what it held before).
+bool saveLcdScreenshot(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale,
+                       LcdColours colours);
+
+// Starts a recording into fileName (its new file beside it) with `picture` as its first frame,
+// shown from now on; a recording already running is stopped first. False when the file
+// cannot be made (the reason in captureFailureMessage) or the scale is not 1 to 8.
+bool startGifRecording(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale,
+                       LcdColours colours);
+// One timer tick of 50 ms has passed and the LCD shows `picture`: a picture that differs from
+// the last one ends its frame, whose delay is then known (the ticks it was shown, 5
+// hundredths of a second each) and which is written out. Does nothing while no recording runs.
+// False when a write failed: the recording is over, its file removed.
+bool recordGifTick(const uint8_t (&picture)[lcdBytes]);
+// Ends the recording: the last frame (shown at least one tick) and the trailer are written,
+// the file flushed and put in place under its name. False when that failed (the file is
+// removed, the name left as it was) or no recording ran.
+bool stopGifRecording();
+// Ends the recording without keeping it: the new file is removed.
+void discardGifRecording();
+bool gifRecordingActive();
+// The name the running (or last) recording writes to.
+const char* gifRecordingName();
+// How many frames the running (or last) recording has written or holds.
+uint32_t gifRecordingFrames();
+
+// The sentence for the user about the last failure of a capture, naming the file and the
+// reason: "The screenshot could not be saved to NAME: the disk is full." Set by a call that
+// returned false, cleared by the next saveLcdScreenshot, startGifRecording or
+// stopGifRecording.
+const char* captureFailureMessage();

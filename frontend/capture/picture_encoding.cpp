@@ -1,0 +1,242 @@
+#include "frontend/capture/picture_encoding.h"
+
+#include <cstring>
+
+#include "frontend/capture/lcd_picture.h"
+#include "frontend/capture/zlib_compress.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool litAt(const uint8_t (&picture)[lcdBytes], uint32_t column, uint32_t row) {
+    return picture[row * (lcdWidth / 8) + column / 8] & (0x80 >> (column % 8));
+}
+
+void putBig32(Bytes& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void putLittle16(Bytes& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void putRgb(Bytes& out, uint32_t colour) {
+    out.push_back(static_cast<uint8_t>(colour >> 16));
+    out.push_back(static_cast<uint8_t>(colour >> 8));
+    out.push_back(static_cast<uint8_t>(colour));
+}
+
+// Length, type, data, and the CRC of type and data.
+void putChunk(Bytes& out, const char* type, const Bytes& data) {
+    putBig32(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBig32(out, crc32(out.data() + typeAt, out.size() - typeAt));
+}
+
+bool scaleValid(unsigned scale) { return scale >= minPictureScale && scale <= maxPictureScale; }
+
+// ---- GIF's LZW coding ---------------------------------------------------------------------
+
+// Codes of 2-bit pixels: 0-3 the pixels, 4 clear, 5 end, then the table's strings up to 4095.
+// The codes go out least significant bit first, in data sub-blocks of up to 255 bytes.
+constexpr unsigned minimumCodeSize = 2;
+constexpr unsigned clearCode = 1u << minimumCodeSize;
+constexpr unsigned endCode = clearCode + 1;
+constexpr unsigned maxCodes = 4096;
+
+// The table as a tree: lzwNext[code][pixel] is the code of that string and one pixel more
+// (0: not in the table yet). 16 KB, used by one frame at a time.
+uint16_t lzwNext[maxCodes][2];
+
+struct LzwWriter {
+    Bytes& out;
+    uint8_t block[255] = {};
+    size_t blockSize = 0;
+    uint32_t bits = 0;
+    unsigned bitCount = 0;
+    unsigned codeSize = minimumCodeSize + 1;
+    unsigned nextCode = endCode + 1;
+    int current = -1;  // the code of the string read so far, -1 before the first pixel
+};
+
+void flushBlock(LzwWriter& w) {
+    if (w.blockSize == 0) return;
+    w.out.push_back(static_cast<uint8_t>(w.blockSize));
+    w.out.insert(w.out.end(), w.block, w.block + w.blockSize);
+    w.blockSize = 0;
+}
+
+void putCode(LzwWriter& w, unsigned code) {
+    w.bits |= code << w.bitCount;
+    w.bitCount += w.codeSize;
+    while (w.bitCount >= 8) {
+        w.block[w.blockSize++] = static_cast<uint8_t>(w.bits);
+        if (w.blockSize == sizeof w.block) flushBlock(w);
+        w.bits >>= 8;
+        w.bitCount -= 8;
+    }
+}
+
+void clearTable(LzwWriter& w) {
+    std::memset(lzwNext, 0, sizeof lzwNext);
+    w.codeSize = minimumCodeSize + 1;
+    w.nextCode = endCode + 1;
+}
+
+void startLzw(LzwWriter& w) {
+    w.out.push_back(minimumCodeSize);
+    clearTable(w);
+    putCode(w, clearCode);
+}
+
+// The decoder builds the same table one code later; both widen the codes once the table's
+// next code no longer fits, and the table starts afresh (a clear code) when it is full.
+void addPixel(LzwWriter& w, unsigned pixel) {
+    if (w.current < 0) {
+        w.current = static_cast<int>(pixel);
+        return;
+    }
+    uint16_t& child = lzwNext[w.current][pixel];
+    if (child != 0) {
+        w.current = child;
+        return;
+    }
+    putCode(w, static_cast<unsigned>(w.current));
+    child = static_cast<uint16_t>(w.nextCode);
+    if (w.nextCode == (1u << w.codeSize)) ++w.codeSize;
+    if (++w.nextCode == maxCodes) {
+        putCode(w, clearCode);
+        clearTable(w);
+    }
+    w.current = static_cast<int>(pixel);
+}
+
+void endLzw(LzwWriter& w) {
+    if (w.current >= 0) putCode(w, static_cast<unsigned>(w.current));
+    putCode(w, endCode);
+    if (w.bitCount > 0) {
+        w.block[w.blockSize++] = static_cast<uint8_t>(w.bits);
+        if (w.blockSize == sizeof w.block) flushBlock(w);
+    }
+    flushBlock(w);
+    w.out.push_back(0);  // the block terminator
+}
+
+// The LCD pixels in which two pictures differ, as columns [left, right) and rows [top, bottom);
+// empty (right == 0) when they are equal.
+struct LcdArea {
+    uint32_t left = lcdWidth, top = lcdHeight, right = 0, bottom = 0;
+};
+
+LcdArea changedArea(const uint8_t (&picture)[lcdBytes], const uint8_t* previous) {
+    LcdArea area;
+    constexpr uint32_t rowBytes = lcdWidth / 8;
+    for (uint32_t row = 0; row < lcdHeight; ++row) {
+        for (uint32_t at = 0; at < rowBytes; ++at) {
+            const uint8_t changed = picture[row * rowBytes + at] ^ previous[row * rowBytes + at];
+            if (!changed) continue;
+            uint32_t first = 0, last = 7;
+            while (!(changed & (0x80 >> first))) ++first;
+            while (!(changed & (0x80 >> last))) --last;
+            if (at * 8 + first < area.left) area.left = at * 8 + first;
+            if (at * 8 + last + 1 > area.right) area.right = at * 8 + last + 1;
+            if (row < area.top) area.top = row;
+            area.bottom = row + 1;
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeLcdPng(const uint8_t (&picture)[lcdBytes], unsigned scale,
+                                  LcdColours colours) {
+    if (!scaleValid(scale)) return {};
+    const uint32_t width = lcdWidth * scale, height = lcdHeight * scale;
+    const size_t rowBytes = (width + 7) / 8;
+    // Each row is its filter byte (0, none) and its bits.
+    Bytes raw(height * (rowBytes + 1), 0);
+    Bytes bits(height * rowBytes);
+    expandLcdBits(picture, width, height, bits.data(), rowBytes);
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(raw.data() + y * (rowBytes + 1) + 1, bits.data() + y * rowBytes, rowBytes);
+    Bytes compressed = zlibCompress(raw.data(), raw.size());
+    if (compressed.empty()) return {};
+
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBig32(header, width);
+    putBig32(header, height);
+    // 1 bit, palette, deflate, no filter method but the basic one, no interlace.
+    header.insert(header.end(), {1, 3, 0, 0, 0});
+    putChunk(out, "IHDR", header);
+    Bytes palette;
+    putRgb(palette, colours.dark);
+    putRgb(palette, colours.lit);
+    putChunk(out, "PLTE", palette);
+    putChunk(out, "IDAT", compressed);
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+void appendGifStart(std::vector<uint8_t>& out, unsigned scale, LcdColours colours) {
+    const char signature[] = "GIF89a";
+    out.insert(out.end(), signature, signature + 6);
+    putLittle16(out, lcdWidth * scale);
+    putLittle16(out, lcdHeight * scale);
+    out.push_back(0x80);  // a global colour table of 2 entries, 1 bit of colour resolution
+    out.push_back(0);     // background: index 0
+    out.push_back(0);     // square pixels
+    putRgb(out, colours.dark);
+    putRgb(out, colours.lit);
+    // The application extension NETSCAPE2.0: loop 0 times more than for ever.
+    const char application[] = "NETSCAPE2.0";
+    out.insert(out.end(), {0x21, 0xFF, 11});
+    out.insert(out.end(), application, application + 11);
+    out.insert(out.end(), {3, 1, 0, 0, 0});
+}
+
+void appendGifFrame(std::vector<uint8_t>& out, const uint8_t (&picture)[lcdBytes],
+                    const uint8_t* previous, unsigned scale, uint16_t delayCentiseconds) {
+    LcdArea area;
+    if (previous) area = changedArea(picture, previous);
+    else area = LcdArea{0, 0, lcdWidth, lcdHeight};
+
+    uint32_t left = area.left * scale, top = area.top * scale;
+    uint32_t width = (area.right - area.left) * scale, height = (area.bottom - area.top) * scale;
+    if (area.right == 0) left = top = 0, width = height = 1;  // nothing changed: one pixel
+
+    // Graphic control: disposal 1 (leave the frame in place), no transparency, the delay.
+    out.insert(out.end(), {0x21, 0xF9, 4, 1 << 2});
+    putLittle16(out, delayCentiseconds);
+    out.insert(out.end(), {0, 0});
+    // Image descriptor: the rectangle, no local colour table, not interlaced.
+    out.push_back(0x2C);
+    putLittle16(out, left);
+    putLittle16(out, top);
+    putLittle16(out, width);
+    putLittle16(out, height);
+    out.push_back(0);
+
+    LzwWriter w{out};
+    startLzw(w);
+    for (uint32_t y = top; y < top + height; ++y)
+        for (uint32_t x = left; x < left + width; ++x)
+            addPixel(w, litAt(picture, x / scale, y / scale) ? 1 : 0);
+    endLzw(w);
+}
+
+void appendGifEnd(std::vector<uint8_t>& out) { out.push_back(0x3B); }
+
+uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc) {
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}

@@ -1,0 +1,75 @@
+#include "frontend/session/emulation_control.h"
+
+#include "core/run_loop.h"
+#include "hardware/machine_files.h"
+#include "hardware/ports.h"
+
+HostThread emulationThread = nullptr;
+std::atomic<int32_t> runResult{0};
+bool romFailed = false;
+
+uint32_t threadMain() {
+    int32_t result = runCpu();
+    runResult.store(result);
+    if (result == ControlIllegalOpcode) frontEndHost.requestClose();
+    return 0;
+}
+
+// A word left over from an earlier thread (a request posted after it ended) must not reach the
+// new one; nor must the earlier thread's result.
+bool startEmulationThread() {
+    if (emulationThread) return false;
+    runResult.store(0);
+    controlWord.exchange(ControlNone);
+    emulationThread = frontEndHost.startThread();
+    return emulationThread != nullptr;
+}
+
+bool startMachine(const char*& message) {
+    return startLoadedMachine(loadRom(), StartState::FromStateFile, message);
+}
+
+bool startLoadedMachine(int result, StartState state, const char*& message) {
+    message = nullptr;
+    romFailed = false;
+    if (result >= 1) {
+        if (state == StartState::Cold) coldResetMachine();
+        else loadState();
+        return startEmulationThread();
+    }
+    romFailed = true;
+    if (result == -2) message = romVersionMessage;
+    if (result == -1) message = romReadFailedMessage;
+    return true;
+}
+
+// A sleeping processor is woken only by a key event. The repaint request goes only into an
+// empty word, in one compare-exchange: a halt stored by the processor at any moment stays (the
+// sleeping processor is left asleep), and so does an interrupt request that the run loop has
+// not taken yet (the last one of the ON-key sequence, say; the loop repaints when it takes it),
+// a stop or an illegal-opcode report.
+void onTimer() {
+    if (keyTracker.isActive()) {
+        deliverKey(keyTracker.nextKeyCode());
+        return;
+    }
+    int32_t expected = ControlNone;
+    if (controlWord.compare_exchange_strong(expected, ControlRepaint)) frontEndHost.wakeEmulation();
+}
+
+bool stopEmulation() {
+    if (!emulationThread) return false;
+    postRequest(ControlStop);
+    bool ended = frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds);
+    if (!ended) frontEndHost.terminateThread(emulationThread);
+    frontEndHost.releaseThread(emulationThread);
+    emulationThread = nullptr;
+    return ended;
+}
+
+void resetEmulationControl() {
+    emulationThread = nullptr;
+    runResult.store(0);
+    romFailed = false;
+    keyTracker = KeyTracker();
+}

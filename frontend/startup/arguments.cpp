@@ -1,0 +1,16 @@
+#include "frontend/startup/arguments.h"
+
+#include <string>
+
+#include "frontend/text/text_case.h"
+
+bool isFileOption(const char* argument) {
+    return startsWithIgnoringCase(argument, "/rom:") || startsWithIgnoringCase(argument, "/ram:");
+}
+
+CommandLineResult applyFileOptions(int count, const char* const* arguments) {
+    std::string commandLine;
+    for (int i = 0; i < count; ++i)
+        if (isFileOption(arguments[i])) (commandLine += arguments[i]) += ' ';
+    return parseCommandLine(commandLine.c_str());
+}
