@@ -102,6 +102,11 @@ FileError writeNew(const std::string& name, const std::vector<uint8_t>& bytes) {
 
 std::string receiveFolder;
 
+// Received variables that could not be written, oldest first, and the folder of the last of
+// them.
+std::vector<LinkVariable> unwritten;
+std::string unwrittenFolderName;
+
 // Where the file calls take a backslash between folders (Windows), a folder named with
 // backslashes takes one before the name; any other folder "/".
 std::string joinPath(const std::string& folder, const std::string& name) {
@@ -139,12 +144,20 @@ std::string fileBase(const LinkVariable& v) {
     return base.empty() ? "variable" : base;
 }
 
-LinkReport receivedHandler(const LinkVariable& variable) {
+// The calculator has sent the variable whole and been told so: a variable that cannot be
+// written is kept rather than thrown away.
+LinkReport writeOrKeep(const std::string& folder, const LinkVariable& variable) {
     std::string written, reason;
-    if (writeReceivedVariable(receiveFolder, variable, written, reason))
+    if (writeReceivedVariable(folder, variable, written, reason))
         return {true, "Received " + printableName(variable) + " as " + written + "."};
-    return {false,
-            "Received " + printableName(variable) + " but could not write it: " + reason + "."};
+    unwritten.push_back(variable);
+    unwrittenFolderName = folder;
+    return {false, "Received " + printableName(variable) + " but could not write it: " + reason +
+                       "; it is kept until it is written or discarded."};
+}
+
+LinkReport receivedHandler(const LinkVariable& variable) {
+    return writeOrKeep(receiveFolder, variable);
 }
 
 }  // namespace
@@ -234,4 +247,31 @@ bool writeReceivedVariable(const std::string& folder, const LinkVariable& variab
     }
     reason = "cannot create a file for it in " + (folder.empty() ? std::string(".") : folder);
     return false;
+}
+
+size_t unwrittenCount() { return unwritten.size(); }
+
+std::vector<std::string> unwrittenNames() {
+    std::vector<std::string> names;
+    for (const LinkVariable& v : unwritten) names.push_back(printableName(v));
+    return names;
+}
+
+const std::string& unwrittenFolder() { return unwrittenFolderName; }
+
+size_t writeUnwrittenInto(const std::string& folder) {
+    std::vector<LinkVariable> waiting = std::move(unwritten);
+    unwritten.clear();
+    size_t written = 0;
+    for (const LinkVariable& variable : waiting) {
+        LinkReport report = writeOrKeep(folder, variable);
+        written += report.ok ? 1 : 0;
+        pushLinkReport(std::move(report));
+    }
+    return written;
+}
+
+void discardUnwritten() {
+    unwritten.clear();
+    unwrittenFolderName.clear();
 }

@@ -32,6 +32,20 @@ bool armSendFiles(const std::vector<std::string>& names);
 // written there and reported with its file name.
 bool armReceiveInto(const std::string& folder);
 
+// A received variable that cannot be written (its folder removed or full since the receive was
+// armed: the calculator has sent it all the same) is kept in memory, oldest first, until it is
+// written or discarded; its report says so.
+size_t unwrittenCount();
+std::vector<std::string> unwrittenNames();  // printableName of each
+// The folder the last of them was meant for.
+const std::string& unwrittenFolder();
+// Writes the kept variables into `folder` (the same again, or another), each reported
+// (takeLinkReport) as a receive reports it; those that fail again stay kept. Returns how many
+// were written.
+size_t writeUnwrittenInto(const std::string& folder);
+// Drops them, at the user's word.
+void discardUnwritten();
+
 // The file a received variable goes to in `folder`: the first free name of NAME.ext, NAME-2.ext,
 // ... Characters a file name cannot carry become "_", and a name that Windows keeps for a device
 // (CON, PRN, AUX, NUL, COM0-9, LPT0-9, in any case) takes a "_" after it: CON_.85p.

@@ -2,8 +2,9 @@
 # Sets up what is missing, builds the Windows program when anything changed and starts it under
 # Wine, in the current directory, with this script's arguments as its command line:
 #   bash tools/run-windows.sh /rom:Ti85rom.bin /ram:Ti85stat.bin
-# With no /rom: among the arguments and no Ti85rom.bin in the current directory, it starts our
-# demo firmware instead (tests/firmware, assembled by the native build's target test_firmware),
+# With no /rom: among the arguments, no Ti85rom.bin in the current directory and no ROM image
+# chosen with the program's Open ROM... before (remembered in the prefix's registry), it starts
+# our demo firmware instead (tests/firmware, assembled by the native build's target test_firmware),
 # in the demo folder: the ROM image is copied there and the state file is demo-state.bin there.
 #
 # Environment:
@@ -63,9 +64,25 @@ for argument in "$@"; do
   shopt -u nocasematch
 done
 arguments=("$@")
+if [ -n "${WINEPREFIX:-}" ]; then
+  say "Wine prefix: $WINEPREFIX (from WINEPREFIX)"
+else
+  export WINEPREFIX="$dir/wine-prefix"
+  export WINEARCH=win32
+  say "Wine prefix: $WINEPREFIX (the run command's own; set WINEPREFIX to use another)"
+fi
 # Wine finds Ti85rom.bin in any case, as Windows would.
 hasDefaultRom() { [ -n "$(find . -maxdepth 1 -iname Ti85rom.bin -print -quit 2>/dev/null)" ]; }
-if ! $namesRom && ! hasDefaultRom; then
+# The ROM image last chosen with Open ROM..., which the program takes when no /rom: is given
+# (HKCU\Software\Abacore, RomFile, in the prefix's user.reg).
+hasRememberedRom() {
+  [ -f "$WINEPREFIX/user.reg" ] &&
+    sed -n '/^\[Software\\\\Abacore\]/,/^\[/p' "$WINEPREFIX/user.reg" | grep -q '^"RomFile"='
+}
+if ! $namesRom && ! hasDefaultRom && hasRememberedRom; then
+  say "no ROM named (/rom:) and no Ti85rom.bin in $(pwd): the program takes the ROM image"
+  say "chosen last with Open ROM... (reg delete HKCU\\Software\\Abacore /v RomFile forgets it)"
+elif ! $namesRom && ! hasDefaultRom; then
   demo=${ABACORE_DEMO_DIR:-$dir/demo}
   mkdir -p "$demo"
   demo=$(cd "$demo" && pwd)
@@ -90,13 +107,6 @@ if ! $namesRom && ! hasDefaultRom; then
   arguments=(/rom:abacore-test.rom /ram:demo-state.bin "$@")
 fi
 
-if [ -n "${WINEPREFIX:-}" ]; then
-  say "Wine prefix: $WINEPREFIX (from WINEPREFIX)"
-else
-  export WINEPREFIX="$dir/wine-prefix"
-  export WINEARCH=win32
-  say "Wine prefix: $WINEPREFIX (the run command's own; set WINEPREFIX to use another)"
-fi
 export WINEDEBUG=${WINEDEBUG:--all}
 # A new prefix would otherwise offer to install Mono and Gecko, which the program does not use.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

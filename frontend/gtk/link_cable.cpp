@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "frontend/gtk/gtk_program.h"
@@ -76,6 +77,8 @@ void updateBar(const LinkProgress& progress) {
     }
 }
 
+void showKept(GtkMessageType type, const std::string& heading, const std::string& text);
+
 // One message for everything a transfer (and the files refused before it) came to.
 void showOutcome(const std::vector<LinkReport>& reports) {
     size_t good = 0;
@@ -99,14 +102,174 @@ void showOutcome(const std::vector<LinkReport>& reports) {
         type = GTK_MESSAGE_WARNING;
     }
     if (type != GTK_MESSAGE_INFO) text += "\n\nThe calculator keeps running.";
-    showMessage(type, heading, text);
     cancelled = false;
+    if (unwrittenCount() > 0) showKept(type, heading, text);
+    else showMessage(type, heading, text);
 }
 
 void showReports() {
     std::vector<LinkReport> reports;
     for (LinkReport report; takeLinkReport(report);) reports.push_back(std::move(report));
     if (!reports.empty()) showOutcome(reports);
+}
+
+// ---- received variables that could not be written: kept until the user says where, or
+// discards them (asked twice). The calculator has sent them already.
+
+enum : int { ResponseOtherFolder = 1, ResponseTryAgain = 2, ResponseDiscard = 3 };
+
+// The last outcome shown with the question, for showing it again after a dialog cancelled.
+GtkMessageType keptType = GTK_MESSAGE_WARNING;
+std::string keptHeading, keptText;
+
+bool usableFolder(const std::string& folder, std::string& reason);
+void setChooserFolder(GtkFileChooserNative* chooser, const std::string& folder);
+
+std::string keptNames() {
+    const std::vector<std::string> names = unwrittenNames();
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+void forgetKeptDialog(GtkWidget* dialog, gpointer) {
+    if (openDialog == GTK_WINDOW(dialog)) setOpenDialog(nullptr);
+}
+
+GtkWidget* keptDialog(GtkMessageType type, const std::string& heading, const std::string& text) {
+    GtkWidget* dialog = gtk_message_dialog_new(
+        mainWindow, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+        GTK_BUTTONS_NONE, "%s", heading.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), windowTitle);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(forgetKeptDialog), nullptr);
+    return dialog;
+}
+
+void presentKeptDialog(GtkWidget* dialog, GtkWidget* focus) {
+    gtk_window_set_default_widget(GTK_WINDOW(dialog), focus);
+    gtk_window_set_focus(GTK_WINDOW(dialog), focus);
+    setOpenDialog(GTK_WINDOW(dialog));
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void writeKept(const std::string& folder) {
+    std::string reason;
+    if (!usableFolder(folder, reason)) {
+        showKept(GTK_MESSAGE_ERROR, "Nothing was written", reason);
+        return;
+    }
+    writeUnwrittenInto(folder);
+    std::vector<LinkReport> reports;
+    for (LinkReport report; takeLinkReport(report);) reports.push_back(std::move(report));
+    size_t good = 0;
+    std::string text;
+    for (const LinkReport& report : reports) {
+        good += report.ok;
+        text += (text.empty() ? "" : "\n") + report.text;
+    }
+    if (unwrittenCount() == 0) {
+        viewSettings.receiveFolder = folder;
+        saveSettings();
+        showMessage(GTK_MESSAGE_INFO, "The received variables are written", text);
+    } else {
+        showKept(good ? GTK_MESSAGE_WARNING : GTK_MESSAGE_ERROR,
+                 good ? "Not everything was written" : "Nothing was written", text);
+    }
+}
+
+void showKeptAgain() { showKept(keptType, keptHeading, keptText); }
+
+// The folder a chooser's response accepted, "" for none (or one of no file of this computer).
+std::string acceptedFolder(GtkNativeDialog* chooser, int response) {
+    std::string folder;
+    if (response != GTK_RESPONSE_ACCEPT) return folder;
+    if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
+        if (gchar* path = g_file_get_path(file)) {
+            folder = path;
+            g_free(path);
+        }
+        g_object_unref(file);
+    }
+    return folder;
+}
+
+void onKeptFolderChosen(GtkNativeDialog* chooser, int response, gpointer) {
+    const std::string folder = acceptedFolder(chooser, response);
+    g_object_unref(chooser);
+    if (folder.empty()) showKeptAgain();
+    else writeKept(folder);
+}
+
+void chooseKeptFolder() {
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new("Write Received Variables into Folder", mainWindow,
+                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Write", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    setChooserFolder(chooser, g_get_home_dir());
+    g_signal_connect(chooser, "response", G_CALLBACK(onKeptFolderChosen), nullptr);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void onDiscardResponse(GtkDialog* dialog, int response, gpointer) {
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    if (response == GTK_RESPONSE_YES) discardUnwritten();
+    else showKeptAgain();
+}
+
+void askDiscard() {
+    const bool several = unwrittenCount() > 1;
+    GtkWidget* dialog = keptDialog(
+        GTK_MESSAGE_QUESTION, "Discard " + keptNames() + "?",
+        std::string(several ? "They were" : "It was") +
+            " received from the calculator but not written into any file; the calculator still "
+            "has " +
+            (several ? "them" : "it") + ", to send again.");
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_YES);
+    GtkWidget* keep = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Keep", GTK_RESPONSE_NO);
+    g_signal_connect(dialog, "response", G_CALLBACK(onDiscardResponse), nullptr);
+    presentKeptDialog(dialog, keep);
+}
+
+// From the main loop: the next dialog must not open inside the response of the one going.
+gboolean keptAnswered(gpointer data) {
+    switch (GPOINTER_TO_INT(data)) {
+    case ResponseOtherFolder: chooseKeptFolder(); break;
+    case ResponseTryAgain: writeKept(unwrittenFolder()); break;
+    default: askDiscard(); break;
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// Escape or the window's close asks whether to discard them, as Discard... does.
+void onKeptResponse(GtkDialog* dialog, int response, gpointer) {
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    const int choice = response == ResponseOtherFolder || response == ResponseTryAgain
+                           ? response
+                           : ResponseDiscard;
+    g_idle_add(keptAnswered, GINT_TO_POINTER(choice));
+}
+
+void showKept(GtkMessageType type, const std::string& heading, const std::string& text) {
+    keptType = type;
+    keptHeading = heading;
+    keptText = text;
+    const bool several = unwrittenCount() > 1;
+    const std::string question = keptNames() + (several ? " are" : " is") +
+                                 " kept in memory, not written yet: choose another folder for " +
+                                 (several ? "them" : "it") + ", or try " + unwrittenFolder() +
+                                 " again.";
+    std::fprintf(stderr, "abacore: %s: %s\n%s\n", heading.c_str(), text.c_str(), question.c_str());
+    if (!mainWindow) return;
+    GtkWidget* dialog = keptDialog(type, heading, text + "\n\n" + question);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Discard...", ResponseDiscard);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Try Again", ResponseTryAgain);
+    GtkWidget* other =
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Choose Another _Folder...", ResponseOtherFolder);
+    g_signal_connect(dialog, "response", G_CALLBACK(onKeptResponse), nullptr);
+    presentKeptDialog(dialog, other);
 }
 
 std::string folderOfFile(const std::string& path) {
@@ -183,16 +346,7 @@ bool usableFolder(const std::string& folder, std::string& reason) {
 }
 
 void onReceiveChooserResponse(GtkNativeDialog* chooser, int response, gpointer) {
-    std::string folder;
-    if (response == GTK_RESPONSE_ACCEPT) {
-        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))) {
-            if (gchar* path = g_file_get_path(file)) {
-                folder = path;
-                g_free(path);
-            }
-            g_object_unref(file);
-        }
-    }
+    const std::string folder = acceptedFolder(chooser, response);
     g_object_unref(chooser);
     if (response != GTK_RESPONSE_ACCEPT) return;
     if (folder.empty()) {
@@ -338,4 +492,15 @@ void endLinkCable(bool showOutcomeNow) {
     }
     cancelled = false;
     showBusy(false);
+    // The program ends: what is kept gets its folder once more, and what is left is said.
+    if (unwrittenCount() == 0) return;
+    writeUnwrittenInto(unwrittenFolder());
+    for (LinkReport report; takeLinkReport(report);)
+        std::fprintf(stderr, "abacore: %s\n", report.text.c_str());
+    if (unwrittenCount() > 0)
+        std::fprintf(stderr,
+                     "abacore: not written, lost with the program's end: %s (received from the "
+                     "calculator, which still has them).\n",
+                     keptNames().c_str());
+    discardUnwritten();
 }

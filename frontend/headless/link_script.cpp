@@ -20,7 +20,9 @@ real calculator's LINK menu):
                         never over an existing one
   --strict-link         exit code 6 when a transfer failed
 Each transfer's outcome goes to stderr, one line a variable or reason, "abacore-headless:
-link: ..." ("link: failed: ..." for what did not get through). A failed transfer leaves the
+link: ..." ("link: failed: ..." for what did not get through). A variable received whole that
+its folder cannot take is kept, tried there again at the end of the run, and named as lost
+if it still cannot be written. A failed transfer leaves the
 exit code as it is unless --strict-link. In deterministic mode the link's timeout (5 s) is
 counted in ticks of 50 ms.
 )";
@@ -129,11 +131,29 @@ void linkAfterTick(uint32_t tick) {
 }
 
 // What is still under way ends with the run: a receive not begun quietly, anything else with
-// its report; sends never reached are reported too.
+// its report; sends never reached are reported too. Received variables that could not be
+// written were kept: their folder is tried once more, and what it still cannot take is named
+// as lost.
 void finishLink() {
     pollLink();
     if (!withdrawReceive()) cancelLink();
     printReports();
+    if (unwrittenCount() > 0) {
+        writeUnwrittenInto(unwrittenFolder());
+        for (LinkReport r; takeLinkReport(r);)  // a failure again is told once, below
+            if (r.ok) std::fprintf(stderr, "abacore-headless: link: %s\n", r.text.c_str());
+    }
+    if (unwrittenCount() > 0) {
+        std::string names;
+        for (const std::string& name : unwrittenNames())
+            names += (names.empty() ? "" : ", ") + name;
+        someTransferFailed = true;
+        std::fprintf(stderr,
+                     "abacore-headless: link: failed: not written, lost with the run's end: %s "
+                     "(received from the calculator; %s could not take them)\n",
+                     names.c_str(), unwrittenFolder().c_str());
+        discardUnwritten();
+    }
     for (; nextSend < plan.sends.size(); ++nextSend) {
         someTransferFailed = true;
         std::fprintf(stderr, "abacore-headless: link: failed: %s: not sent, the run ended first\n",

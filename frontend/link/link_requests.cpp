@@ -77,16 +77,17 @@ std::string fileErrorWords(FileError error) {
 }
 
 // The folder exists and takes a new file: one is made there and removed again, so that a
-// receive never ends with the calculator's variables sent for nothing.
-std::string folderProblem(const std::string& folder) {
+// receive never ends with the calculator's variables sent for nothing. `nothing` ends the text
+// ("nothing is received").
+std::string folderProblem(const std::string& folder, const std::string& nothing) {
     PathFacts facts;
     const FileError looked = fileHost.inspect(folder.c_str(), facts);
     if (looked != FileError::None)
         return "The folder " + folder + " cannot be used (" + fileErrorWords(looked) +
-               "): nothing is received.";
+               "): " + nothing + ".";
     if (facts.kind == PathKind::Missing)
-        return "The folder " + folder + " does not exist: nothing is received.";
-    if (facts.kind != PathKind::Directory) return folder + " is not a folder: nothing is received.";
+        return "The folder " + folder + " does not exist: " + nothing + ".";
+    if (facts.kind != PathKind::Directory) return folder + " is not a folder: " + nothing + ".";
     FileError error = FileError::Exists;
     for (int attempt = 0; attempt < 3 && error == FileError::Exists; ++attempt) {
         const std::string probe =
@@ -100,12 +101,46 @@ std::string folderProblem(const std::string& folder) {
     }
     if (error != FileError::None)
         return "The folder " + folder + " cannot be written into (" + fileErrorWords(error) +
-               "): nothing is received. Choose another folder.";
+               "): " + nothing + ". Choose another folder.";
     return "";
 }
 
 const char busyAdvice[] =
     " Wait for it to end, or end it with Cancel transfer in the window's menu.";
+
+// The question that ends every outcome while received variables wait to be written.
+std::string unwrittenQuestion() {
+    const std::vector<std::string> names = unwrittenNames();
+    const bool several = names.size() > 1;
+    return listed(names) + (several ? " are" : " is") +
+           " kept in memory, not written yet: choose another folder for " +
+           (several ? "them" : "it") + ", or try " + unwrittenFolder() + " again.";
+}
+
+// One box's outcome of the reports: the heading for all well, some failed or nothing went.
+TransferOutcome outcomeOf(const std::vector<LinkReport>& reports, const char* allWell,
+                          const char* someFailed, const char* nothing) {
+    size_t good = 0;
+    std::string lines;
+    for (const LinkReport& report : reports) {
+        good += report.ok ? 1 : 0;
+        lines += (lines.empty() ? "" : "\n") + report.text;
+    }
+    TransferOutcome outcome;
+    std::string heading;
+    if (good == reports.size()) {
+        outcome.level = OutcomeLevel::AllWell;
+        heading = cancelRequested ? "The transfer was cancelled." : allWell;
+    } else {
+        outcome.level = good == 0 ? OutcomeLevel::NothingWent : OutcomeLevel::SomeFailed;
+        heading = cancelRequested ? "The transfer was cancelled." : good > 0 ? someFailed : nothing;
+    }
+    outcome.text = heading + "\n\n" + lines;
+    if (outcome.level != OutcomeLevel::AllWell) outcome.text += "\n\nThe calculator keeps running.";
+    outcome.unwrittenKept = unwrittenCount() > 0;
+    if (outcome.unwrittenKept) outcome.text += "\n\n" + unwrittenQuestion();
+    return outcome;
+}
 
 }  // namespace
 
@@ -137,7 +172,7 @@ std::string requestSend(const std::vector<std::string>& names, SendSource source
 std::string requestReceive(const std::string& folder) {
     if (!linkIdle())
         return std::string("Another transfer is under way: nothing is received.") + busyAdvice;
-    std::string problem = folderProblem(folder);
+    std::string problem = folderProblem(folder, "nothing is received");
     if (!problem.empty()) return problem;
     direction = Direction::Receiving;
     cancelRequested = false;
@@ -180,31 +215,34 @@ bool pollTransfer(TransferOutcome& outcome) {
     std::vector<LinkReport> reports;
     for (LinkReport report; takeLinkReport(report);) reports.push_back(std::move(report));
     if (reports.empty()) return false;
-    size_t good = 0;
-    std::string lines;
-    for (const LinkReport& report : reports) {
-        good += report.ok ? 1 : 0;
-        lines += (lines.empty() ? "" : "\n") + report.text;
-    }
     const bool sending = direction == Direction::Sending;
-    std::string heading;
-    if (good == reports.size()) {
-        outcome.level = OutcomeLevel::AllWell;
-        heading = cancelRequested ? "The transfer was cancelled."
-                  : sending       ? "Sent to the calculator."
-                                  : "Received from the calculator.";
-    } else {
-        outcome.level = good == 0 ? OutcomeLevel::NothingWent : OutcomeLevel::SomeFailed;
-        heading = cancelRequested ? "The transfer was cancelled."
-                  : good > 0      ? "Not everything went through."
-                  : sending       ? "Nothing was sent to the calculator."
+    const char* allWell = sending ? "Sent to the calculator." : "Received from the calculator.";
+    const char* nothing = sending ? "Nothing was sent to the calculator."
                                   : "Nothing was received from the calculator.";
-    }
-    outcome.text = heading + "\n\n" + lines;
-    if (outcome.level != OutcomeLevel::AllWell) outcome.text += "\n\nThe calculator keeps running.";
+    outcome = outcomeOf(reports, allWell, "Not everything went through.", nothing);
     cancelRequested = false;
     return true;
 }
+
+TransferOutcome writeUnwritten(const std::string& folder) {
+    const std::string problem = folderProblem(folder, "nothing is written");
+    if (!problem.empty()) return outcomeOf({{false, problem}}, "", "", "Nothing was written.");
+    writeUnwrittenInto(folder);
+    std::vector<LinkReport> reports;
+    for (LinkReport report; takeLinkReport(report);) reports.push_back(std::move(report));
+    return outcomeOf(reports, "The received variables are written.", "Not everything was written.",
+                     "Nothing was written.");
+}
+
+std::string discardQuestion() {
+    const std::vector<std::string> names = unwrittenNames();
+    return "Discard " + listed(names) + "? " + (names.size() > 1 ? "They were" : "It was") +
+           " received from the calculator but not written into any file; the calculator still "
+           "has " +
+           (names.size() > 1 ? "them" : "it") + ", to send again.";
+}
+
+void discardUnwrittenVariables() { discardUnwritten(); }
 
 std::vector<std::string> splitFileSelection(const char* buffer, size_t capacity) {
     std::vector<std::string> parts;

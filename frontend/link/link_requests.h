@@ -46,13 +46,23 @@ std::string windowTitle(const char* caption, bool recording);
 // everything went through.
 enum class OutcomeLevel { AllWell, SomeFailed, NothingWent };
 struct TransferOutcome {
-    OutcomeLevel level;
+    OutcomeLevel level = OutcomeLevel::AllWell;
     std::string text;
+    // Received variables that could not be written are kept in memory (link/link_files.h); the
+    // text then ends with the question, and the window offers another folder (writeUnwritten),
+    // the same folder again, or discarding them (after discardQuestion).
+    bool unwrittenKept = false;
 };
 
 // The timer's work: polls the link; true with the outcome once the link is idle and reports
 // wait (a finished transfer, files refused before one).
 bool pollTransfer(TransferOutcome& outcome);
+
+// Writes the kept variables into `folder`, checked as a receive's folder is: the outcome.
+TransferOutcome writeUnwritten(const std::string& folder);
+// The confirmation asked before the kept variables are discarded, and the discarding.
+std::string discardQuestion();
+void discardUnwrittenVariables();
 
 // The file names of an open dialog's multiple selection as Windows returns it with
 // OFN_EXPLORER | OFN_ALLOWMULTISELECT: a single full name, or the folder and then the names in

@@ -71,6 +71,13 @@ void installWin32Host() {
 
 std::string stateFileNotice;
 
+std::string unusableStateNotice(int romResult) {
+    const std::string problem =
+        romResult >= 1 ? describeUnusableStateFile(stateFileName()) : std::string();
+    if (problem.empty()) return problem;
+    return problem + "\n\nThe calculator starts afresh, and a save leaves that file as it is.";
+}
+
 bool onCreate(HWND window) {
     // The emulation thread asks for repaints from its first instruction on, before
     // CreateWindowExA has returned the handle to WinMain.
@@ -80,11 +87,7 @@ bool onCreate(HWND window) {
     if (wakeEvent) {
         // Named before the start, which resets the machine when the file is no state file.
         const int loaded = loadRom();
-        const std::string problem =
-            loaded >= 1 ? describeUnusableStateFile(stateFileName()) : std::string();
-        if (!problem.empty())
-            stateFileNotice =
-                problem + "\n\nThe calculator starts afresh, and a save leaves that file as it is.";
+        stateFileNotice = unusableStateNotice(loaded);
         started = startLoadedMachine(loaded, StartState::FromStateFile, message);
     }
     if (message) MessageBoxA(window, message, windowCaption, MB_OK | MB_ICONERROR);

@@ -20,6 +20,7 @@
 #include "frontend/capture/capture.h"
 #include "frontend/link/link_requests.h"
 #include "frontend/session/emulation_control.h"
+#include "link/link_files.h"
 #include "link/link_transfer.h"
 
 namespace {
@@ -32,7 +33,6 @@ constexpr UINT commandCancelTransfer = 0x0180;
 
 constexpr UINT outcomeMessage = WM_APP + 2;  // an outcome waits for its box
 
-constexpr char registryKey[] = "Software\\Abacore";
 constexpr char receiveFolderValue[] = "ReceiveFolder";
 // Room for a few hundred names chosen at once.
 constexpr DWORD selectionCapacity = 64 * 1024;
@@ -110,32 +110,6 @@ void chooseFilesToSend() {
     send(splitFileSelection(selection.data(), selection.size()), SendSource::Chosen);
 }
 
-std::string rememberedFolder() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, registryKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "";
-    char folder[MAX_PATH] = "";
-    DWORD type = 0, size = sizeof folder - 1;
-    const LONG read = RegQueryValueExA(key, receiveFolderValue, nullptr, &type,
-                                       reinterpret_cast<BYTE*>(folder), &size);
-    RegCloseKey(key);
-    if (read != ERROR_SUCCESS || type != REG_SZ) return "";
-    folder[size < sizeof folder ? size : sizeof folder - 1] = '\0';
-    return folder;
-}
-
-// Not remembering is no error: the dialog then starts where the system puts it.
-void rememberFolder(const std::string& folder) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, registryKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, receiveFolderValue, 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>(folder.size() + 1));
-    RegCloseKey(key);
-}
-
 // A full folder name typed into the folder dialog's Folder box is taken as typed: Windows'
 // dialog does so, Wine's returns the folder selected in its tree instead. The dialog's own
 // window procedure, subclassed, sees the OK first.
@@ -185,25 +159,18 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
     return 0;
 }
 
-void chooseReceiveFolder() {
-    if (!calculatorRuns()) return;
-    if (!linkIdle()) {
-        showError(
-            "Another transfer is under way: nothing is received. Wait for it to end, or end it "
-            "with "
-            "Cancel transfer in the window's menu.");
-        return;
-    }
+// The shell's folder dialog with `prompt` above its tree, starting in the remembered folder:
+// true with the folder chosen; false when the user cancelled or the place chosen is no folder
+// of this computer's (said with `nothing`).
+bool browseForFolder(const char* prompt, const char* nothing, std::string& chosenFolder) {
     // The folder dialog is a COM object of the window's thread.
     if (!comStarted) comStarted = SUCCEEDED(OleInitialize(nullptr));
-    const std::string remembered = rememberedFolder();
+    const std::string remembered = readSetting(receiveFolderValue);
     char display[MAX_PATH] = "";
     BROWSEINFOA info{};
     info.hwndOwner = mainWindow;
     info.pszDisplayName = display;
-    info.lpszTitle =
-        "The folder for the calculator's variables. Then send them from the calculator "
-        "(2nd, LINK, SEND).";
+    info.lpszTitle = prompt;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
     info.lpfn = browseCallback;
     info.lParam = reinterpret_cast<LPARAM>(remembered.c_str());
@@ -218,19 +185,37 @@ void chooseReceiveFolder() {
         named = std::snprintf(folder, sizeof folder, "%s", typedFolder.c_str()) <
                 static_cast<int>(sizeof folder);
     } else {
-        return;
+        return false;
     }
     if (!named || !folder[0]) {
+        showError(std::string("The place chosen is no folder of this computer's files: ") +
+                  nothing + ".");
+        return false;
+    }
+    chosenFolder = folder;
+    return true;
+}
+
+void chooseReceiveFolder() {
+    if (!calculatorRuns()) return;
+    if (!linkIdle()) {
         showError(
-            "The place chosen is no folder of this computer's files: nothing is received there.");
+            "Another transfer is under way: nothing is received. Wait for it to end, or end it "
+            "with "
+            "Cancel transfer in the window's menu.");
         return;
     }
+    std::string folder;
+    if (!browseForFolder("The folder for the calculator's variables. Then send them from the "
+                         "calculator (2nd, LINK, SEND).",
+                         "nothing is received there", folder))
+        return;
     const std::string refusal = requestReceive(folder);
     if (!refusal.empty()) {
         showError(refusal);
         return;
     }
-    rememberFolder(folder);
+    writeSetting(receiveFolderValue, folder);
     showLinkState();
 }
 
@@ -246,6 +231,37 @@ UINT outcomeIcon(OutcomeLevel level) {
     case OutcomeLevel::NothingWent: break;
     }
     return MB_ICONERROR;
+}
+
+constexpr char keptChoices[] =
+    "\n\nContinue: choose another folder. Try Again: write into the same folder again. "
+    "Cancel: discard them.";
+
+// An outcome whose received variables could not be written: the user chooses another folder,
+// tries the same again or discards them (after a second question), until none is kept. The
+// calculator has sent them already; nothing is dropped without the user's word.
+void showOutcome(TransferOutcome outcome) {
+    while (outcome.unwrittenKept) {
+        const int answer =
+            MessageBoxA(mainWindow, (outcome.text + keptChoices).c_str(), windowCaption,
+                        MB_CANCELTRYCONTINUE | MB_DEFBUTTON3 | MB_ICONWARNING);
+        std::string folder;
+        if (answer == IDCONTINUE) {
+            if (browseForFolder("The folder for the received variables that are kept.",
+                                "nothing is written there", folder)) {
+                outcome = writeUnwritten(folder);
+                if (!outcome.unwrittenKept) writeSetting(receiveFolderValue, folder);
+            }
+        } else if (answer == IDTRYAGAIN) {
+            outcome = writeUnwritten(unwrittenFolder());
+        } else if (MessageBoxA(mainWindow, discardQuestion().c_str(), windowCaption,
+                               MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) == IDYES) {
+            discardUnwrittenVariables();
+            return;
+        }
+    }
+    MessageBoxA(mainWindow, outcome.text.c_str(), windowCaption,
+                MB_OK | outcomeIcon(outcome.level));
 }
 
 }  // namespace
@@ -300,21 +316,25 @@ bool onLinkMessage(UINT message) {
     if (outcomeShowing) return true;
     outcomeShowing = true;
     while (!outcomes.empty()) {
-        const TransferOutcome outcome = std::move(outcomes.front());
+        TransferOutcome outcome = std::move(outcomes.front());
         outcomes.pop_front();
-        MessageBoxA(mainWindow, outcome.text.c_str(), windowCaption,
-                    MB_OK | outcomeIcon(outcome.level));
+        showOutcome(std::move(outcome));
     }
     outcomeShowing = false;
     return true;
 }
 
 // The emulation thread has stopped: what was received whole is written, and the program ends
-// without a box.
+// without a box, unless received variables could not be written: they are not left behind
+// without the user's word.
 void finishLinkOnClose() {
     requestCancel();
     TransferOutcome outcome;
-    pollTransfer(outcome);
+    const bool ended = pollTransfer(outcome);
+    if (unwrittenCount() == 0) return;
+    // Kept from an earlier outcome whose box has not come yet: the same folder once more first.
+    if (!ended || !outcome.unwrittenKept) outcome = writeUnwritten(unwrittenFolder());
+    showOutcome(std::move(outcome));
 }
 
 void showWindowTitle() {

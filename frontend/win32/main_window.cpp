@@ -1,8 +1,9 @@
 // The program's entry and its one window: --version, the single-copy test, the command line
 // and its notice, the window class, a window of the skin's size at the scale of its DPI centred
 // in the work area, the message loop and the window procedure that hands each message to its
-// handler (the mouse's here, the keyboard's in keyboard.cpp, the system menu's capture entries
-// in capture_menu.cpp, its link cable entries and dropped files in link_menu.cpp).
+// handler (the mouse's here, the keyboard's in keyboard.cpp, the system menu's Open ROM... in
+// rom_menu.cpp, its Scale in scale_menu.cpp, its capture entries in capture_menu.cpp, its link
+// cable entries and dropped files in link_menu.cpp).
 
 #include <cstdint>
 
@@ -128,9 +129,17 @@ void onDestroy(HWND window) {
     PostQuitMessage(0);
 }
 
+// A WM_SYSCOMMAND or WM_COMMAND identifier of one of our menu entries: true when it was one.
+bool onMenuCommand(UINT command) {
+    return onRomCommand(command) || onScaleCommand(command) || onCaptureCommand(command) ||
+           onLinkCommand(command);
+}
+
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        addRomMenu(window);
+        addScaleMenu(window);
         addLinkMenu(window);
         addCaptureMenu(window);
         return onCreate(window) ? 0 : -1;
@@ -150,6 +159,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (LOWORD(wParam) == WA_INACTIVE) releaseAllKeys(window);
         return DefWindowProcA(window, message, wParam, lParam);  // it gives the focus back
     case WM_ENTERMENULOOP: releaseAllKeys(window); return 0;
+    case WM_INITMENU:
+        onScaleMenuOpening(window);
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_KEYDOWN:
         if (onKeyDown(window, wParam, lParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
@@ -164,11 +176,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES: onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_SYSCOMMAND:
-        if (onCaptureCommand(static_cast<UINT>(wParam)) || onLinkCommand(static_cast<UINT>(wParam)))
-            return 0;
+        if (onMenuCommand(static_cast<UINT>(wParam))) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_COMMAND:
-        if (onCaptureCommand(LOWORD(wParam)) || onLinkCommand(LOWORD(wParam))) return 0;
+        if (onMenuCommand(LOWORD(wParam))) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     default:
         if (onCaptureMessage(message) || onLinkMessage(message)) return 0;
@@ -215,8 +226,8 @@ void placeWindow(HWND window, SIZE size) {
 void fitClientArea(HWND window, UINT assumedDpi) {
     const UINT dpi = windowDpi(window);
     if (dpi != assumedDpi) {
-        windowScale = scaleForDpi(dpi);
-        placeWindow(window, outerWindowSize(windowStyle, 0, false, dpi));
+        windowScale = scaleForDpi(dpi) * userScale;
+        placeWindow(window, outerWindowSize(windowStyle, 0, false, dpi, userScale));
     }
     RECT client, outer;
     if (!GetClientRect(window, &client) || !GetWindowRect(window, &outer)) return;
@@ -233,14 +244,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     if (reportVersionIfAsked(commandLine)) return 0;
     if (anotherCopyRuns()) return 0;
     CommandLineResult commandLineResult = parseCommandLine(commandLine);
+    useRememberedRom(commandLineResult);
     appInstance = instance;
     installWin32Host();
     installWin32FileCalls();
     registerWindowClass(instance);
 
     const UINT dpi = systemDpi();
-    windowScale = scaleForDpi(dpi);
-    const SIZE size = outerWindowSize(windowStyle, 0, false, dpi);
+    chooseStartScale(dpi);
+    windowScale = scaleForDpi(dpi) * userScale;
+    const SIZE size = outerWindowSize(windowStyle, 0, false, dpi, userScale);
     const POINT position = windowPosition(size);
     HWND window =
         CreateWindowExA(0, windowClassName, windowCaption, windowStyle, position.x, position.y,

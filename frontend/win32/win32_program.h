@@ -8,14 +8,17 @@
 #include <string>
 
 #include "frontend/host/host_services.h"
+#include "frontend/startup/command_line.h"
 #include "frontend/startup/program_version.h"
 #include "resources/resource_ids.h"
 
 extern HWND mainWindow;
 extern HINSTANCE appInstance;
 // Each pixel of the skin picture is a windowScale x windowScale block of client pixels
-// (painting.cpp); mouse points are divided back before they reach the key tracker.
+// (painting.cpp); mouse points are divided back before they reach the key tracker. It is the
+// scale of the window's DPI times userScale, the one chosen in the menu (1 to 3).
 extern int32_t windowScale;
+extern int32_t userScale;
 
 inline constexpr const char* windowCaption = programVersionLine;  // "Abacore 1.0"
 inline constexpr UINT_PTR timerId = 1;  // the 50 ms tick on the main window
@@ -32,8 +35,11 @@ inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cas
 // and the timer.
 void installWin32Host();
 bool onCreate(HWND window);
-// Why the state file named could not be loaded (it is no state file), for a warning once the
-// window is open; empty when it loaded or does not exist yet.
+// Why the state file named cannot be loaded (it is no state file), for a warning, after a ROM
+// image loaded with romResult (loadRom's) and before the machine starts from it; empty when it
+// can be loaded or does not exist yet. stateFileNotice: onCreate's, shown once the window is
+// open.
+std::string unusableStateNotice(int romResult);
 extern std::string stateFileNotice;
 
 // file_calls.cpp: the machine files' platform calls (hardware/file_host.h).
@@ -47,11 +53,11 @@ void onPaint(HWND window);
 
 // window_scale.cpp: the DPI of the screen (the system's) and of a window; the outer size of a
 // window of the given styles, with or without a menu bar, whose client area is the skin at the
-// scale of that DPI; and WM_DPICHANGED (wParam the new DPI, lParam the suggested window
-// rectangle).
+// scale of that DPI times chosenScale; and WM_DPICHANGED (wParam the new DPI, lParam the
+// suggested window rectangle).
 UINT systemDpi();
 UINT windowDpi(HWND window);
-SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi);
+SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi, int32_t chosenScale);
 void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam);
 
 // version_report.cpp: shows the version when the command line asks for it (--version), and
@@ -98,6 +104,27 @@ bool onLinkMessage(UINT message);
 void finishLinkOnClose();
 // The window's title: the caption, "REC" while recording, the transfer under way.
 void showWindowTitle();
+
+// registry_settings.cpp: values remembered under HKCU\Software\Abacore; "" or `fallback`
+// when a value is not there (or not of its type).
+std::string readSetting(const char* name);
+void writeSetting(const char* name, const std::string& value);
+DWORD readNumberSetting(const char* name, DWORD fallback);
+void writeNumberSetting(const char* name, DWORD value);
+
+// rom_menu.cpp: the system menu's Open ROM...; a start without /rom: takes the ROM image last
+// opened there (before the window is created).
+void useRememberedRom(const CommandLineResult& commandLine);
+void addRomMenu(HWND window);
+bool onRomCommand(UINT command);
+
+// scale_menu.cpp: the system menu's Scale (1x, 2x, 3x). chooseStartScale sets userScale from
+// the remembered one, as far as the window fits the work area at the DPI, before the window is
+// created; onScaleMenuOpening greys what does not fit the window's monitor now.
+void chooseStartScale(UINT dpi);
+void addScaleMenu(HWND window);
+void onScaleMenuOpening(HWND window);
+bool onScaleCommand(UINT command);
 
 // closing.cpp
 void installWin32Closing();

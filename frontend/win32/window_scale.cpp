@@ -1,6 +1,7 @@
 // The window's DPI and size. The manifest makes the program per-monitor DPI aware, so that
 // Windows neither stretches its window (blurring the pixel picture) nor lies about the DPI;
-// the program draws at windowScale (painting.cpp) instead and sizes its window for it. The
+// the program draws at windowScale (painting.cpp) instead, the DPI's scale times the one
+// chosen in the menu (scale_menu.cpp), and sizes its window for it. The
 // functions that Windows 7 lacks are looked up at run time.
 
 #include "frontend/skin/window_scale.h"
@@ -40,10 +41,10 @@ UINT windowDpi(HWND window) {
 // The caption, frame and (with menu) a one-row menu bar come from the system for the given DPI
 // (Windows 10 1607 and later), else for the system's DPI, which is what windows of other DPIs
 // get there.
-SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi) {
+SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi, int32_t chosenScale) {
     static const auto adjustForDpi =
         user32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
-    const int32_t scale = scaleForDpi(dpi);
+    const int32_t scale = scaleForDpi(dpi) * chosenScale;
     RECT bounds{0, 0, windowsSkin.width * scale, windowsSkin.height * scale};
     if (!adjustForDpi || !adjustForDpi(&bounds, style, menu, exStyle, dpi))
         AdjustWindowRectEx(&bounds, style, menu, exStyle);
@@ -55,10 +56,10 @@ SIZE outerWindowSize(DWORD style, DWORD exStyle, bool menu, UINT dpi) {
 // process can send it, keeps the window's place), and the whole window drawn again.
 void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     const UINT dpi = HIWORD(wParam);
-    windowScale = scaleForDpi(dpi);
+    windowScale = scaleForDpi(dpi) * userScale;
     const SIZE size = outerWindowSize(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)),
                                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)),
-                                      GetMenu(window) != nullptr, dpi);
+                                      GetMenu(window) != nullptr, dpi, userScale);
     RECT place;
     if (lParam) place = *reinterpret_cast<const RECT*>(lParam);
     else GetWindowRect(window, &place);

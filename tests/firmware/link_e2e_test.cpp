@@ -200,6 +200,22 @@ TEST_F(LinkE2e, VariablesTheFirmwareSendsBecomeFiles) {
     EXPECT_TRUE(fs::exists(work / "received/S1.85s"));
 }
 
+// A receive folder that cannot take what the calculator sent: the variable is named when it
+// arrives, kept, tried there again at the end of the run, and named as lost when that fails
+// too; --strict-link makes it a failed transfer.
+TEST_F(LinkE2e, VariablesAFolderCannotTakeAreNamedAsLostAtTheEnd) {
+    Result result = run({"press F3 at 1", "release at 2"},
+                        {"--ticks", "4", "--receive", "missing", "--strict-link"});
+    EXPECT_EQ(result.exitCode, 6) << result.err;
+    EXPECT_EQ(result.err,
+              "abacore-headless: link: failed: Received backup but could not write it: cannot "
+              "write missing/backup.85b.receiving (no such file or folder); it is kept until it "
+              "is written or discarded.\n"
+              "abacore-headless: link: failed: not written, lost with the run's end: backup "
+              "(received from the calculator; missing could not take them)\n");
+    EXPECT_FALSE(fs::exists(work / "missing"));
+}
+
 // Each partner mode, with a group sent to the firmware (F1) or the firmware's program received
 // (F2): the reports on stderr, the exit code with --strict-link, the firmware's own ending.
 struct ModeCase {

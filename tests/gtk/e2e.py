@@ -702,39 +702,30 @@ def case_failed_save(session):
     check(session.wait_exit(program) == 0, "exit code after No")
     check(not os.path.exists(target), "a state file appeared")
 
-    # A file of the user's that is no state file is not replaced.
-    session.write("notes.txt", b"my notes\n" * 100)
-    program, window = start_main(session, "--rom", session.args.firmware, "--ram", "notes.txt")
-    notice = dialog_of(session, window)
-    expect_output(session, program, '"notes.txt" is not a calculator state file: it has 900 '
-                                    'bytes, a state file 32800. A save leaves it as it is.')
-    session.key(notice, "Return")
-    session.wait_gone(notice)
-    settled(session, window, "cold", lit=True)
-    answer(session, prompt_of(session, window), "yes")
-    error = dialog_of(session, window)
-    expect_output(session, program, "notes.txt is not a calculator state file; it was left as it "
-                                    "is (it has 900 bytes; a state file has 32800).")
-    session.key(error, "Return")
-    session.wait_gone(error)
-    check(program.poll() is None, "the program ended after a refused save")
-    answer(session, prompt_of(session, window), "no")
-    check(session.wait_exit(program) == 0, "exit code after No")
-    check(session.read("notes.txt") == b"my notes\n" * 100, "the notes were changed")
-
-    # Nor is a longer file loaded (the ROM image given as the state file): named, a cold start.
+    # A file of the user's that is no state file, shorter (notes) or longer (the ROM image given
+    # as the state file), is named at the start, not loaded and not replaced.
     with open(session.args.firmware, "rb") as f:
-        session.write("rom-copy.bin", f.read())
-    program, window = start_main(session, "--rom", session.args.firmware, "--ram", "rom-copy.bin")
-    notice = dialog_of(session, window)
-    expect_output(session, program, '"rom-copy.bin" is not a calculator state file: it has 131072 '
-                                    'bytes, a state file 32800. A save leaves it as it is.')
-    session.key(notice, "Return")
-    session.wait_gone(notice)
-    settled(session, window, "cold-after-rom", lit=True)
-    answer(session, prompt_of(session, window), "no")
-    check(session.wait_exit(program) == 0, "exit code after No")
-
+        rom = f.read()
+    for name, data in (("notes.txt", b"my notes\n" * 100), ("rom-copy.bin", rom)):
+        session.write(name, data)
+        program, window = start_main(session, "--rom", session.args.firmware, "--ram", name)
+        notice = dialog_of(session, window)
+        expect_output(session, program, f'"{name}" is not a calculator state file: it has '
+                                        f'{len(data)} bytes, a state file 32800. A save leaves it '
+                                        'as it is.')
+        session.key(notice, "Return")
+        session.wait_gone(notice)
+        settled(session, window, f"cold-{name}", lit=True)
+        answer(session, prompt_of(session, window), "yes")
+        error = dialog_of(session, window)
+        expect_output(session, program, f"{name} is not a calculator state file; it was left as it "
+                                        f"is (it has {len(data)} bytes; a state file has 32800).")
+        session.key(error, "Return")
+        session.wait_gone(error)
+        check(program.poll() is None, "the program ended after a refused save")
+        answer(session, prompt_of(session, window), "no")
+        check(session.wait_exit(program) == 0, "exit code after No")
+        check(session.read(name) == data, f"{name} was changed")
 
 def case_no_rom(session):
     """No ROM image in the data folder: the skin's notice and a dialog naming the file and why
@@ -1261,6 +1252,61 @@ def case_link_failures(session):
           f"the firmware's mode and ending: {state[V_LINK_MODE]}, {state[V_LINK_STATUS]}")
 
 
+def case_link_receive_kept(session):
+    """The receive folder removed while the calculator sends: nothing is thrown away. The
+    dialog offers another folder, the same again or discarding; Try Again says the folder is
+    gone, Escape asks whether to discard (Keep keeps them), another folder takes them, equal to
+    the files sent."""
+    copy_fixtures(session, ".", "group.85g", "prog1.85p", "x.85n")
+    inbox, other = session.path("inbox"), session.path("other")
+    os.makedirs(inbox)
+    os.makedirs(other)
+    program, window = start_firmware(session)
+    height = session.window_size(window)[1]
+    hand_over(session, "group.85g")
+    session.key(window, "F1")
+    group = session.path("group.85g")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({group}).", f"Sent X ({group}).", f"Sent S1 ({group})."])
+    menu_choice(session, window, "r")
+    choose_in_chooser(session, "Receive into Folder", inbox)
+    bar_shown(session, window, height)
+    shutil.rmtree(inbox)
+    session.key(window, "F2")
+    expect_output(session, program, "abacore: Nothing was received from the calculator: Received "
+                  f"PROG1 but could not write it: cannot write {inbox}/PROG1.85p.receiving (no such "
+                  "file or folder); it is kept until it is written or discarded.")
+    expect_output(session, program, "PROG1, X and S1 are kept in memory, not written yet: choose "
+                  f"another folder for them, or try {inbox} again.\n")
+    kept = dialog_of(session, window)
+    session.screenshot(kept, "kept")
+    session.key(kept, "alt+t")  # Try Again
+    session.wait_gone(kept)
+    expect_output(session, program, f'abacore: Nothing was written: "{inbox}" is not a folder.')
+    again = dialog_of(session, window)
+    session.key(again, "Escape")
+    session.wait_gone(again)
+    question = dialog_of(session, window)
+    session.screenshot(question, "discard")
+    session.key(question, "alt+k")  # Keep
+    session.wait_gone(question)
+    kept = dialog_of(session, window)
+    session.key(kept, "alt+f")  # Choose Another Folder...
+    session.wait_gone(kept)
+    choose_in_chooser(session, "Write Received Variables into Folder", other)
+    link_message(session, program, window, "The received variables are written",
+                 [f"Received PROG1 as {other}/PROG1.85p.", f"Received X as {other}/X.85n.",
+                  f"Received S1 as {other}/S1.85s."])
+    check(sorted(os.listdir(other)) == ["PROG1.85p", "S1.85s", "X.85n"], f"written: {os.listdir(other)}")
+    for name, sent in [("PROG1.85p", "prog1.85p"), ("X.85n", "x.85n")]:
+        check(without_comment(session.read(os.path.join("other", name))) ==
+              without_comment(session.read(sent)), f"{name} differs from the one sent")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check(f"receive-folder={other}" in settings, f"settings: {settings!r}")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
 # ---- screen capture ----------------------------------------------------------------------------
 
 # The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
@@ -1506,6 +1552,7 @@ CASES = {
     "link_send": case_link_send,
     "link_receive": case_link_receive,
     "link_failures": case_link_failures,
+    "link_receive_kept": case_link_receive_kept,
     "capture_save": case_capture_save,
     "capture_copy": case_capture_copy,
     "capture_gif": case_capture_gif,

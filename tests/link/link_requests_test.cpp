@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "frontend/link/link_requests.h"
 #include "link/link_files.h"
@@ -45,6 +46,8 @@ protected:
         requestCancel();
         TransferOutcome ignored;
         pollTransfer(ignored);
+        discardUnwrittenVariables();
+        installFileHost(posixFileHost());
         LinkTest::TearDown();
     }
     std::string write(const char* name, const std::string& bytes) {
@@ -259,6 +262,101 @@ TEST_F(LinkRequests, DeviceNamesGetANameOfTheirOwn) {
         EXPECT_EQ(receivedFileName("", variable(0x12, name, {0})), file) << name;
 }
 
+namespace {
+
+const Bytes prog1Data{0x08, 0x00, 0x00, 'D', 'i', 's', 'p', ' ', '4', '2'};
+const Bytes xData{0x00, 0x00, 0xFC, 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x98};
+
+// The calculator sends one variable as its LINK menu's SEND would.
+void calculatorSends(const Bytes& header, const Bytes& data) {
+    fake::Packet p;
+    ASSERT_TRUE(fake::send(fake::packet(0x06, header)));
+    ASSERT_TRUE(fake::receive(p) && fake::receive(p));
+    ASSERT_TRUE(fake::send(fake::packet(0x56)));
+    ASSERT_TRUE(fake::send(fake::packet(0x15, data)));
+    ASSERT_TRUE(fake::receive(p));
+}
+
+void calculatorEnds() {
+    ASSERT_TRUE(fake::send(fake::packet(0x92)));
+    fake::Packet ack;
+    ASSERT_TRUE(fake::receive(ack));
+}
+
+// A calculator file's bytes with its comment blanked: a received file equals the fixture so.
+Bytes withoutComment(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    Bytes all(std::istreambuf_iterator<char>(in), {});
+    if (all.size() > 53) std::fill(all.begin() + 11, all.begin() + 53, 0);
+    return all;
+}
+
+// The POSIX calls on a disk with room for `writeBudget` more bytes.
+size_t writeBudget = 0;
+FileError writeWithinBudget(HostFile file, const void* buffer, size_t n, size_t& put) {
+    put = 0;
+    if (writeBudget == 0) return FileError::DiskFull;
+    const size_t allowed = n < writeBudget ? n : writeBudget;
+    const FileError error = posixFileHost().write(file, buffer, allowed, put);
+    writeBudget -= put;
+    return error;
+}
+
+}  // namespace
+
+// The calculator has sent its variables whole when the folder turns out to be gone: they are
+// kept until the user names a folder that takes them.
+TEST_F(LinkRequests, VariablesReceivedIntoARemovedFolderAreKeptUntilWritten) {
+    const fs::path inbox = folder / "inbox";
+    fs::create_directory(inbox);
+    ASSERT_EQ(requestReceive(inbox.string()), "");
+    calculatorSends(fake::header(10, 0x12, "PROG1"), prog1Data);
+    fs::remove_all(inbox);  // while the calculator goes on sending
+    calculatorSends(fake::header(10, 0x00, "X"), xData);
+    calculatorEnds();
+    TransferOutcome outcome;
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(outcome.level, OutcomeLevel::NothingWent);
+    EXPECT_TRUE(outcome.unwrittenKept);
+    const std::string pending = (inbox / "PROG1.85p.receiving").string();
+    EXPECT_EQ(outcome.text,
+              "Nothing was received from the calculator.\n\nReceived PROG1 but could not write "
+              "it: cannot write " +
+                  pending +
+                  " (no such file or folder); it is kept until it is written or discarded.\n"
+                  "Received X but could not write it: cannot write " +
+                  (inbox / "X.85n.receiving").string() +
+                  " (no such file or folder); it is kept until it is written or discarded.\n\n"
+                  "The calculator keeps running.\n\nPROG1 and X are kept in memory, not written "
+                  "yet: choose another folder for them, or try " +
+                  inbox.string() + " again.");
+    EXPECT_EQ(unwrittenCount(), 2u);
+
+    // Trying the missing folder again says so and keeps them.
+    outcome = writeUnwritten(inbox.string());
+    EXPECT_EQ(outcome.level, OutcomeLevel::NothingWent);
+    EXPECT_TRUE(outcome.unwrittenKept);
+    EXPECT_EQ(outcome.text.rfind("Nothing was written.\n\nThe folder " + inbox.string() +
+                                     " does not exist: nothing is written.",
+                                 0),
+              0u)
+        << outcome.text;
+    EXPECT_EQ(unwrittenCount(), 2u);
+
+    // Another folder takes them, oldest first, as the receive would have written them.
+    const fs::path other = folder / "other";
+    fs::create_directory(other);
+    outcome = writeUnwritten(other.string());
+    EXPECT_EQ(outcome.level, OutcomeLevel::AllWell);
+    EXPECT_FALSE(outcome.unwrittenKept);
+    EXPECT_EQ(outcome.text, "The received variables are written.\n\nReceived PROG1 as " +
+                                (other / "PROG1.85p").string() + ".\nReceived X as " +
+                                (other / "X.85n").string() + ".");
+    EXPECT_EQ(withoutComment(other / "PROG1.85p"), withoutComment(fixture("prog1.85p")));
+    EXPECT_EQ(withoutComment(other / "X.85n"), withoutComment(fixture("x.85n")));
+    EXPECT_EQ(unwrittenCount(), 0u);
+}
+
 TEST(FileSelection, TheOpenDialogsListOfNames) {
     struct Case {
         std::string buffer;  // with its zeros
@@ -277,4 +375,66 @@ TEST(FileSelection, TheOpenDialogsListOfNames) {
         SCOPED_TRACE(c.buffer);
         EXPECT_EQ(splitFileSelection(c.buffer.data(), c.buffer.size()), c.names);
     }
+}
+
+// A full disk: the variables stay kept while it is full and are written once there is room;
+// discarding them is the user's word alone.
+TEST_F(LinkRequests, VariablesReceivedOntoAFullDiskAreKeptUntilThereIsRoom) {
+    FileHost full = posixFileHost();
+    full.write = writeWithinBudget;
+    installFileHost(full);
+    writeBudget = 100;  // PROG1's file (83 bytes) fits, X's after it does not
+    ASSERT_EQ(requestReceive(folder.string()), "");
+    calculatorSends(fake::header(10, 0x12, "PROG1"), prog1Data);
+    calculatorSends(fake::header(10, 0x00, "X"), xData);
+    calculatorEnds();
+    TransferOutcome outcome;
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(outcome.level, OutcomeLevel::SomeFailed);
+    EXPECT_TRUE(outcome.unwrittenKept);
+    EXPECT_NE(outcome.text.find("Received X but could not write it: cannot write " +
+                                (folder / "X.85n.receiving").string() +
+                                " (the disk is full); it is kept"),
+              std::string::npos)
+        << outcome.text;
+    EXPECT_EQ(withoutComment(folder / "PROG1.85p"), withoutComment(fixture("prog1.85p")));
+    EXPECT_FALSE(fs::exists(folder / "X.85n"));
+    EXPECT_FALSE(fs::exists(folder / "X.85n.receiving")) << "nothing half written";
+
+    outcome = writeUnwritten(folder.string());
+    EXPECT_TRUE(outcome.unwrittenKept) << "the disk is still full";
+    EXPECT_EQ(unwrittenNames(), std::vector<std::string>{"X"});
+
+    // Another receive meanwhile adds what it cannot write; the list keeps its order.
+    ASSERT_EQ(requestReceive(folder.string()), "");
+    calculatorSends(fake::header(10, 0x12, "PROG2"), prog1Data);
+    calculatorEnds();
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(unwrittenNames(), (std::vector<std::string>{"X", "PROG2"}));
+    EXPECT_EQ(discardQuestion(),
+              "Discard X and PROG2? They were received from the calculator but not written into "
+              "any file; the calculator still has them, to send again.");
+
+    writeBudget = 1 << 20;
+    outcome = writeUnwritten(folder.string());
+    EXPECT_EQ(outcome.level, OutcomeLevel::AllWell);
+    EXPECT_FALSE(outcome.unwrittenKept);
+    EXPECT_EQ(withoutComment(folder / "X.85n"), withoutComment(fixture("x.85n")));
+    EXPECT_TRUE(fs::exists(folder / "PROG2.85p"));
+
+    // Discarded at the user's word: nothing kept, nothing written.
+    writeBudget = 0;
+    ASSERT_EQ(requestReceive(folder.string()), "");
+    calculatorSends(fake::header(10, 0x00, "Y"), xData);
+    calculatorEnds();
+    ASSERT_TRUE(pollTransfer(outcome));
+    EXPECT_EQ(discardQuestion(),
+              "Discard Y? It was received from the calculator but not written into any file; the "
+              "calculator still has it, to send again.");
+    discardUnwrittenVariables();
+    EXPECT_EQ(unwrittenCount(), 0u);
+    writeBudget = 1 << 20;
+    outcome = writeUnwritten(folder.string());
+    EXPECT_FALSE(outcome.unwrittenKept);
+    EXPECT_FALSE(fs::exists(folder / "Y.85n"));
 }

@@ -1159,7 +1159,8 @@ def case_run_script_demo(session):
     starts the demo firmware, and which Wine prefix it uses, and starts it: the firmware's
     screen appears, its ROM image and state file are in the demo folder and nothing is left in
     the current one. Without a display it says that xvfb-run shows no window and names the
-    headless runner."""
+    headless runner. With a ROM image remembered from Open ROM... it starts the program without
+    the demo, and the program runs that image."""
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     script = os.path.join(root, "tools", "run-windows.sh")
     here, demo = session.path("here"), session.path("demo")
@@ -1201,6 +1202,30 @@ def case_run_script_demo(session):
     check(os.path.exists(state) and os.path.getsize(state) == STATE_SIZE,
           "no state file of 32800 bytes in the demo folder")
     check(os.listdir(here) == [], f"files left in the current folder: {os.listdir(here)}")
+
+    # A ROM image chosen with Open ROM... before: the program takes it, not the demo.
+    session.write("fill.rom", rom_image(FILL_ROM))
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Abacore", "/v", "RomFile", "/t", "REG_SZ",
+                    "/d", windows_path(session.path("fill.rom")), "/f"], env=session.env, check=True,
+                   timeout=60, capture_output=True)
+    # The server writes its registry out when it ends: the run command reads it from the file.
+    subprocess.run(["wineserver", "-k"], env=session.env, timeout=60, capture_output=True)
+    output = session.path("run-windows-remembered.log")
+    with open(output, "w") as log_file:
+        program = subprocess.Popen(["bash", script, "/ram:none.bin"], cwd=here, env=env,
+                                   stdout=log_file, stderr=subprocess.STDOUT, start_new_session=True)
+    session.programs.append(program)
+    window = session.wait_window(CAPTION_RE, timeout=120)
+    time.sleep(1.5)
+    expect_lcd(session.screenshot(window, "remembered-rom"), lambda c, r: r < 32,
+               "the ROM image remembered from Open ROM...")
+    with open(output) as f:
+        said = f.read()
+    check("chosen last with Open ROM..." in said and "starting the demo" not in said,
+          f"the run command with a remembered ROM image: {said!r}")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
 
 
 # ---- the PC keyboard, the system menu and screen capture -----------------------------------
@@ -1446,13 +1471,18 @@ def case_system_menu(session):
             "&Keyboard help", "A&bout Abacore"]
     check(texts[-len(ours):] == ours, f"the system menu's last entries: {texts}")
     check("&Close Alt+F4" in texts or any(t.startswith("&Close") for t in texts), f"no Close entry: {texts}")
-    sizes = [e for e in entries if e["sub"]]
+    sizes = picture_sizes(entries)
     check([e["text"] for e in sizes] == [f"&{n}x ({128 * n} x {64 * n})" for n in range(1, 9)],
           f"the picture sizes: {[e['text'] for e in sizes]}")
     check([e["checked"] for e in sizes] == ["0", "0", "1", "0", "0", "0", "0", "0"], "3x is not the choice")
+    check("&Open ROM..." in texts and "&Window scale" in texts, f"no Open ROM... or Window scale: {texts}")
+    # On a screen of 768 rows only 1x fits (2x is 926 rows high).
+    scales = window_scales(entries)
+    check([(e["text"], e["checked"], e["grayed"]) for e in scales] ==
+          [("&1x", "1", "0"), ("&2x", "0", "1"), ("&3x", "0", "1")], f"the scales: {scales}")
 
     choose_in_menu(session, window, "z", "5")
-    sizes = [e for e in probe_menu(session) if e["sub"]]
+    sizes = picture_sizes(probe_menu(session))
     check([e["checked"] for e in sizes] == ["0", "0", "0", "0", "1", "0", "0", "0"], "5x was not chosen")
 
     choose_in_menu(session, window, "k")
@@ -1473,6 +1503,124 @@ def case_system_menu(session):
     session.key(about, "Return")
     wait_for("the About box to close", lambda: not session.search("^About Abacore$"), 10)
     check(program.poll() is None, "the program ended")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def picture_sizes(entries):
+    return [e for e in entries if e["sub"] and 0x210 <= int(e["id"], 16) <= 0x280]
+
+
+def window_scales(entries):
+    return [e for e in entries if e["sub"] and 0x310 <= int(e["id"], 16) <= 0x330]
+
+
+def registry_value(session, name):
+    result = subprocess.run(["wine", "reg", "query", r"HKCU\Software\Abacore", "/v", name],
+                            env=session.env, capture_output=True, text=True, timeout=30)
+    match = re.search(name + r"\s+REG_\w+\s+(.*)", result.stdout)
+    return match.group(1).strip() if match else None
+
+
+def expect_window_at(session, window, system, scale, label):
+    """The client area is the skin at the scale; the skin, a held key's edge and every LCD
+    pixel are drawn at it (the fill ROM's cold start: rows 0-31 lit)."""
+    _, main = main_window_entry(session)
+    expect_client_size(session, window, main, (scale * SKIN_SIZE[0], scale * SKIN_SIZE[1]))
+    picture = session.screenshot(window, label)
+    expect_skin(picture, system, scale=scale)
+    expect_lcd(picture, lambda c, r: r < 32, f"the LCD at {scale}x", scale=scale)
+    session.mouse(window, *centre(KEY_ENTER, scale), "mousedown")
+    time.sleep(0.5)
+    expect_edge(session.screenshot(window, label + "-enter-held"), system, KEY_ENTER, etched=True,
+                what=f"ENTER held at {scale}x", scale=scale)
+    session.xdotool("mouseup", "1")
+    time.sleep(0.5)
+
+
+def case_scale(session):
+    """The system menu's Scale: 1x, 2x and 3x of the whole window, every LCD pixel checked at
+    each, a press at the scaled centre of a key holds it; the choice is remembered and the next
+    start opens at it."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    system, _ = main_window_entry(session)
+    scales = window_scales(probe_menu(session))
+    check([(e["checked"], e["grayed"]) for e in scales] == [("1", "0"), ("0", "0"), ("0", "0")],
+          f"the scales on a screen where all fit: {scales}")
+    expect_window_at(session, window, system, 1, "1x")
+    for scale in (2, 3):
+        choose_in_menu(session, window, "w", str(scale))
+        time.sleep(1.0)
+        expect_window_at(session, window, system, scale, f"{scale}x")
+        checked = [e["checked"] for e in window_scales(probe_menu(session))]
+        check(checked == ["1" if n == scale else "0" for n in (1, 2, 3)], f"checked: {checked}")
+        check(registry_value(session, "Scale") == hex(scale), f"remembered: {registry_value(session, 'Scale')}")
+    _, main = main_window_entry(session)
+    x, y, width, height = (int(v) for v in main["outer"].split(","))
+    work = [int(v) for v in system["workarea"].split(",")]
+    check(x >= 0 and y >= 0 and x + width <= work[2] and y + height <= work[3],
+          f"the window at 3x ({x},{y} {width} x {height}) reaches out of the work area {work}")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    program, window = start_running(session, "/rom:fill.rom", "/ram:none.bin")
+    expect_window_at(session, window, system, 3, "3x-next-start")
+    choose_in_menu(session, window, "w", "1")
+    time.sleep(1.0)
+    expect_window_at(session, window, system, 1, "1x-again")
+    check(registry_value(session, "Scale") == "0x1", f"remembered: {registry_value(session, 'Scale')}")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_open_rom(session):
+    """After "Loading romfile failed." the system menu's Open ROM... starts the calculator: a
+    file of the wrong version is refused with the reason, the fill ROM runs and is remembered
+    (chosen again while it runs, it is kept for the next start); the next start without /rom:
+    takes it."""
+    session.write("fill.rom", rom_image(FILL_ROM))
+    session.write("old.rom", rom_image(FILL_ROM, version=b"9.00"))
+    program = session.start("/ram:none.bin")
+    box = session.message_box("Loading romfile failed.")
+    check(any(c.endswith(":Loading romfile failed.") for c in box["children"]), f"texts {box['children']}")
+    box_window = session.wait_window(CAPTION_RE)
+    session.key(box_window, "Return")
+    window = session.wait_window(CAPTION_RE, other_than=(box_window,))
+    time.sleep(1.0)
+    check(any(t == "&Open ROM..." for t in menu_texts(probe_menu(session))), "no Open ROM... entry")
+
+    choose_in_menu(session, window, "o")
+    open_dialog(session, "Open ROM image", [windows_path(session.path("old.rom"))])
+    texts = outcome_box(session, window, "The ROM image is not changed.")
+    check("9.00" in texts or "version" in texts, f"the refusal names no version: {texts!r}")
+    picture = session.screenshot(window, "still-skin-only")
+    picture.expect(200, 100, BLACK, "the skin's black display area")
+    check(registry_value(session, "RomFile") is None, "a refused ROM image was remembered")
+
+    choose_in_menu(session, window, "o")
+    open_dialog(session, "Open ROM image", [windows_path(session.path("fill.rom"))])
+    time.sleep(1.5)
+    picture = session.screenshot(window, "running")
+    expect_lcd(picture, lambda c, r: r < 32, "the chosen ROM's cold start fills rows 0-31")
+    check(registry_value(session, "RomFile") == windows_path(session.path("fill.rom")),
+          f"remembered: {registry_value(session, 'RomFile')!r}")
+    # With a calculator running, a ROM image chosen serves from the next start; this one runs on.
+    choose_in_menu(session, window, "o")
+    open_dialog(session, "Open ROM image", [windows_path(session.path("fill.rom"))])
+    texts = outcome_box(session, window, "is remembered as the ROM image")
+    check("This calculator runs on." in texts, f"the box: {texts!r}")
+    prompt = session.close_to_prompt()  # a calculator runs now: the close asks
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    program, window = start_running(session, "/ram:none.bin")
+    check(session.search(CAPTION_RE) == [window], "a box at the next start")
+    expect_lcd(session.screenshot(window, "next-start"), lambda c, r: r < 32,
+               "the remembered ROM at the next start")
     prompt = session.close_to_prompt()
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
@@ -1881,19 +2029,25 @@ def case_link_drop(session):
           f"the firmware's count and status: {state[V_LINK_COUNT]}, {state[V_LINK_STATUS]}")
 
 
+def firmware_with_group(session):
+    """The test firmware running with the group received (dropped, F1), for F2 to send back."""
+    copy_fixtures(session, "group.85g")
+    program, window = start_firmware(session)
+    drop(session, "group.85g")
+    wait_title(session, SENDING_RE)
+    click_key(session, window, KEY_F1)
+    outcome_box(session, window, "Sent S1")
+    return program, window
+
+
 def case_link_receive(session):
     """Receive from calculator...: a folder typed into the folder dialog is remembered; F2 on
     the firmware sends back the group it received, one file a variable, equal to the files sent
     (the comment aside); the next Receive starts in the remembered folder, and F3's backup
     arrives as the expected file. Nothing half written is left."""
     drive = short_drive(session)
-    copy_fixtures(session, "group.85g")
     os.makedirs(session.path("received"))
-    program, window = start_firmware(session)
-    drop(session, "group.85g")
-    wait_title(session, SENDING_RE)
-    click_key(session, window, KEY_F1)
-    outcome_box(session, window, "Sent S1")
+    program, window = firmware_with_group(session)
 
     choose_in_menu(session, window, "e")
     folder_dialog(session, drive + "received")
@@ -1925,6 +2079,60 @@ def case_link_receive(session):
           "backup.85b is not the firmware's backup")
     check(leftovers(received) == [] and leftovers(session.folder) == [],
           f"files left behind: {leftovers(received)} {leftovers(session.folder)}")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def answer_box(session, window, fragment, key, label, timeout=30):
+    """The message box holding fragment (its screenshot labelled): its texts, after key was
+    pressed in it."""
+    box = session.message_box(fragment, timeout)
+    texts = " ".join(c for c in box["children"] if c.startswith("Static:"))
+    for w in session.search(CAPTION_RE):
+        if w != window:
+            session.screenshot(w, label)
+            session.key(w, key)
+    time.sleep(1.0)
+    return texts
+
+
+def case_link_receive_kept(session):
+    """The receive folder removed while the calculator sends: nothing is thrown away. The box
+    offers another folder, the same again or discarding; Try Again names the missing folder,
+    Cancel asks first (No keeps them), Continue and another folder write them, equal to the
+    files sent."""
+    drive = short_drive(session)
+    os.makedirs(session.path("inbox"))
+    os.makedirs(session.path("other"))
+    program, window = firmware_with_group(session)
+
+    choose_in_menu(session, window, "e")
+    folder_dialog(session, drive + "inbox")
+    wait_title(session, RECEIVING_RE)
+    shutil.rmtree(session.path("inbox"))
+    click_key(session, window, KEY_F2)
+    texts = answer_box(session, window, "kept in memory", "t", "kept")  # Try Again
+    for line in ["Nothing was received from the calculator.", "Received PROG1 but could not write it",
+                 "PROG1, X and S1 are kept in memory, not written yet: choose another folder for them, "
+                 f"or try {drive}inbox again.", "Continue: choose another folder."]:
+        check(line in texts, f"the box lacks {line!r}: {texts!r}")
+    texts = answer_box(session, window, "does not exist", "Escape", "still-missing")  # Cancel
+    check(f"The folder {drive}inbox does not exist: nothing is written." in texts, f"the box: {texts!r}")
+    texts = answer_box(session, window, "Discard PROG1, X and S1?", "n", "discard")  # No: kept
+    check("the calculator still has them" in texts, f"the question: {texts!r}")
+    answer_box(session, window, "kept in memory", "Return", "kept-again")  # Continue
+    folder_dialog(session, drive + "other")
+    texts = outcome_box(session, window, "The received variables are written.")
+    for name in ["PROG1.85p", "X.85n", "S1.85s"]:
+        check(f"as {drive}other\\{name}." in texts, f"the outcome lacks {name}: {texts!r}")
+    other = session.path("other")
+    check(sorted(os.listdir(other)) == ["PROG1.85p", "S1.85s", "X.85n"], f"written: {os.listdir(other)}")
+    for name, fixture in [("PROG1.85p", "prog1.85p"), ("X.85n", "x.85n")]:
+        check(without_comment(session.read(os.path.join("other", name))) == without_comment(link_fixture(fixture)),
+              f"{name} differs from {fixture}")
+    check(remembered_folder(session) == drive + "other", f"remembered: {remembered_folder(session)!r}")
+    check(session.search(CAPTION_RE) == [window], "a box is still open")
     prompt = session.close_to_prompt()
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
@@ -2002,7 +2210,7 @@ def case_link_failures(session):
 
 
 SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x1200",
-           "dpi_changed": "1024x1700"}
+           "dpi_changed": "1024x1700", "scale": "1400x1500"}
 DPIS = {"dpi_192": 192}
 
 CASES = {
@@ -2035,6 +2243,9 @@ CASES = {
     "link_drop": case_link_drop,
     "link_receive": case_link_receive,
     "link_failures": case_link_failures,
+    "link_receive_kept": case_link_receive_kept,
+    "scale": case_scale,
+    "open_rom": case_open_rom,
 }
 
 
