@@ -2,7 +2,12 @@
 // run loop, and on libz80ex with the same memory map, and prints the rate of each in million Z80
 // instructions per second and their ratio.
 //
-//   abacore-bench [--core abacore|z80ex|both] [--passes N | --instructions N] [--runs N]
+//   abacore-bench [--core abacore|z80ex|both] [--loop run|count|timed]
+//                 [--passes N | --instructions N] [--runs N]
+//
+// --loop picks the core's run loop: runCpu (run, the default), the counting runCpuFor (count)
+// or runTimedCpuFor (timed, the hardware mode's processor, with no interrupt raised); the two
+// counting loops also print the T-states of a run.
 //
 // Instructions are counted as on the chip: each pass of a repeating block instruction counts as
 // one. The count is exact: it is taken by stepping the core over one and two passes (every pass
@@ -20,6 +25,7 @@
 #include "core/control_word.h"
 #include "core/memory.h"
 #include "core/run_loop.h"
+#include "core/timed_run_loop.h"
 
 namespace {
 
@@ -27,9 +33,13 @@ constexpr uint8_t benchRomPage = 1;
 constexpr uint64_t defaultInstructions = 20'000'000;
 
 uint8_t initialRam[ramSize];
-Z80exMachine reference;  // its RAM is left as its last run leaves it
+uint64_t runTStates = 0;  // of the last run through a counting loop
+Z80exMachine reference;   // its RAM is left as its last run leaves it
+
+enum class Loop { Run, Count, Timed };
 
 struct Options {
+    Loop loop = Loop::Run;
     bool runCore = true;
     bool runReference = true;
     uint64_t passes = 0;        // 0: from instructions
@@ -40,8 +50,8 @@ struct Options {
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr,
                  "abacore-bench: %s\n"
-                 "usage: abacore-bench [--core abacore|z80ex|both] [--passes N | --instructions N] "
-                 "[--runs N]\n",
+                 "usage: abacore-bench [--core abacore|z80ex|both] [--loop run|count|timed] "
+                 "[--passes N | --instructions N] [--runs N]\n",
                  problem);
     std::exit(2);
 }
@@ -64,6 +74,13 @@ Options parseOptions(int argc, char** argv) {
             if (which == "abacore") options.runReference = false;
             else if (which == "z80ex") options.runCore = false;
             else if (which != "both") usage("--core needs abacore, z80ex or both");
+        } else if (option == "--loop") {
+            if (k + 1 >= argc) usage("--loop needs run, count or timed");
+            std::string which = argv[++k];
+            if (which == "run") options.loop = Loop::Run;
+            else if (which == "count") options.loop = Loop::Count;
+            else if (which == "timed") options.loop = Loop::Timed;
+            else usage("--loop needs run, count or timed");
         } else if (option == "--passes") {
             options.passes = numberArgument(argc, argv, k);
         } else if (option == "--instructions") {
@@ -132,12 +149,17 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// One timed run of the core through runCpu.
-double timeCore() {
+// One timed run of the core through the chosen run loop.
+double timeCore(Loop loop) {
     prepareCore();
+    constexpr uint64_t unbounded = UINT64_MAX / 2;
+    uint64_t before = tStates;
     auto start = std::chrono::steady_clock::now();
-    int32_t result = runCpu();
+    int32_t result = loop == Loop::Run     ? runCpu()
+                     : loop == Loop::Count ? runCpuFor(unbounded)
+                                           : runTimedCpuFor(unbounded);
     auto stop = std::chrono::steady_clock::now();
+    runTStates = tStates - before;
     if (result != ControlIllegalOpcode) {
         std::fprintf(stderr, "abacore-bench: the core's run ended with %d, not at the end\n",
                      int(result));
@@ -210,7 +232,7 @@ int main(int argc, char** argv) {
     // clock during the measurement reaches both alike; the best run of each counts.
     double coreSeconds = 1e30, referenceSeconds = 1e30;
     for (int run = 0; run < options.runs; ++run) {
-        if (options.runCore) coreSeconds = std::min(coreSeconds, timeCore());
+        if (options.runCore) coreSeconds = std::min(coreSeconds, timeCore(options.loop));
         if (options.runReference)
             referenceSeconds = std::min(referenceSeconds, timeReference(instructions));
     }
@@ -220,6 +242,10 @@ int main(int argc, char** argv) {
     if (options.runReference)
         std::printf("z80ex:   best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
                     referenceSeconds, double(instructions) / referenceSeconds / 1e6);
+    if (options.runCore && options.loop != Loop::Run)
+        std::printf("T-states: %llu per run, %.1f times a 6 MHz calculator\n",
+                    static_cast<unsigned long long>(runTStates),
+                    double(runTStates) / coreSeconds / 6e6);
     const uint8_t* results = options.runCore ? ram : reference.ram;
     std::printf("results: %u primes below 1024, CRC %04X, sum of squares %u (mod 65536)\n",
                 wordAt(results, workloadPrimes), wordAt(results, workloadCrc),

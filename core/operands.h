@@ -54,12 +54,17 @@ inline void setPairWithAf(uint16_t v) {
 }
 
 // Condition codes of the cc field: NZ, Z, NC, C, PO, PE, P, M.
+inline constexpr uint8_t conditionMasks[8] = {flagZ,  flagZ,  flagC, flagC,
+                                              flagPV, flagPV, flagS, flagS};
 template <unsigned Cc>
 inline bool condition() {
     static_assert(Cc < 8);
-    constexpr uint8_t masks[8] = {flagZ, flagZ, flagC, flagC, flagPV, flagPV, flagS, flagS};
     constexpr bool whenSet = Cc & 1;
-    return bool(regs.f & masks[Cc]) == whenSet;
+    return bool(regs.f & conditionMasks[Cc]) == whenSet;
+}
+// The same for a cc known only at run time (the counting loops' cost of a conditional).
+inline bool conditionHolds(unsigned cc) {
+    return bool(regs.f & conditionMasks[cc & 7]) == bool(cc & 1);
 }
 
 // The eight 8-bit operations of the y field, all on A: ADD, ADC, SUB, SBC, AND, XOR, OR, CP.

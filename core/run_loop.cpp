@@ -6,19 +6,16 @@
 #include "core/dispatch.h"
 #include "core/host_hooks.h"
 #include "core/memory.h"
+#include "core/run_loop_parts.h"
 
 std::atomic<int32_t> controlWord{ControlNone};
+
+bool illegalOpcodeSeen = false;
 
 namespace {
 
 void noRepaint() {}
 void noSleep() {}
-
-// Set by illegalOpcode alongside its ControlIllegalOpcode, so that a request the window thread
-// posts over that value cannot hide the illegal opcode: the next poll still ends with 5.
-bool illegalOpcodeSeen = false;
-
-enum class RequestOutcome { Execute, Poll, Stopped, Illegal };
 
 // Stores ControlHalt into an empty word, or over a waiting repaint request, which the halt
 // takes along (taking ControlHalt asks for a repaint). False when another request waits: the
@@ -30,7 +27,8 @@ bool storeHalt() {
     return true;
 }
 
-// Acts on a non-zero control word.
+}  // namespace
+
 RequestOutcome takeRequest() {
     int32_t request = controlWord.exchange(ControlNone);
     if (illegalOpcodeSeen) return RequestOutcome::Illegal;
@@ -49,18 +47,15 @@ RequestOutcome takeRequest() {
         while (controlWord.load() == ControlHalt);
         return RequestOutcome::Execute;  // the instruction after the wake-up runs before a poll
     case ControlInterrupt:
-        if (iff1()) {
-            pushWord(programCounter());
-            jumpTo(0x0038);
-        }
         runLoopHooks.requestRepaint();
-        return RequestOutcome::Execute;
+        if (!iff1()) return RequestOutcome::Execute;
+        pushWord(programCounter());
+        jumpTo(0x0038);
+        return RequestOutcome::Accepted;
     case ControlIllegalOpcode: return RequestOutcome::Illegal;
     default: return RequestOutcome::Execute;
     }
 }
-
-}  // namespace
 
 RunLoopHooks runLoopHooks{noRepaint, noSleep};
 
@@ -69,11 +64,13 @@ RunLoopHooks runLoopHooks{noRepaint, noSleep};
 // runs from the buffer, and a run that went on sequentially continues behind the last byte it
 // took. Every handler fetches all of its bytes before it writes memory, so the copy cannot
 // miss a change to them.
-static void executeAtArrayEnd() {
+uint8_t arrayEndBytes[2 * maxInstructionLength];
+
+void executeAtArrayEnd() {
+    uint8_t(&bytes)[2 * maxInstructionLength] = arrayEndBytes;
     // Twice the length: no other array can begin right behind the bytes in use, so a fetch
     // position from 1 to maxInstructionLength bytes into the buffer can only mean that the
     // instruction went on sequentially; a jump lands in RAM or the ROM image.
-    static uint8_t bytes[2 * maxInstructionLength];
     const uint8_t* positions[maxInstructionLength];
     const uint8_t* position = fetchPointer;
     const uint8_t* end = fetchLimit + (maxInstructionLength - 1);
@@ -100,39 +97,6 @@ static void executeAtArrayEnd() {
     fetchOrigin = reinterpret_cast<uintptr_t>(next) - uint16_t(start + taken);
 }
 
-// The poll: one relaxed load of the control word. The compiler keeps an atomic load apart
-// from its comparison (a load, a test and a branch); on x86, where an aligned 32-bit load is
-// atomic, the load and the comparison with ControlNone are one instruction. ThreadSanitizer
-// sees no access inside inline assembly, so its builds take the plain atomic load: the poll is
-// the read through which the window thread's requests reach the processor.
-#if defined(__SANITIZE_THREAD__)
-#define ABACORE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ABACORE_THREAD_SANITIZER 1
-#endif
-#endif
-
-static inline bool noRequest() {
-    static_assert(ControlNone == 0);
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && \
-    !defined(ABACORE_THREAD_SANITIZER)
-    bool none;
-    asm volatile("cmpl $0, %1" : "=@ccz"(none) : "m"(controlWord));
-    return none;
-#else
-    return controlWord.load(std::memory_order_relaxed) == ControlNone;
-#endif
-}
-
-// One instruction: read the opcode and dispatch it (its handler steps over it and fetches the
-// rest).
-static inline void executeInstruction() {
-    if (fetchPointer >= fetchLimit) [[unlikely]]
-        executeAtArrayEnd();
-    else mainTable[*fetchPointer]();
-}
-
 int32_t runCpu() {
     illegalOpcodeSeen = false;
     jumpTo(regs.pc);
@@ -140,7 +104,8 @@ int32_t runCpu() {
         // The hot loop: poll, fetch, dispatch.
         while (noRequest()) [[likely]] executeInstruction();
         switch (takeRequest()) {
-        case RequestOutcome::Execute: executeInstruction(); break;
+        case RequestOutcome::Execute:
+        case RequestOutcome::Accepted: executeInstruction(); break;
         case RequestOutcome::Poll: break;
         case RequestOutcome::Stopped: syncProgramCounter(); return ControlStop;
         case RequestOutcome::Illegal: syncProgramCounter(); return ControlIllegalOpcode;
@@ -160,6 +125,7 @@ void resetCore() {
     std::memset(romImage, 0, sizeof romImage);
     controlWord.store(ControlNone);
     illegalOpcodeSeen = false;
+    resetCountingLoops();
     jumpTo(0x0000);
 }
 

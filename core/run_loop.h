@@ -7,12 +7,23 @@
 
 int32_t runCpu();
 
+// T-states executed by the counting loops (runCpuFor, runTimedCpuFor) since the reset; runCpu
+// does not count. The loops keep the count in a register while they run: it is up to date
+// when they return, sleep or reach a timed event, not inside an instruction (a port access).
+extern uint64_t tStates;
+
+// runCpu's rules with every instruction's T-states counted: runs whole instructions until
+// tStates has grown by at least budget (returns 0), a stop is requested (2) or an illegal opcode
+// is met (5). A repeating block instruction runs to its end in one step, as in runCpu; an
+// accepted interrupt request adds 13, a halt sleeps as in runCpu and counts nothing meanwhile.
+int32_t runCpuFor(uint64_t budget);
+
 // Executes exactly one instruction at fetchPointer (fetch and dispatch, no poll). For tests and
 // tools: call jumpTo(regs.pc) first when PC was set by hand.
 void stepCpu();
 
 // The core as at program start: registers, RAM, the state image's register slot and the ROM
 // image zero, the control word empty, the fetch position at 0 and the run loop's own flag
-// clear. The port latches (hardware's) and the installed hooks stay as they are. For tests and
-// tools, never while the run loop runs.
+// clear, the T-state count 0 and no halt. The port latches (hardware's) and the installed hooks
+// stay as they are. For tests and tools, never while the run loop runs.
 void resetCore();

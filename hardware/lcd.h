@@ -20,5 +20,7 @@ bool lcdEnabled();
 // The display memory itself (a live view into RAM) while the LCD is on, else blankScreen.
 const uint8_t* lcdSource();
 
-// Copies the 1024 bytes of lcdSource() into destination with relaxed atomic byte loads.
+// Copies the 1024 bytes the LCD shows into destination with relaxed atomic byte loads: those
+// at lcdBaseAddress() (hardware/timing.h) while the LCD is on, else blankScreen's. In the
+// key-events mode they are lcdSource()'s.
 void copyLcdPicture(uint8_t* destination);

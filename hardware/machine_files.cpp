@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "hardware/file_host.h"
 #include "hardware/ports.h"
+#include "hardware/timing.h"
 
 namespace {
 
@@ -351,6 +352,7 @@ int loadRomImage(const uint8_t* image, size_t size) {
 static StateFile incomingState;
 
 int loadState() {
+    restartTiming();
     if (readFileStart(stateFileName(), &incomingState, sizeof incomingState, true)) {
         stateImage = incomingState;
         regs = stateImage.registerSlot;
@@ -374,6 +376,7 @@ void coldResetMachine() {
     resetMachine();
     coldStart = true;
     onPressCount = 0;
+    restartTiming();
 }
 
 int saveState() {

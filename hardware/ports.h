@@ -41,8 +41,23 @@ inline constexpr std::array<uint8_t, 8> keyColumnMasks{0x7F, 0xFE, 0xFD, 0xFB,
 
 inline PortLatches& portLatches() { return stateImage.latches; }
 
+// The keys held in the hardware timing mode (hardware/timing.h), by key code (8 x row + bit + 1
+// of the keypad matrix, as the key table gives them; codes outside 1-56 are ignored). The ON
+// key (onKeyCode) is not in the matrix: port 3 reads it, and a press raises its interrupt.
+// Port 1 then reads every held key of a selected row; the key-events mode reads pressedKey
+// alone. Any thread.
+void setKeyHeld(int32_t keyCode, bool held);
+void setOnKeyHeld(bool held);
+void releaseAllKeys();
+// Port 1 as the hardware mode reads it with this row mask: a held key pulls its column's bit
+// low while its row is selected (its keyRowMask bit clear).
+uint8_t heldKeypadValue(uint8_t keyRowMask);
+// Emulation thread: whether ON was pressed since the last call (the timer's question).
+bool takeOnKeyPress();
+
 // The hardware as at program start: the six latches zero, no key held, no cold start and no
-// ON-key read counted, no cable attached. For tests and tools, never while an emulation thread
+// ON-key read counted, no cable attached, the key-events timing mode (resetTimingMode,
+// hardware/timing_mode.h). For tests and tools, never while an emulation thread
 // runs; the core has resetCore (core/run_loop.h), the file names resetMachineFiles
 // (hardware/machine_files.h).
 void resetHardware();
