@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/session/emulation_control.h"
+#include "frontend/session/lcd_shades.h"
 #include "hardware/machine_files.h"
 
 namespace {
@@ -28,9 +29,10 @@ struct GifRecording {
     bool active = false;
     FileReplacement file;
     unsigned scale = defaultPictureScale;
-    uint8_t written[lcdBytes];   // the picture of the last frame written
+    unsigned colourCount = 2;    // of the colour table: a shade is an index into it
+    uint8_t written[lcdPixels];  // the shades of the last frame written
     bool anyWritten = false;     // ... if there is one
-    uint8_t shown[lcdBytes];     // the picture on the LCD now, its frame still open
+    uint8_t shown[lcdPixels];    // the shades on the LCD now, its frame still open
     uint32_t shownTicks = 0;     // the ticks it has been shown so far
     uint32_t frames = 0;         // frames written, and the open one
     std::vector<uint8_t> bytes;  // what goes out next
@@ -53,12 +55,68 @@ bool flushRecording() {
 // The open frame goes out with the delay of the ticks it was shown (at least one).
 void closeFrame() {
     const uint32_t ticks = recording.shownTicks > 0 ? recording.shownTicks : 1;
-    appendGifFrame(recording.bytes, recording.shown,
-                   recording.anyWritten ? recording.written : nullptr, recording.scale,
-                   static_cast<uint16_t>(ticks * centisecondsPerTick));
-    std::memcpy(recording.written, recording.shown, lcdBytes);
+    appendGifShadeFrame(recording.bytes, recording.shown,
+                        recording.anyWritten ? recording.written : nullptr, recording.scale,
+                        static_cast<uint16_t>(ticks * centisecondsPerTick), recording.colourCount);
+    std::memcpy(recording.written, recording.shown, lcdPixels);
     recording.anyWritten = true;
     recording.shownTicks = 0;
+}
+
+// A plain picture as the recording's shades: its first colour dark, its last lit.
+void shadesOfBits(const uint8_t (&picture)[lcdBytes], uint8_t (&shades)[lcdPixels]) {
+    const auto lit = static_cast<uint8_t>(recording.colourCount - 1);
+    for (uint32_t i = 0; i < lcdPixels; ++i)
+        shades[i] = (picture[i / 8] >> (7 - i % 8) & 1) ? lit : 0;
+}
+
+bool savePng(const char* fileName, const std::vector<uint8_t>& png, unsigned scale) {
+    if (!png.empty() && writeWholeFile(fileName, png.data(), png.size()) == 1) return true;
+    if (png.empty()) {
+        failureMessage = std::string("The screenshot could not be made at ") +
+                         std::to_string(scale) + " times the LCD's size.";
+        return false;
+    }
+    fail("The screenshot could not be saved to", fileName ? fileName : "");
+    return false;
+}
+
+bool startRecording(const char* fileName, unsigned scale, const uint32_t* colours,
+                    unsigned colourCount) {
+    if (recording.active) stopGifRecording();
+    failureMessage.clear();
+    if (scale < minPictureScale || scale > maxPictureScale) {
+        failureMessage = "A recording is made at 1 to 8 times the LCD's size.";
+        return false;
+    }
+    if (colourCount < 2 || colourCount > 8) {
+        failureMessage = "A recording has 2 to 8 colours.";
+        return false;
+    }
+    if (!startReplacement(recording.file, fileName)) {
+        fail("The recording could not be started in", fileName ? fileName : "");
+        return false;
+    }
+    recording.active = true;
+    recording.scale = scale;
+    recording.colourCount = colourCount;
+    recording.anyWritten = false;
+    recording.shownTicks = 0;
+    recording.frames = 1;
+    recording.bytes.clear();
+    appendGifShadeStart(recording.bytes, scale, colours, colourCount);
+    return true;
+}
+
+bool recordShown(const uint8_t (&shades)[lcdPixels]) {
+    if (!recording.active) return true;
+    ++recording.shownTicks;
+    const bool changed = std::memcmp(shades, recording.shown, lcdPixels) != 0;
+    if (!changed && recording.shownTicks < maxFrameTicks) return true;
+    closeFrame();
+    std::memcpy(recording.shown, shades, lcdPixels);
+    ++recording.frames;
+    return flushRecording();
 }
 
 }  // namespace
@@ -82,49 +140,45 @@ std::string captureFileName(const CaptureTime& time, const char* extension) {
 bool saveLcdScreenshot(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale,
                        LcdColours colours) {
     failureMessage.clear();
-    const std::vector<uint8_t> png = encodeLcdPng(picture, scale, colours);
-    if (!png.empty() && writeWholeFile(fileName, png.data(), png.size()) == 1) return true;
-    if (png.empty()) {
-        failureMessage = std::string("The screenshot could not be made at ") +
-                         std::to_string(scale) + " times the LCD's size.";
-        return false;
-    }
-    fail("The screenshot could not be saved to", fileName ? fileName : "");
-    return false;
+    return savePng(fileName, encodeLcdPng(picture, scale, colours), scale);
+}
+
+bool saveShadeScreenshot(const char* fileName, const uint8_t (&shades)[lcdPixels], unsigned scale,
+                         const uint32_t* colours, unsigned colourCount) {
+    failureMessage.clear();
+    return savePng(fileName, encodeShadePng(shades, scale, colours, colourCount), scale);
 }
 
 bool startGifRecording(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale,
                        LcdColours colours) {
-    if (recording.active) stopGifRecording();
-    failureMessage.clear();
-    if (scale < minPictureScale || scale > maxPictureScale) {
-        failureMessage = "A recording is made at 1 to 8 times the LCD's size.";
-        return false;
-    }
-    if (!startReplacement(recording.file, fileName)) {
-        fail("The recording could not be started in", fileName ? fileName : "");
-        return false;
-    }
-    recording.active = true;
-    recording.scale = scale;
-    recording.anyWritten = false;
-    std::memcpy(recording.shown, picture, lcdBytes);
-    recording.shownTicks = 0;
-    recording.frames = 1;
-    recording.bytes.clear();
-    appendGifStart(recording.bytes, scale, colours);
+    const uint32_t table[2] = {colours.dark, colours.lit};
+    if (!startRecording(fileName, scale, table, 2)) return false;
+    shadesOfBits(picture, recording.shown);
+    return flushRecording();
+}
+
+bool startGifShadeRecording(const char* fileName, const uint8_t (&shades)[lcdPixels],
+                            unsigned scale, const uint32_t* colours, unsigned colourCount) {
+    if (!startRecording(fileName, scale, colours, colourCount)) return false;
+    std::memcpy(recording.shown, shades, lcdPixels);
     return flushRecording();
 }
 
 bool recordGifTick(const uint8_t (&picture)[lcdBytes]) {
     if (!recording.active) return true;
-    ++recording.shownTicks;
-    const bool changed = std::memcmp(picture, recording.shown, lcdBytes) != 0;
-    if (!changed && recording.shownTicks < maxFrameTicks) return true;
-    closeFrame();
-    std::memcpy(recording.shown, picture, lcdBytes);
-    ++recording.frames;
-    return flushRecording();
+    uint8_t shades[lcdPixels];
+    shadesOfBits(picture, shades);
+    return recordShown(shades);
+}
+
+bool recordGifShadeTick(const uint8_t (&shades)[lcdPixels]) {
+    if (!recording.active) return true;
+    if (recording.colourCount == 2) {  // a plain recording: lit where the shade is past half
+        uint8_t plain[lcdPixels];
+        for (uint32_t i = 0; i < lcdPixels; ++i) plain[i] = shades[i] * 2 > greySamples ? 1 : 0;
+        return recordShown(plain);
+    }
+    return recordShown(shades);
 }
 
 bool stopGifRecording() {

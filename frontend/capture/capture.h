@@ -53,16 +53,29 @@ std::string captureFileName(const CaptureTime& time, const char* extension);
 bool saveLcdScreenshot(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale,
                        LcdColours colours);
 
+// The same for a picture of shades (frontend/session/lcd_shades.h), each an index into `colours`
+// (colourCount entries, 1 to 256).
+bool saveShadeScreenshot(const char* fileName, const uint8_t (&shades)[lcdPixels], unsigned scale,
+                         const uint32_t* colours, unsigned colourCount);
+
 // Starts a recording into fileName (its new file beside it) with `picture` as its first frame,
 // shown from now on; a recording already running is stopped first. False when the file
 // cannot be made (the reason in captureFailureMessage) or the scale is not 1 to 8.
 bool startGifRecording(const char* fileName, const uint8_t (&picture)[lcdBytes], unsigned scale,
                        LcdColours colours);
+// A recording of shades, their colours the table `colours` of 2 to 8 entries (shadeCount
+// for the grey shades of frontend/lcd_shades.h).
+bool startGifShadeRecording(const char* fileName, const uint8_t (&shades)[lcdPixels],
+                            unsigned scale, const uint32_t* colours, unsigned colourCount);
 // One timer tick of 50 ms has passed and the LCD shows `picture`: a picture that differs from
 // the last one ends its frame, whose delay is then known (the ticks it was shown, 5
 // hundredths of a second each) and which is written out. Does nothing while no recording runs.
 // False when a write failed: the recording is over, its file removed.
+// Either kind of picture goes into either kind of recording (the timing mode may change while
+// it runs): a plain picture's lit pixels take the table's last colour; in a recording of two
+// colours a shade is lit when it is past half of greySamples.
 bool recordGifTick(const uint8_t (&picture)[lcdBytes]);
+bool recordGifShadeTick(const uint8_t (&shades)[lcdPixels]);
 // Ends the recording: the last frame (shown at least one tick) and the trailer are written,
 // the file flushed and put in place under its name. False when that failed (the file is
 // removed, the name left as it was) or no recording ran.

@@ -51,3 +51,12 @@ void expandLcdBits(const uint8_t (&picture)[lcdBytes], uint32_t width, uint32_t 
         });
     }
 }
+
+void expandLcdShades(const uint8_t* shades, uint32_t width, uint32_t height, uint32_t* pixels,
+                     size_t stride, const uint32_t* palette) {
+    for (uint32_t y = 0; y < height; ++y) {
+        uint32_t* out = pixels + y * stride;
+        const uint8_t* row = shades + lcdRowOf(y, height) * lcdWidth;
+        forEachColumn(width, [&](uint32_t x, uint32_t column) { out[x] = palette[row[column]]; });
+    }
+}

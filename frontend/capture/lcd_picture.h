@@ -20,3 +20,8 @@ void expandLcdPicture(const uint8_t (&picture)[lcdBytes], uint32_t width, uint32
 // (rowBytes >= (width + 7) / 8). Each row is written whole: bits past width are clear.
 void expandLcdBits(const uint8_t (&picture)[lcdBytes], uint32_t width, uint32_t height,
                    uint8_t* rows, size_t rowBytes);
+
+// Into 32-bit pixels from one shade a pixel (128 x 64 bytes, rows top first, as
+// frontend/lcd_shades.h keeps them), each the palette's colour of its shade.
+void expandLcdShades(const uint8_t* shades, uint32_t width, uint32_t height, uint32_t* pixels,
+                     size_t stride, const uint32_t* palette);

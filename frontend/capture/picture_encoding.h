@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontend/session/lcd_shades.h"
 #include "hardware/lcd.h"
 
 // The two colours of a picture as 0xRRGGBB.
@@ -40,6 +41,17 @@ void appendGifStart(std::vector<uint8_t>& out, unsigned scale, LcdColours colour
 void appendGifFrame(std::vector<uint8_t>& out, const uint8_t (&picture)[lcdBytes],
                     const uint8_t* previous, unsigned scale, uint16_t delayCentiseconds);
 void appendGifEnd(std::vector<uint8_t>& out);
+
+// The same for a picture of shades (one byte a pixel, 128 x 64, rows top first: each an index
+// into `colours`, of colourCount entries, 2 to 8 for a GIF): a PNG of 8 bits a pixel with that
+// palette; a GIF whose global table holds the colours (padded to a power of two with the last)
+// and whose frames are coded with 2 or 3 bits, each changed area as above.
+std::vector<uint8_t> encodeShadePng(const uint8_t* shades, unsigned scale, const uint32_t* colours,
+                                    unsigned colourCount);
+void appendGifShadeStart(std::vector<uint8_t>& out, unsigned scale, const uint32_t* colours,
+                         unsigned colourCount);
+void appendGifShadeFrame(std::vector<uint8_t>& out, const uint8_t* shades, const uint8_t* previous,
+                         unsigned scale, uint16_t delayCentiseconds, unsigned colourCount);
 
 // The checksum of PNG chunks (CRC-32 of ISO 3309, as zlib's crc32).
 uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0);

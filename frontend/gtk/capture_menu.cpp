@@ -6,12 +6,15 @@
 // the portable capture (frontend/capture/capture.h), which writes each beside its name and puts it
 // in place whole. The recording takes the LCD's picture on every tick of the 50 ms timer and ends
 // when the program does.
+// (frontend/capture/lcd_view.h shows the grey shades at the contrast in the hardware timing
+// mode).
 
 #include <cstdio>
 #include <vector>
 
 #include "frontend/capture/capture.h"
 #include "frontend/capture/lcd_picture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/gtk/gtk_program.h"
 #include "hardware/lcd.h"
 
@@ -21,9 +24,8 @@ GtkWidget* recordingMark = nullptr;  // "REC" in the header bar
 
 // The picture and its look at the moment the user asked, kept while the chooser is open.
 struct Shot {
-    uint8_t picture[lcdBytes];
+    LcdView view;
     unsigned scale;
-    LcdColours colours;
 };
 
 LcdColours windowColours() {
@@ -38,9 +40,8 @@ unsigned pictureScale() {
 
 Shot* takeShot() {
     auto* shot = new Shot;
-    copyLcdPicture(shot->picture);
+    takeLcdView(shot->view, windowColours());
     shot->scale = pictureScale();
-    shot->colours = windowColours();
     return shot;
 }
 
@@ -128,7 +129,7 @@ void chooseFile(const char* title, const char* extension, const char* filterName
 }
 
 void saveShot(const std::string& fileName, Shot* shot) {
-    if (saveLcdScreenshot(fileName.c_str(), shot->picture, shot->scale, shot->colours)) {
+    if (saveLcdView(fileName.c_str(), shot->view, shot->scale)) {
         std::fprintf(stderr, "abacore: Screenshot saved: %s\n", fileName.c_str());
         return;
     }
@@ -138,8 +139,8 @@ void saveShot(const std::string& fileName, Shot* shot) {
 
 // The recording starts with the screen as it is once the file is chosen.
 void startRecording(const std::string& fileName, Shot* shot) {
-    copyLcdPicture(shot->picture);
-    if (!startGifRecording(fileName.c_str(), shot->picture, shot->scale, shot->colours))
+    takeLcdView(shot->view, windowColours());
+    if (!startGifView(fileName.c_str(), shot->view, shot->scale))
         showMessage(GTK_MESSAGE_ERROR, "The recording was not started",
                     std::string(captureFailureMessage()) + " The calculator keeps running.");
     showRecording();
@@ -192,8 +193,7 @@ void copyScreen() {
     Shot* shot = takeShot();
     const uint32_t width = lcdWidth * shot->scale, height = lcdHeight * shot->scale;
     std::vector<uint32_t> pixels(size_t{width} * height);
-    expandLcdPicture(shot->picture, width, height, pixels.data(), width,
-                     0xFF000000 | shot->colours.lit, 0xFF000000 | shot->colours.dark);
+    expandLcdView(shot->view, width, height, pixels.data(), width, 0xFF000000);
     delete shot;
     GBytes* bytes = g_bytes_new(pixels.data(), pixels.size() * sizeof(uint32_t));
     GdkTexture* texture = gdk_memory_texture_new(int(width), int(height), wordFormat(), bytes,
@@ -223,9 +223,9 @@ void setPictureScale(unsigned scale) {
 
 void recordingTick() {
     if (!gifRecordingActive()) return;
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
-    if (recordGifTick(picture)) return;
+    static LcdView view;
+    takeLcdView(view, windowColours());
+    if (recordGifView(view)) return;
     showRecording();
     showMessage(GTK_MESSAGE_ERROR, "The recording was stopped",
                 std::string(captureFailureMessage()) + " The calculator keeps running.");

@@ -333,6 +333,11 @@ void showKeyboardHelp() {
         "Ctrl+C Copy screen, Ctrl+G Record GIF and its stop, Ctrl+Q Quit; F10 opens the "
         "menu).",
         0, row, 2, false);
+    addCell(
+        "With the Hardware timer (menu Timing), several keys can be held at once, as the "
+        "calculator's keypad reads them (2nd with an arrow, say), and F9 held runs the "
+        "calculator as fast as it goes (turbo).",
+        0, row + 1, 2, false);
 
     GtkEventController* shortcuts = gtk_shortcut_controller_new();
     gtk_shortcut_controller_add_shortcut(

@@ -48,6 +48,7 @@ guint timerSource = 0;
 
 gboolean tick(gpointer) {
     onTimer();
+    showSpeedInTitle();
     pollLinkCable();
     recordingTick();
     return G_SOURCE_CONTINUE;
@@ -99,6 +100,8 @@ void startWith(const RomChoice& choice, StartState state) {
                                          ? describeUnusableStateFile(stateFileName())
                                          : "";
     const char* message = nullptr;
+    setTimingMode(viewSettings.timing);  // no thread runs here
+    setEmulationSpeed(viewSettings.speed);
     bool started = startLoadedMachine(result, state, message);
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
     if (romFailed) {
@@ -135,6 +138,7 @@ void installGtkHost() {
     host.showKey = showKey;
     host.pauseOnSequence = pauseOnSequence;
     installFrontEndHost(host);
+    installTimingHost(threadTimingHost());
     installGtkClosing();
 }
 

@@ -12,7 +12,9 @@
 
 #include "frontend/capture/capture.h"
 #include "frontend/host/host_services.h"
+#include "frontend/session/pacer.h"
 #include "frontend/skin/skin_layout.h"
+#include "hardware/timing.h"
 
 inline constexpr char applicationId[] = "org.abacore.Abacore";
 inline constexpr char windowTitle[] = "Abacore 1.0";
@@ -41,6 +43,8 @@ struct ViewSettings {
     std::string sendFolder;  // the folder of the files last sent from the menu
     std::string receiveFolder;                    // the folder last received into
     uint32_t pictureScale = defaultPictureScale;  // of screenshots, copies and recordings: 1-8
+    TimingMode timing = TimingMode::KeyEvents;
+    EmulationSpeed speed = EmulationSpeed::Calculator;  // of the hardware timing mode
 };
 
 extern ViewSettings viewSettings;
@@ -50,6 +54,10 @@ void loadSettings();
 // only, since the calculator does not depend on it.
 void saveSettings();
 const char* lcdColoursName(LcdScheme colours);
+// The settings' and the menu's names: "keys" and "hardware"; "calculator", "2x", "4x" and
+// "unlimited".
+const char* timingName(TimingMode timing);
+const char* speedName(EmulationSpeed speed);
 
 // ---- painting.cpp ----
 
@@ -71,6 +79,10 @@ void createMainWindow();
 // Shows the calculator at this scale (1 to 3); `remember` for a choice of the menu, which the
 // settings keep (--scale holds for the run only).
 void showAtScale(uint32_t scale, bool remember);
+// The window's title: "Abacore 1.0", with the speed of the hardware timing mode after it when
+// it is not the calculator's ("Abacore 1.0 - 4x", "- Unlimited", "- Turbo" while the turbo key
+// is down). Called by the timer.
+void showSpeedInTitle();
 // Shows the main window, and the dialog open over it, in front.
 void presentProgram();
 // The dialog that a second start brings to the front with the window (null when none).

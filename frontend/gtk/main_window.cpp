@@ -1,5 +1,6 @@
 // The main window: a fixed-size window of the calculator picture at the chosen scale (with the
-// link cable's bar under it while a transfer is armed), a header bar with the title, the menu
+// link cable's bar under it while a transfer is armed), a header bar with the title (and the
+// speed when it is not the calculator's), the menu
 // button and "REC" while a GIF is recorded, the same menu on the right mouse button, the mouse on
 // the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
 
@@ -7,6 +8,8 @@
 #include "frontend/input/key_tracker.h"
 #include "frontend/input/pc_keyboard.h"
 #include "frontend/session/closing.h"
+#include "frontend/session/emulation_control.h"
+#include "frontend/session/timing_session.h"
 #include "frontend/startup/program_options.h"
 
 GtkWindow* mainWindow = nullptr;
@@ -61,6 +64,38 @@ void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
 }
 
+// The speed applies at once; the timing mode restarts the running calculator's thread in the
+// new mode, the machine as it stands.
+void changeSpeed(GSimpleAction* action, GVariant* value, gpointer) {
+    const gchar* text = g_variant_get_string(value, nullptr);
+    for (EmulationSpeed speed : {EmulationSpeed::Calculator, EmulationSpeed::Double,
+                                 EmulationSpeed::Quadruple, EmulationSpeed::Unlimited}) {
+        if (g_strcmp0(text, speedName(speed)) != 0) continue;
+        viewSettings.speed = speed;
+        setEmulationSpeed(speed);
+        g_simple_action_set_state(action, value);
+        saveSettings();
+        showSpeedInTitle();
+    }
+}
+
+void changeTiming(GSimpleAction* action, GVariant* value, gpointer) {
+    const gchar* text = g_variant_get_string(value, nullptr);
+    TimingMode mode = TimingMode::KeyEvents;
+    if (g_strcmp0(text, timingName(TimingMode::Hardware)) == 0) mode = TimingMode::Hardware;
+    else if (g_strcmp0(text, timingName(TimingMode::KeyEvents)) != 0) return;
+    if (!changeTimingMode(mode)) {
+        showMessage(GTK_MESSAGE_ERROR, "The timing could not be changed",
+                    "The calculator's thread could not be stopped or started again.");
+        return;
+    }
+    viewSettings.timing = mode;
+    g_simple_action_set_state(action, value);
+    saveSettings();
+    showSpeedInTitle();
+    if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+}
+
 const GActionEntry actionEntries[] = {
     {"open-rom", activateOpenRom, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"demo", activateDemo, nullptr, nullptr, nullptr, {0, 0, 0}},
@@ -73,6 +108,8 @@ const GActionEntry actionEntries[] = {
     {"picture-scale", nullptr, "s", "'3'", changePictureScale, {0, 0, 0}},
     {"scale", nullptr, "s", "'1'", changeScale, {0, 0, 0}},
     {"lcd-colours", nullptr, "s", "'grey-green'", changeColours, {0, 0, 0}},
+    {"speed", nullptr, "s", "'calculator'", changeSpeed, {0, 0, 0}},
+    {"timing", nullptr, "s", "'keys'", changeTiming, {0, 0, 0}},
     {"keyboard", activateKeyboard, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"about", activateAbout, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"quit", activateQuit, nullptr, nullptr, nullptr, {0, 0, 0}},
@@ -120,6 +157,16 @@ GMenuModel* buildMenu() {
     g_menu_append(colours, "_Grey-green", "app.lcd-colours::grey-green");
     g_menu_append(colours, "C_lassic (white on black)", "app.lcd-colours::classic");
     g_menu_append_section(menu, "LCD colours", G_MENU_MODEL(colours));
+    GMenu* speed = g_menu_new();
+    g_menu_append(speed, "Calculator", "app.speed::calculator");
+    g_menu_append(speed, "2x", "app.speed::2x");
+    g_menu_append(speed, "4x", "app.speed::4x");
+    g_menu_append(speed, "_Unlimited", "app.speed::unlimited");
+    g_menu_append_section(menu, "Speed", G_MENU_MODEL(speed));
+    GMenu* timing = g_menu_new();
+    g_menu_append(timing, "Key _events (Abacore 1.0)", "app.timing::keys");
+    g_menu_append(timing, "_Hardware timer", "app.timing::hardware");
+    g_menu_append_section(menu, "Timing", G_MENU_MODEL(timing));
     GMenu* help = g_menu_new();
     g_menu_append(help, "_Keyboard", "app.keyboard");
     g_menu_append(help, "_About Abacore", "app.about");
@@ -127,7 +174,7 @@ GMenuModel* buildMenu() {
     GMenu* quit = g_menu_new();
     g_menu_append(quit, "_Quit", "app.quit");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(quit));
-    for (GMenu* section : {files, link, capture, scale, colours, help, quit})
+    for (GMenu* section : {files, link, capture, scale, colours, speed, timing, help, quit})
         g_object_unref(section);
     return G_MENU_MODEL(menu);
 }
@@ -286,6 +333,8 @@ void createMainWindow() {
     setActionState("lcd-colours", g_variant_new_string(lcdColoursName(viewSettings.colours)));
     const gchar pictureScale[2] = {char('0' + viewSettings.pictureScale), 0};
     setActionState("picture-scale", g_variant_new_string(pictureScale));
+    setActionState("speed", g_variant_new_string(speedName(viewSettings.speed)));
+    setActionState("timing", g_variant_new_string(timingName(viewSettings.timing)));
 
     GtkWidget* window = gtk_application_window_new(application);
     mainWindow = GTK_WINDOW(window);
@@ -335,6 +384,19 @@ void showAtScale(uint32_t scale, bool remember) {
 }
 
 void setOpenDialog(GtkWindow* dialog) { openDialog = dialog; }
+
+void showSpeedInTitle() {
+    if (!mainWindow) return;
+    std::string title = windowTitle;
+    if (timingMode() == TimingMode::Hardware) {
+        if (turboHeld()) title += " - Turbo";
+        else if (viewSettings.speed == EmulationSpeed::Double) title += " - 2x";
+        else if (viewSettings.speed == EmulationSpeed::Quadruple) title += " - 4x";
+        else if (viewSettings.speed == EmulationSpeed::Unlimited) title += " - Unlimited";
+    }
+    if (g_strcmp0(gtk_window_get_title(mainWindow), title.c_str()) != 0)
+        gtk_window_set_title(mainWindow, title.c_str());
+}
 
 void presentProgram() {
     if (mainWindow) gtk_window_present(mainWindow);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "frontend/capture/lcd_picture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/input/key_table.h"
 #include "frontend/session/emulation_control.h"
@@ -101,16 +102,16 @@ bool prepareLcdPicture(uint32_t scale) {
 
 void drawLcd(cairo_t* cr, uint32_t scale) {
     if (!prepareLcdPicture(scale)) return;
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
     // cairo's RGB24 pixels are 0x00RRGGBB (the top byte is ignored).
-    const SchemeColours palette = schemeColours(viewSettings.colours);
+    const SchemeColours colours = schemeColours(viewSettings.colours);
+    static LcdView view;  // 16 KB: kept off the stack
+    takeLcdView(view, LcdColours{colours.lit, colours.dark});
     cairo_surface_flush(lcdPicture);
     auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(lcdPicture));
     const auto width = uint32_t(cairo_image_surface_get_width(lcdPicture));
     const auto height = uint32_t(cairo_image_surface_get_height(lcdPicture));
     const size_t stride = size_t(cairo_image_surface_get_stride(lcdPicture)) / sizeof(uint32_t);
-    expandLcdPicture(picture, width, height, pixels, stride, palette.lit, palette.dark);
+    expandLcdView(view, width, height, pixels, stride);
     cairo_surface_mark_dirty(lcdPicture);
     cairo_set_source_surface(cr, lcdPicture, gtkSkin.display.left * double(scale),
                              gtkSkin.display.top * double(scale));

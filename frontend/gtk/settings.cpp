@@ -5,6 +5,7 @@
 //   [files] last-rom=/home/me/Ti85rom.bin
 //   [link]  send-folder=/home/me/programs  receive-folder=/home/me/received
 //   [capture] picture-scale=3   (of screenshots, copies and recordings, 1 to 8)
+//   [timing] mode=keys|hardware  speed=calculator|2x|4x|unlimited
 // A missing or unreadable file, and values out of range, give the defaults; keys of other
 // groups in the file are kept when it is written again.
 
@@ -25,6 +26,10 @@ constexpr char viewGroup[] = "view";
 constexpr char filesGroup[] = "files";
 constexpr char linkGroup[] = "link";
 constexpr char captureGroup[] = "capture";
+constexpr char timingGroup[] = "timing";
+
+constexpr EmulationSpeed speeds[] = {EmulationSpeed::Calculator, EmulationSpeed::Double,
+                                     EmulationSpeed::Quadruple, EmulationSpeed::Unlimited};
 
 void loadString(GKeyFile* file, const char* group, const char* key, std::string& value) {
     if (gchar* text = g_key_file_get_string(file, group, key, nullptr)) {
@@ -57,6 +62,20 @@ const char* lcdColoursName(LcdScheme colours) {
     return colours == LcdScheme::Classic ? "classic" : "grey-green";
 }
 
+const char* timingName(TimingMode timing) {
+    return timing == TimingMode::Hardware ? "hardware" : "keys";
+}
+
+const char* speedName(EmulationSpeed speed) {
+    switch (speed) {
+    case EmulationSpeed::Double: return "2x";
+    case EmulationSpeed::Quadruple: return "4x";
+    case EmulationSpeed::Unlimited: return "unlimited";
+    case EmulationSpeed::Calculator: break;
+    }
+    return "calculator";
+}
+
 void loadSettings() {
     GKeyFile* file = g_key_file_new();
     GError* error = nullptr;
@@ -83,6 +102,13 @@ void loadSettings() {
     loadString(file, filesGroup, "last-rom", viewSettings.lastRom);
     loadString(file, linkGroup, "send-folder", viewSettings.sendFolder);
     loadString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
+    std::string text;
+    loadString(file, timingGroup, "mode", text);
+    if (text == timingName(TimingMode::Hardware)) viewSettings.timing = TimingMode::Hardware;
+    text.clear();
+    loadString(file, timingGroup, "speed", text);
+    for (EmulationSpeed speed : speeds)
+        if (text == speedName(speed)) viewSettings.speed = speed;
     g_key_file_free(file);
 }
 
@@ -97,6 +123,8 @@ void saveSettings() {
     saveString(file, filesGroup, "last-rom", viewSettings.lastRom);
     saveString(file, linkGroup, "send-folder", viewSettings.sendFolder);
     saveString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
+    g_key_file_set_string(file, timingGroup, "mode", timingName(viewSettings.timing));
+    g_key_file_set_string(file, timingGroup, "speed", speedName(viewSettings.speed));
     GError* error = nullptr;
     if (g_mkdir_with_parents(settingsFolder().c_str(), 0700) != 0 ||
         !g_key_file_save_to_file(file, name.c_str(), &error)) {

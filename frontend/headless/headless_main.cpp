@@ -8,15 +8,24 @@
 // 15 ms waits likewise wait for that sleep. The same inputs then give the same pictures and
 // state files on every run. A processor that does not halt within the busy limit gets its ticks
 // on the clock from then on (50 ms each), with a note on stderr, so that every run ends.
+//
+// --timing hardware runs the calculator by its own clock (frontend/session/timing_session.h). In
+// the deterministic mode each tick grants the processor tickTStates and waits until it has run
+// them: the timer and the ticks follow the T-states, so runs are byte-identical. --realtime
+// paces it against the clock at --speed. Pictures and the recording show the LCD's shades in
+// the contrast port 2 sets (a PBM its lit pixels).
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
 #include "core/registers.h"
+#include "core/run_loop.h"
 #include "frontend/capture/capture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/headless/picture_files.h"
@@ -27,7 +36,9 @@
 #include "frontend/session/close_decision.h"
 #include "frontend/session/emulation_control.h"
 #include "frontend/session/illegal_opcode_report.h"
+#include "frontend/session/lcd_shades.h"
 #include "frontend/session/thread_host.h"
+#include "frontend/session/timing_session.h"
 #include "frontend/startup/program_version.h"
 #include "frontend/startup/rom_check.h"
 #include "hardware/file_host.h"
@@ -71,10 +82,30 @@ void settle(uint32_t tick) {
                  options.busyLimit, tick);
 }
 
+bool hardwareTiming() { return options.timing == TimingMode::Hardware; }
+
+// The hardware mode's pictures: the shades in the runner's colours at port 2's contrast.
+void shadesNow(LcdShades& shades, ShadePalette& palette) {
+    copyLcdShades(shades);
+    lcdShadePalette(whiteOnBlack, lcdContrast(), palette);
+}
+
+bool writeShadePicture(const std::string& fileName) {
+    if (pictureFormatOf(fileName.c_str()) != PictureFormat::Png) return false;
+    LcdShades shades;
+    ShadePalette palette;
+    shadesNow(shades, palette);
+    return saveShadeScreenshot(fileName.c_str(), shades, options.scale, palette, shadeCount);
+}
+
 void writePicture(const std::string& fileName) {
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
-    if (writeLcdPicture(fileName.c_str(), picture, options.scale)) return;
+    if (hardwareTiming() && pictureFormatOf(fileName.c_str()) == PictureFormat::Png) {
+        if (writeShadePicture(fileName)) return;
+    } else if (writeLcdPicture(fileName.c_str(), picture, options.scale)) {
+        return;
+    }
     const char* reason = saveFailureReason();
     std::fprintf(stderr, "abacore-headless: cannot write the picture \"%s\"%s%s\n",
                  fileName.c_str(), *reason ? ": " : "", reason);
@@ -90,6 +121,15 @@ void recordingFailed() {
 
 void startRecording() {
     if (options.gif.empty()) return;
+    if (hardwareTiming()) {
+        LcdShades shades;
+        ShadePalette palette;
+        shadesNow(shades, palette);
+        if (!startGifShadeRecording(options.gif.c_str(), shades, options.scale, palette,
+                                    shadeCount))
+            recordingFailed();
+        return;
+    }
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
     if (!startGifRecording(options.gif.c_str(), picture, options.scale, whiteOnBlack))
@@ -98,6 +138,12 @@ void startRecording() {
 
 void recordTick() {
     if (!gifRecordingActive()) return;
+    if (hardwareTiming()) {
+        LcdShades shades;
+        copyLcdShades(shades);
+        if (!recordGifShadeTick(shades)) recordingFailed();
+        return;
+    }
     uint8_t picture[lcdBytes];
     copyLcdPicture(picture);
     if (!recordGifTick(picture)) recordingFailed();
@@ -171,6 +217,7 @@ void run() {
         linkBeforeTick(tick);
         // The ON key's last interrupt is handled before the tick, as 50 ms would allow.
         if (!options.realtime) settle(tick);
+        if (hardwareTiming() && !options.realtime) grantTStates(tickTStates);
         onTimer();
         if (!options.realtime) settle(tick);
         linkAfterTick(tick);
@@ -178,6 +225,26 @@ void run() {
         applyEvents(tick, true);
     }
     finishRecording();
+}
+
+// --timing-report: how far the processor got against the host's clock, and the CPU time it
+// cost (the whole process's, the runner's own thread included) per second of calculator time.
+void reportTiming(std::chrono::steady_clock::time_point hostStart, std::clock_t cpuStart) {
+    const double hostSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - hostStart).count();
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double calculatorSeconds = double(tStates) / double(cpuClockHz);
+    const double factor = speedFactor(options.speed);
+    const double expected = hostSeconds * double(cpuClockHz) * factor;
+    std::fprintf(stderr,
+                 "abacore-headless: timing: %llu T-states (%.3f s of calculator time) in %.3f s "
+                 "of host time",
+                 static_cast<unsigned long long>(tStates), calculatorSeconds, hostSeconds);
+    if (options.realtime && factor > 0)
+        std::fprintf(stderr, ", %+.3f %% against %.0f due",
+                     100.0 * (double(tStates) - expected) / expected, expected);
+    std::fprintf(stderr, "; CPU %.3f s, %.3f %% of one core per calculator second\n", cpuSeconds,
+                 calculatorSeconds > 0 ? 100.0 * cpuSeconds / calculatorSeconds : 0.0);
 }
 
 }  // namespace
@@ -204,6 +271,12 @@ int main(int argc, char** argv) {
     FrontEndHost host = threadHost();
     if (!options.realtime) host.pauseOnSequence = waitForHalt;
     installFrontEndHost(host);
+    installTimingHost(threadTimingHost());
+    setTimingMode(options.timing);
+    setSteppedTiming(hardwareTiming() && !options.realtime);
+    setEmulationSpeed(options.speed);
+    const auto hostStart = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
 
     const char* message = nullptr;
     std::string romReason;
@@ -248,6 +321,7 @@ int main(int argc, char** argv) {
                      stopWaitMilliseconds);
     std::puts(stopped ? "stopped" : "running");
     std::fflush(stdout);
+    if (options.timingReport && stoppedCleanly) reportTiming(hostStart, cpuStart);
 
     int exitCode = pictureFailed ? ExitPictureNotWritten : ExitRan;
     if (exitCode == ExitRan && options.link.strict && linkFailed()) exitCode = ExitLinkFailed;

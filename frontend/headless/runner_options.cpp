@@ -23,6 +23,16 @@ window program, and prints one line when the run ends.
   --ticks N             run N timer ticks of 50 ms (default 100, at most 1000000000)
   --realtime            a real 50 ms timer (default: deterministic, the ticks follow the
                         processor: a tick fires when it sleeps on a halt)
+  --timing keys|hardware
+                        keys (the default): interrupts come with key events, as in the
+                        window program; hardware: the calculator's 6 MHz clock and 200 Hz
+                        timer, keys held as long as pressed, port 0's LCD memory, grey shades
+                        and the contrast in the pictures; deterministic, a tick is 300000
+                        T-states, unless --realtime
+  --speed 1|2|4|max     --timing hardware --realtime: the calculator's speed, 2 or 4 times it,
+                        or as fast as the host allows (default 1)
+  --timing-report       at the end, on stderr: the T-states run, the host time and the CPU
+                        time the run took (--timing hardware)
   --busy-limit MS       deterministic mode: how long to wait for a halt before the ticks follow
                         the clock instead (default 1000)
   --script FILE         key script, one event a line (see below); may be repeated
@@ -134,11 +144,11 @@ void checkWindowOptions(const std::string& arg) {
 }
 
 // The options written --name=value, and those that take no value.
-constexpr const char* valueOptions[] = {"--rom",    "--ram",    "--ticks", "--busy-limit",
-                                        "--script", "--event",  "--scale", "--screenshot",
-                                        "--gif",    "--receive"};
-constexpr const char* flagOptions[] = {"--realtime", "--save",    "--strict-link",
-                                       "--help",     "--version", "--demo"};
+constexpr const char* valueOptions[] = {"--rom",    "--ram",     "--ticks",  "--busy-limit",
+                                        "--script", "--event",   "--scale",  "--screenshot",
+                                        "--gif",    "--receive", "--timing", "--speed"};
+constexpr const char* flagOptions[] = {"--realtime",      "--save",    "--strict-link", "--help",
+                                       "--timing-report", "--version", "--demo"};
 
 template <size_t N>
 bool listed(const char* const (&names)[N], const std::string& name) {
@@ -237,10 +247,31 @@ bool parseSplitArguments(int argc, char** argv, RunnerOptions& options) {
             options.save = true;
         } else if (arg == "--demo") {
             options.demo = true;
+        } else if (arg == "--timing") {
+            const std::string mode = value(i);
+            if (mode == "keys") options.timing = TimingMode::KeyEvents;
+            else if (mode == "hardware") options.timing = TimingMode::Hardware;
+            else throw UsageError{"--timing needs keys or hardware, not \"" + mode + "\""};
+        } else if (arg == "--speed") {
+            const std::string speed = value(i);
+            if (speed == "1") options.speed = EmulationSpeed::Calculator;
+            else if (speed == "2") options.speed = EmulationSpeed::Double;
+            else if (speed == "4") options.speed = EmulationSpeed::Quadruple;
+            else if (speed == "max") options.speed = EmulationSpeed::Unlimited;
+            else throw UsageError{"--speed needs 1, 2, 4 or max, not \"" + speed + "\""};
+            options.speedGiven = true;
+        } else if (arg == "--timing-report") {
+            options.timingReport = true;
         } else {
             throw UsageError{"unknown option \"" + arg + "\""};
         }
     }
+    if (options.speedGiven && (options.timing != TimingMode::Hardware || !options.realtime))
+        throw UsageError{
+            "--speed paces the clock of --timing hardware --realtime; a "
+            "deterministic run follows the T-states"};
+    if (options.timingReport && options.timing != TimingMode::Hardware)
+        throw UsageError{"--timing-report needs --timing hardware"};
     for (const ScriptEvent& event : options.events)
         if (event.tick > options.ticks)
             throw UsageError{"an event at tick " + std::to_string(event.tick) +

@@ -26,6 +26,8 @@
 
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
+#include "frontend/session/pacer.h"
+#include "hardware/timing.h"
 
 // Ten thousand times the default run, about 19 months of real time; the tick counter cannot
 // wrap below it.
@@ -49,8 +51,12 @@ struct RunnerOptions {
     std::string romName, stateName;   // --rom, --ram ("" when not given)
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
-    bool showVersion = false;  // --version: print the version line and end
-    bool demo = false;         // --demo: the built-in test firmware instead of a ROM image
+    bool showVersion = false;                           // --version: print the version line and end
+    TimingMode timing = TimingMode::KeyEvents;          // --timing keys|hardware
+    EmulationSpeed speed = EmulationSpeed::Calculator;  // --speed, with --realtime
+    bool speedGiven = false;
+    bool timingReport = false;  // --timing-report: the T-states, host and CPU time on stderr
+    bool demo = false;          // --demo: the built-in test firmware instead of a ROM image
 };
 
 // The state file of a --demo run unless one is named, so that the demo never writes over the

@@ -1,8 +1,10 @@
 #include "frontend/input/key_tracker.h"
 
+#include "frontend/input/held_keys.h"
 #include "frontend/input/key_table.h"
 #include "hardware/lcd.h"
 #include "hardware/ports.h"
+#include "hardware/timing.h"
 
 KeyTracker keyTracker;
 
@@ -65,6 +67,13 @@ void KeyTracker::pressKey(uint8_t index) {
         return;
     }
     if (buttonHeld_ && rectIndex_ != index) release();
+    if (timingMode() == TimingMode::Hardware) {  // the keypad reads the key while it is held
+        if (buttonHeld_) return;
+        rectIndex_ = index;
+        buttonHeld_ = true;
+        holdCalculatorKey(index);
+        return;
+    }
     rectIndex_ = index;
     const KeyRect& key = keyRects[rectIndex_];
     frontEndHost.showKey(rectIndex_, KeyLook::Pressed);
@@ -81,6 +90,11 @@ void KeyTracker::pressKey(uint8_t index) {
 }
 
 void KeyTracker::release() {
+    if (timingMode() == TimingMode::Hardware) {
+        if (buttonHeld_) letGoOfCalculatorKey(rectIndex_);
+        buttonHeld_ = false;
+        return;
+    }
     if (rectIndex_ < keyCount) frontEndHost.showKey(rectIndex_, KeyLook::Raised);
     endHold();
 }

@@ -14,6 +14,9 @@
 // repeatable key pressed and released before its turn (a click or a tap between two ticks):
 // every press reaches the calculator at least once.
 //
+// In the hardware timing mode nothing is queued or delivered: a press holds its key
+// (frontend/input/held_keys.h) until the release, and the firmware reads the keypad by itself.
+//
 // With the LCD off a press delivers nothing, except on ON: the ON-key sequence delivers 41
 // (deliverKey: pressedKey and an interrupt), then seven times pauses 15 ms (host
 // pauseOnSequence) and delivers 0.

@@ -1,6 +1,10 @@
 #include "frontend/input/pc_keyboard.h"
 
+#include <atomic>
+
+#include "frontend/input/held_keys.h"
 #include "frontend/input/key_tracker.h"
+#include "hardware/timing.h"
 
 namespace {
 
@@ -13,31 +17,53 @@ PcKey physicalKey[physicalKeyCount];
 // Alt is down alone: nothing has come between since its press.
 bool altAlone = false;
 
+std::atomic<bool> turbo{false};
+
 bool known(PcKey key) { return static_cast<uint8_t>(key) < pcKeyCount; }
+
+bool hardwareMode() { return timingMode() == TimingMode::Hardware; }
 
 uint8_t alphaIndex() { return keyIndexForPcKey(PcKey::Alt); }
 
 }  // namespace
 
 bool pcKeyPressed(PcKey key) {
+    if (key == turboPcKey && hardwareMode()) {
+        setTurboHeld(true);
+        return true;
+    }
     uint8_t index = keyIndexForPcKey(key);
     if (!known(key) || index >= keyCount) return false;
     bool& down = keyDown[static_cast<uint8_t>(key)];
-    if (!down) keyTracker.pressKey(index);
+    if (!down && hardwareMode()) holdCalculatorKey(index);
+    else if (!down) keyTracker.pressKey(index);
     down = true;
     return true;
 }
 
 bool pcKeyReleased(PcKey key) {
+    if (key == turboPcKey && hardwareMode()) {
+        setTurboHeld(false);
+        return true;
+    }
     uint8_t index = keyIndexForPcKey(key);
     if (!known(key) || index >= keyCount) return false;
-    keyDown[static_cast<uint8_t>(key)] = false;
-    keyTracker.releaseKey(index);
+    bool& down = keyDown[static_cast<uint8_t>(key)];
+    if (hardwareMode()) {
+        if (down) letGoOfCalculatorKey(index);
+    } else {
+        keyTracker.releaseKey(index);
+    }
+    down = false;
     return true;
 }
 
+// In the hardware mode each PC key down holds its calculator key: all of them are let go.
 void forgetPcKeys() {
     altInterrupted();
+    setTurboHeld(false);
+    for (uint8_t k = 0; k < pcKeyCount; ++k)
+        if (keyDown[k] && hardwareMode()) letGoOfCalculatorKey(keyIndexForPcKey(PcKey(k)));
     for (bool& down : keyDown) down = false;
     for (bool& down : physicalDown) down = false;
     letGoOfPcKeys();
@@ -64,15 +90,22 @@ bool physicalKeyReleased(uint32_t code) {
     return pcKeyReleased(physicalKey[code]);
 }
 
+// In the hardware mode the keypad reads ALPHA while Alt alone is down: a press and release at
+// Alt's release would last no time at all.
 void altPressed() {
     if (altAlone || alphaIndex() >= keyCount) return;
     altAlone = true;
-    frontEndHost.showKey(alphaIndex(), KeyLook::Pressed);
+    if (hardwareMode()) holdCalculatorKey(alphaIndex());
+    else frontEndHost.showKey(alphaIndex(), KeyLook::Pressed);
 }
 
 void altReleased() {
     if (!altAlone) return;
     altAlone = false;
+    if (hardwareMode()) {
+        letGoOfCalculatorKey(alphaIndex());
+        return;
+    }
     keyTracker.pressKey(alphaIndex());
     keyTracker.releaseKey(alphaIndex());
 }
@@ -81,6 +114,13 @@ void altReleased() {
 void altInterrupted() {
     if (!altAlone) return;
     altAlone = false;
+    if (hardwareMode()) {
+        letGoOfCalculatorKey(alphaIndex());
+        return;
+    }
     if (!(keyTracker.buttonHeld() && keyTracker.rectIndex() == alphaIndex()))
         frontEndHost.showKey(alphaIndex(), KeyLook::Raised);
 }
+
+void setTurboHeld(bool held) { turbo.store(held); }
+bool turboHeld() { return turbo.load(); }

@@ -7,6 +7,14 @@
 
 #include "frontend/input/key_map.h"
 
+// In the hardware timing mode each PC key down holds its calculator key for as long as it is
+// down (frontend/input/held_keys.h), several at once as the keypad's matrix reads them, Alt
+// alone holds ALPHA while it is down, and turboPcKey, which the key map leaves free, runs the
+// calculator unlimited while it is down (turboHeld, which the session's loop reads).
+inline constexpr PcKey turboPcKey = PcKey::F9;
+void setTurboHeld(bool held);
+bool turboHeld();  // any thread
+
 // A press of the PC key. False when it presses no calculator key (the host may give it to
 // its own shortcuts). A window program presses through physicalKeyPressed below.
 bool pcKeyPressed(PcKey key);

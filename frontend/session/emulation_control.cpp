@@ -1,6 +1,11 @@
 #include "frontend/session/emulation_control.h"
 
 #include "core/run_loop.h"
+#include "frontend/input/held_keys.h"
+#include "frontend/input/key_tracker.h"
+#include "frontend/input/pc_keyboard.h"
+#include "frontend/session/lcd_shades.h"
+#include "frontend/session/timing_session.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
 
@@ -9,7 +14,7 @@ std::atomic<int32_t> runResult{0};
 bool romFailed = false;
 
 uint32_t threadMain() {
-    int32_t result = runCpu();
+    int32_t result = timingMode() == TimingMode::Hardware ? runHardwareTiming() : runCpu();
     runResult.store(result);
     if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;
@@ -21,6 +26,7 @@ bool startEmulationThread() {
     if (emulationThread) return false;
     runResult.store(0);
     controlWord.exchange(ControlNone);
+    onTimerPeriod = sampleLcdPeriod;
     emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
 }
@@ -48,7 +54,14 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
 // sleeping processor is left asleep), and so does an interrupt request that the run loop has
 // not taken yet (the last one of the ON-key sequence, say; the loop repaints when it takes it),
 // a stop or an illegal-opcode report.
+//
+// In the hardware mode the machine keeps its own time and reads the held keys itself: the tick
+// only repaints, when the LCD's look has changed.
 void onTimer() {
+    if (timingMode() == TimingMode::Hardware) {
+        if (lcdLookChanged()) frontEndHost.requestRepaint();
+        return;
+    }
     if (keyTracker.isActive()) {
         deliverKey(keyTracker.nextKeyCode());
         return;
@@ -65,6 +78,21 @@ bool stopEmulation() {
     frontEndHost.releaseThread(emulationThread);
     emulationThread = nullptr;
     return ended;
+}
+
+// Every key let go in the old mode's way, queued key events dropped, the turbo key forgotten.
+bool changeTimingMode(TimingMode mode) {
+    if (mode == timingMode()) return true;
+    forgetPcKeys();
+    if (keyTracker.buttonHeld()) keyTracker.release();
+    keyTracker = KeyTracker();
+    letGoOfAllCalculatorKeys();
+    setTurboHeld(false);
+    const bool wasRunning = emulationThread != nullptr;
+    if (wasRunning && !stopEmulation()) return false;
+    setTimingMode(mode);
+    clearLcdSamples();
+    return !wasRunning || startEmulationThread();
 }
 
 void resetEmulationControl() {

@@ -22,6 +22,7 @@
 #include "core/control_word.h"
 #include "frontend/host/host_services.h"
 #include "frontend/input/key_tracker.h"
+#include "hardware/timing.h"
 
 inline constexpr uint32_t timerPeriodMilliseconds = 50;
 inline constexpr uint32_t stopWaitMilliseconds = 4000;
@@ -37,7 +38,8 @@ extern std::atomic<int32_t> runResult;
 // Set when the ROM image could not be used: no emulation thread exists for the whole run.
 extern bool romFailed;
 
-// The emulation thread's body: runs runCpu, stores runResult, and after an illegal opcode
+// The emulation thread's body: runs runCpu (the hardware timing mode's loop in that mode,
+// frontend/session/timing_session.h), stores runResult, and after an illegal opcode
 // asks the window to close (host requestClose). Returns 0, the thread's exit code.
 uint32_t threadMain();
 
@@ -67,12 +69,19 @@ bool startEmulationThread();
 // wake the emulation thread. A halt (the sleeping processor is left asleep), an interrupt
 // request not yet taken (taking it repaints), a stop or an illegal-opcode report is left as it
 // is.
+// In the hardware timing mode the tick asks the host for a repaint when the LCD's look has
+// changed (lcdLookChanged, frontend/session/timing_session.h) and does nothing else.
 void onTimer();
 
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it
 // when it did not. Releases the handle and clears emulationThread. True when the thread ended
 // by itself; false when there was no thread or it had to be terminated.
 bool stopEmulation();
+
+// Switches the running calculator (or the next one) to the timing `mode` (hardware/timing.h).
+// Every key held is let go first; a running thread is stopped and started again in the new
+// mode, the machine as it stands. False when the thread could not be stopped or started again.
+bool changeTimingMode(TimingMode mode);
 
 // The emulation control as at program start: no emulation thread, no run result, the ROM not
 // failed, an idle key tracker. Part of resetFrontEnd (frontend/session/closing.h).

@@ -82,6 +82,22 @@ void sleepEmulation() {
     asleep = false;
 }
 
+uint64_t monotonicNow() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+// The paced loop's sleep, ended early by a wake-up, which it takes.
+void sleepUntil(uint64_t nanoseconds) {
+    std::unique_lock lock(hostMutex);
+    const auto deadline = std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::nanoseconds(nanoseconds)));
+    hostChanged.wait_until(lock, deadline, [] { return wakePending; });
+    wakePending = false;
+}
+
 void requestRepaint() { repaintCount.fetch_add(1, std::memory_order_relaxed); }
 
 void requestClose() {
@@ -102,6 +118,8 @@ FrontEndHost threadHost() {
     return {startThread,    waitForThread,  terminateThread, releaseThread, wakeEmulation,
             sleepEmulation, requestRepaint, requestClose,    noKey,         pauseOnSequence};
 }
+
+TimingHost threadTimingHost() { return {monotonicNow, sleepUntil}; }
 
 bool waitUntilQuiet(uint32_t milliseconds) {
     std::unique_lock lock(hostMutex);

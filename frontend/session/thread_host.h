@@ -12,9 +12,13 @@
 #include <cstdint>
 
 #include "frontend/host/host_services.h"
+#include "frontend/session/timing_session.h"
 
 // The services; a caller may replace entries before it installs them with installFrontEndHost.
 FrontEndHost threadHost();
+
+// The hardware mode's clock (std::chrono::steady_clock) and timed sleep, on the same wake-ups.
+TimingHost threadTimingHost();
 
 // Waits up to `milliseconds` until the emulation thread sleeps on a halt with no wake-up
 // pending, or has ended, or none runs. True when that state was reached.

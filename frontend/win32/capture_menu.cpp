@@ -6,6 +6,7 @@
 // recording come from the portable capture (frontend/capture/capture.h) in the window's colours,
 // white lit pixels on black; the recording takes the LCD's picture on every tick of the 50 ms timer
 // and ends when the window closes.
+// The hardware timing mode shows the grey shades at the contrast (frontend/capture/lcd_view.h).
 
 #include "frontend/win32/win32_program.h"
 
@@ -19,6 +20,7 @@
 
 #include "frontend/capture/capture.h"
 #include "frontend/capture/lcd_picture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/input/key_map.h"
 #include "hardware/lcd.h"
 
@@ -104,24 +106,22 @@ bool chooseFile(const char* title, const char* filter, const char* extension,
 
 // The screen as it is when the user asks, not after the dialog.
 void saveScreenshot() {
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
+    static LcdView view;
+    takeLcdView(view, whiteOnBlack);
     char name[MAX_PATH];
     if (!chooseFile("Save screenshot", "PNG pictures (*.png)\0*.png\0All files\0*.*\0", "png",
                     name))
         return;
-    if (!saveLcdScreenshot(name, picture, pictureScale, whiteOnBlack))
-        showError(captureFailureMessage());
+    if (!saveLcdView(name, view, pictureScale)) showError(captureFailureMessage());
 }
 
 // A bottom-up 24-bit DIB, rows padded to four bytes, as every program takes it.
 void copyScreen() {
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
+    static LcdView view;
+    takeLcdView(view, whiteOnBlack);
     const uint32_t width = lcdWidth * pictureScale, height = lcdHeight * pictureScale;
     std::vector<uint32_t> pixels(size_t{width} * height);
-    expandLcdPicture(picture, width, height, pixels.data(), width, whiteOnBlack.lit,
-                     whiteOnBlack.dark);
+    expandLcdView(view, width, height, pixels.data(), width);
     const size_t stride = (size_t{width} * 3 + 3) & ~size_t{3};
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + stride * height);
     void* locked = memory ? GlobalLock(memory) : nullptr;
@@ -176,9 +176,9 @@ void toggleRecording() {
     char name[MAX_PATH];
     if (!chooseFile("Record GIF", "GIF animations (*.gif)\0*.gif\0All files\0*.*\0", "gif", name))
         return;
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
-    const bool started = startGifRecording(name, picture, pictureScale, whiteOnBlack);
+    static LcdView view;
+    takeLcdView(view, whiteOnBlack);
+    const bool started = startGifView(name, view, pictureScale);
     showRecording();
     if (!started) showError(captureFailureMessage());
 }
@@ -202,7 +202,11 @@ std::string keyboardHelpText() {
         "A letter, = and Space press the key that shows them in blue:\r\n"
         "press and release Alt (ALPHA), then the letter. Shift and Ctrl\r\n"
         "press nothing; Windows' own key repeat is not used, a held\r\n"
-        "arrow key or DEL repeats as on the calculator.\r\n";
+        "arrow key or DEL repeats as on the calculator.\r\n"
+        "\r\n"
+        "With the Hardware timer (menu Timing) several keys can be\r\n"
+        "held at once, as the keypad reads them (2nd with an arrow),\r\n"
+        "and F9 held runs the calculator as fast as it goes (turbo).\r\n";
     return text;
 }
 
@@ -304,9 +308,9 @@ bool onShortcut(HWND, UINT virtualKey) {
 // timer's call.
 void recordCaptureTick() {
     if (!gifRecordingActive()) return;
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
-    if (recordGifTick(picture)) return;
+    static LcdView view;
+    takeLcdView(view, whiteOnBlack);
+    if (recordGifView(view)) return;
     recordingError = captureFailureMessage();
     PostMessageA(mainWindow, recordingFailedMessage, 0, 0);
 }

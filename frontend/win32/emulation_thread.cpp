@@ -6,6 +6,7 @@
 
 #include "frontend/host/host_services.h"
 #include "frontend/session/emulation_control.h"
+#include "frontend/session/timing_session.h"
 #include "frontend/startup/rom_check.h"
 #include "frontend/win32/win32_program.h"
 #include "hardware/machine_files.h"
@@ -48,6 +49,25 @@ VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) {
     onTimer();
     recordCaptureTick();
     linkTick();
+    timingTick();
+}
+
+// The hardware mode's clock and timed sleep: the performance counter, and the wake-up event
+// waited for with a time-out (in whole milliseconds, rounded up).
+uint64_t monotonicNow() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const auto ticks = static_cast<uint64_t>(count.QuadPart);
+    const auto perSecond = static_cast<uint64_t>(frequency.QuadPart);
+    return ticks / perSecond * 1000000000 + ticks % perSecond * 1000000000 / perSecond;
+}
+
+void sleepUntil(uint64_t nanoseconds) {
+    const uint64_t now = monotonicNow();
+    if (nanoseconds <= now) return;
+    const uint64_t milliseconds = (nanoseconds - now + 999999) / 1000000;
+    WaitForSingleObject(wakeEvent, static_cast<DWORD>(milliseconds < 1000 ? milliseconds : 1000));
 }
 
 }  // namespace
@@ -55,6 +75,8 @@ VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) {
 void installWin32Host() {
     wakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     installWin32Closing();
+    installTimingHost(TimingHost{monotonicNow, sleepUntil});
+    loadTimingChoices();
     installFrontEndHost(FrontEndHost{
         startThread,
         waitForThread,

@@ -111,7 +111,7 @@ bool onKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     PcKey pcKey{};
     if (!pcKeyFor(virtualKey, modifiers, pcKey)) return false;
-    if (keyIndexForPcKey(pcKey) >= keyCount) return false;
+    if (keyIndexForPcKey(pcKey) >= keyCount && pcKey != turboPcKey) return false;
     if (isRepeat(lParam) || physicalKeyHeld(virtualKey)) return true;
     if (GetCapture() == window) ReleaseCapture();  // WM_CAPTURECHANGED releases the mouse's key
     return physicalKeyPressed(virtualKey, pcKey);

@@ -338,7 +338,8 @@ void finishLinkOnClose() {
 }
 
 void showWindowTitle() {
-    const std::string title = windowTitle(windowCaption, gifRecordingActive());
+    const std::string title =
+        windowTitle((windowCaption + speedTitleMark()).c_str(), gifRecordingActive());
     if (title == shownTitle) return;
     shownTitle = title;
     SetWindowTextA(mainWindow, title.c_str());

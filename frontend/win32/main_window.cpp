@@ -132,7 +132,7 @@ void onDestroy(HWND window) {
 // A WM_SYSCOMMAND or WM_COMMAND identifier of one of our menu entries: true when it was one.
 bool onMenuCommand(UINT command) {
     return onRomCommand(command) || onScaleCommand(command) || onCaptureCommand(command) ||
-           onLinkCommand(command);
+           onLinkCommand(command) || onTimingCommand(command);
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -140,6 +140,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE:
         addRomMenu(window);
         addScaleMenu(window);
+        addTimingMenu(window);
         addLinkMenu(window);
         addCaptureMenu(window);
         return onCreate(window) ? 0 : -1;

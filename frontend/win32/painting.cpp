@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/capture/lcd_picture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/input/key_table.h"
 #include "frontend/session/emulation_control.h"
 #include "frontend/skin/skin_layout.h"
@@ -58,17 +59,18 @@ void paintSkin(HDC dc) {
 }
 
 // The LCD expanded by the portable front end into 32-bit pixels (blue, green, red, unused):
-// lit pixels white, dark ones black. The pixels are kept for the next paint (96 KB times the
+// lit pixels white, dark ones black; in the hardware timing mode the grey shades at the
+// contrast (frontend/capture/lcd_view.h). The pixels are kept for the next paint (96 KB times the
 // scale's square, used on the window thread only).
 void paintLcd(HDC dc) {
     static std::vector<uint32_t> pixels;
     const int width = lcdScaledWidth * windowScale;
     const int height = lcdScaledHeight * windowScale;
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    uint8_t picture[lcdBytes];
-    copyLcdPicture(picture);
-    expandLcdPicture(picture, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                     pixels.data(), static_cast<size_t>(width), 0x00FFFFFF, 0x00000000);
+    static LcdView view;
+    takeLcdView(view, whiteOnBlack);
+    expandLcdView(view, static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixels.data(),
+                  static_cast<size_t>(width));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;

@@ -1,6 +1,7 @@
 // What the program remembers between runs: values under HKCU\Software\Abacore (the receive
-// folder, the ROM image opened from the menu, the window's scale). Not remembering is no
-// error: a value that cannot be read or written is as if it had never been set.
+// folder, the ROM image opened from the menu, the window's scale, the timing and the speed).
+// Not remembering is no error: a value that cannot be read or written is as if it had never
+// been set.
 
 #include <string>
 

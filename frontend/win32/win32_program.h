@@ -126,6 +126,17 @@ void addScaleMenu(HWND window);
 void onScaleMenuOpening(HWND window);
 bool onScaleCommand(UINT command);
 
+// timing_menu.cpp: Speed and Timing in the system menu, remembered in the registry.
+// loadTimingChoices before the window is made (the machine starts in the remembered mode).
+void loadTimingChoices();
+void addTimingMenu(HWND window);
+// A WM_SYSCOMMAND or WM_COMMAND identifier: true when it was one of ours.
+bool onTimingCommand(UINT command);
+// " - 2x", " - 4x", " - Unlimited" or " - Turbo" in the hardware mode, else "": the title's.
+std::string speedTitleMark();
+// After each tick of the timer: the title follows the turbo key.
+void timingTick();
+
 // closing.cpp
 void installWin32Closing();
 void onClose(HWND window);

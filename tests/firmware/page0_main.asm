@@ -25,7 +25,7 @@ reset:
 ; them off first and on again as it leaves.
 interruptVector:
         di
-        jp keyInterrupt
+        jp interruptEntry
 
         org 0066h
 nmiVector:
@@ -72,7 +72,7 @@ _waitPress:
         inc hl
         in a, (PORT_POWER)
         bit 0, a
-        jr z, _waitPress
+        jr z, _notPressed
 _waitRelease:
         inc hl
         in a, (PORT_POWER)
@@ -90,6 +90,15 @@ _waitRelease:
         set F_DIRTY, (ix + V_FLAGS)
         call redrawIfDirty
         jp idle
+
+; Bit 0 clear: the key-event model's ON key is not down. Bit 3 clear as well is the hardware
+; timing mode's ON key held (its cold start): its test runs in page 3.
+_notPressed:
+        bit 3, a
+        jr nz, _waitPress
+        ld a, HARDWARE_PAGE
+        out (PORT_PAGE), a
+        jp HW_START
 
 ; Reads the first byte of pages 1-7 through the paging window. Returns A with bit n set
 ; for each page n that holds its own number there; restores the page.
@@ -276,6 +285,19 @@ columnNoKey:
         db 00h, 00h, 00h, 00h, 00h, 00h, 00h, 00h, 00h, 00h, 18h, 18h, 18h, 0FFh
 
         include "link_partner.asm"
+
+; The maskable interrupt, with interrupts disabled: the hardware mode's test has its handler in
+; page 3 (which stays selected while it runs), the key-event model's is keyInterrupt.
+interruptEntry:
+        push af
+        ld a, (VARS + V_HW)
+        or a
+        jr nz, _hardwareInterrupt
+        pop af
+        jp keyInterrupt
+_hardwareInterrupt:
+        pop af
+        jp HW_INTERRUPT
 
         if $ > TRAP_ADDRESS
         .error page 0 code runs into the trap

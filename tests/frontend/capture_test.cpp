@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "frontend/capture/capture.h"
+#include "frontend/capture/lcd_view.h"
 #include "frontend/capture/picture_encoding.h"
 #include "frontend/posix/posix_files.h"
+#include "frontend/session/lcd_shades.h"
 #include "hardware/file_host.h"
 #include "tests/temporary_folder.h"
 
@@ -187,6 +189,77 @@ TEST_F(CaptureFiles, ScreenshotReplacesAFileWholeAndExplainsAFailure) {
         std::string(captureFailureMessage()).find(": the name is too long for the file system."),
         std::string::npos)
         << captureFailureMessage();
+}
+
+// Grey pictures: every shade of a pixel in its palette colour, as ImageMagick decodes them,
+// in the PNG and in every frame of a GIF, whose table has the shades' seven colours.
+struct Shades {
+    uint8_t pixels[lcdPixels] = {};
+};
+
+Shades shadeNoise(uint32_t seed) {
+    Shades s;
+    uint32_t state = seed * 2654435761u + 7;
+    for (uint8_t& shade : s.pixels) {
+        state = state * 1103515245u + 12345u;
+        shade = static_cast<uint8_t>((state >> 16) % shadeCount);
+    }
+    return s;
+}
+
+std::string shadeMismatch(const std::vector<uint32_t>& pixels, const Shades& shades, unsigned scale,
+                          const ShadePalette& palette) {
+    for (uint32_t y = 0; y < lcdHeight * scale; ++y)
+        for (uint32_t x = 0; x < lcdWidth * scale; ++x) {
+            const uint32_t expected = palette[shades.pixels[y / scale * lcdWidth + x / scale]];
+            const uint32_t got = pixels[y * lcdWidth * scale + x];
+            if (got != expected) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%u, %u): 0x%06X, not 0x%06X", x, y, got,
+                              expected);
+                return text;
+            }
+        }
+    return "";
+}
+
+TEST_F(CaptureFiles, ShadesShowInTheirPaletteColoursInPngAndGif) {
+    ShadePalette palette;
+    lcdShadePalette(LcdColours{0x202818, 0x9CAA8C}, 24, palette);
+    const Shades first = shadeNoise(1), second = shadeNoise(2);
+    for (unsigned scale : {1u, 3u}) {
+        const fs::path png = folder / ("shades" + std::to_string(scale) + ".png");
+        ASSERT_TRUE(saveShadeScreenshot(png.c_str(), first.pixels, scale, palette, shadeCount));
+        auto frames = decodedFrames(png, lcdWidth * scale, lcdHeight * scale);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(shadeMismatch(frames[0], first, scale, palette), "") << "scale " << scale;
+    }
+    const fs::path gif = folder / "shades.gif";
+    ASSERT_TRUE(startGifShadeRecording(gif.c_str(), first.pixels, 2, palette, shadeCount));
+    EXPECT_TRUE(recordGifShadeTick(first.pixels));
+    EXPECT_TRUE(recordGifShadeTick(second.pixels));
+    EXPECT_TRUE(recordGifShadeTick(second.pixels));
+    ASSERT_TRUE(stopGifRecording());
+    auto frames = decodedFrames(gif, lcdWidth * 2, lcdHeight * 2);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(shadeMismatch(frames[0], first, 2, palette), "");
+    EXPECT_EQ(shadeMismatch(frames[1], second, 2, palette), "");
+    EXPECT_EQ(delays(gif), (std::vector<int>{10, 5}));
+}
+
+TEST_F(CaptureFiles, APlainPictureInAGreyRecordingIsItsDarkAndLitShades) {
+    ShadePalette palette;
+    lcdShadePalette(whiteOnBlack, neutralContrast, palette);
+    const Picture plain = drawing(3);
+    Shades expected;
+    shadesOfPicture(plain.bytes, expected.pixels);
+    const fs::path gif = folder / "mixed.gif";
+    ASSERT_TRUE(startGifShadeRecording(gif.c_str(), shadeNoise(5).pixels, 1, palette, shadeCount));
+    EXPECT_TRUE(recordGifTick(plain.bytes));
+    ASSERT_TRUE(stopGifRecording());
+    auto frames = decodedFrames(gif, lcdWidth, lcdHeight);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(shadeMismatch(frames[1], expected, 1, palette), "");
 }
 
 TEST(CaptureNames, FollowTheGivenClock) {

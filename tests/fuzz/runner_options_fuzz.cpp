@@ -19,6 +19,8 @@
 //   - before anything else every "--NAME=VALUE" of an option that takes a value is "--NAME"
 //     "VALUE" (VALUE may be empty or hold "="); one of an option that takes none (--help and
 //     --version among them) is refused;
+//   - --timing takes keys or hardware (the last one counts), --speed 1, 2, 4 or max and only
+//     with --timing hardware and --realtime, --timing-report only with --timing hardware;
 //   - --demo takes no --rom and no /rom:, and without --ram or /ram: the state file is
 //     Demo-stat.bin;
 //   - --version ends the reading as --help does, but what came before it stands: it must be
@@ -102,6 +104,7 @@ struct Expected {
     bool version = false;
     uint32_t ticks = 100, busyLimit = 1000, scale = 1;
     bool realtime = false, save = false, strict = false, demo = false;
+    bool hardware = false, speedGiven = false, timingReport = false;
     std::string screenshot, gif, receiveFolder;
     bool romGiven = false, ramGiven = false;  // --rom, --ram
     std::string rom, ram;
@@ -140,11 +143,11 @@ void addScriptLine(const std::string& line, Expected& e) {
     for (const ScriptEvent& event : events) e.eventTicks.push_back(event.tick);
 }
 
-constexpr const char* valueOptions[] = {"--rom",    "--ram",    "--ticks", "--busy-limit",
-                                        "--script", "--event",  "--scale", "--screenshot",
-                                        "--gif",    "--receive"};
-constexpr const char* flagOptions[] = {"--realtime", "--save",    "--strict-link",
-                                       "--help",     "--version", "--demo"};
+constexpr const char* valueOptions[] = {"--rom",    "--ram",     "--ticks",  "--busy-limit",
+                                        "--script", "--event",   "--scale",  "--screenshot",
+                                        "--gif",    "--receive", "--timing", "--speed"};
+constexpr const char* flagOptions[] = {"--realtime",      "--save",    "--strict-link", "--help",
+                                       "--timing-report", "--version", "--demo"};
 
 bool among(const char* const* names, size_t count, const std::string& name) {
     for (size_t i = 0; i < count; ++i)
@@ -253,6 +256,18 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
             e.save = true;
         } else if (arg == "--demo") {
             e.demo = true;
+        } else if (arg == "--timing-report") {
+            e.timingReport = true;
+        } else if (!hasValue && (arg == "--timing" || arg == "--speed")) {
+            e.wellFormed = false;
+        } else if (arg == "--timing") {
+            const std::string& mode = args[++i];
+            e.wellFormed = mode == "keys" || mode == "hardware";
+            e.hardware = mode == "hardware";
+        } else if (arg == "--speed") {
+            const std::string& speed = args[++i];
+            e.wellFormed = speed == "1" || speed == "2" || speed == "4" || speed == "max";
+            e.speedGiven = true;
         } else if (arg == "--event") {
             addScriptLine(args[++i], e);
         } else if (arg == "--script") {
@@ -274,6 +289,9 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
     }
     if (!e.wellFormed) return e;
     if (!e.version) {
+        // --speed paces only --timing hardware --realtime; --timing-report needs the hardware.
+        if (e.speedGiven && (!e.hardware || !e.realtime)) e.wellFormed = false;
+        if (e.timingReport && !e.hardware) e.wellFormed = false;
         for (uint32_t tick : e.eventTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
         for (uint32_t tick : e.sendTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
     }

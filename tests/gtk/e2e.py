@@ -1535,6 +1535,86 @@ def case_capture_gif(session):
     check(os.listdir(pictures) == [os.path.basename(name)], f"files in Pictures: {os.listdir(pictures)}")
 
 
+def lcd_colours(view):
+    """The colour of each of the 128 x 64 LCD pixels in a window view (their blocks' top left)."""
+    s, (x0, y0) = view.scale, view.origin
+    left, top = x0 + DISPLAY[0] * s, y0 + DISPLAY[1] * s
+    return [[view.picture.pixel(left + c * 2 * s, top + r * 2 * s) for c in range(128)]
+            for r in range(64)]
+
+
+def headless_lcd(session, name, *events):
+    """The LCD the headless runner shows after 40 ticks of the hardware mode (white on black, as
+    the Classic colours), from a cold start of the test firmware, as colours."""
+    runner = os.path.join(os.path.dirname(os.path.dirname(session.args.exe)), "headless",
+                          "abacore-headless")
+    picture = session.path(name + ".png")
+    command = [runner, "--rom", session.args.firmware, "--ram", session.path(name + ".bin"),
+               "--timing", "hardware", "--ticks", "40", "--screenshot", picture]
+    for event in events:
+        command += ["--event", event]
+    subprocess.run(command, check=True, capture_output=True, timeout=60)
+    p = Picture(picture)
+    return [[p.pixel(c, r) for c in range(128)] for r in range(64)]
+
+
+def without_cursor(lcd):
+    """The grey test's picture without its blinking cursor (rows 40-47, columns 16-23)."""
+    return [[None if 40 <= r < 48 and 16 <= c < 24 else colour for c, colour in enumerate(row)]
+            for r, row in enumerate(lcd)]
+
+
+def case_hardware_timing(session):
+    """The hardware timer chosen in settings.ini: the test firmware starts its hardware page,
+    whose three pictures flipped at 200 Hz show in the window as the shades the headless runner
+    shows, LCD pixel for LCD pixel (the cursor aside, which blinks); F9 held is turbo in the
+    title; up pressed three times raises the contrast to 19 as in the headless runner; Key
+    events chosen in the menu is remembered."""
+    os.makedirs(session.path("config", "abacore"))
+    session.write(os.path.join("config", "abacore", "settings.ini"),
+                  b"[view]\nlcd-colours=classic\n[timing]\nmode=hardware\nspeed=calculator\n")
+    expected = without_cursor(headless_lcd(session, "headless"))
+    program, window = start_main(session, "--rom", session.args.firmware, "--ram",
+                                 session.path("state.bin"))
+
+    def shows(want, label):
+        for _ in range(20):
+            view = view_of(session, window, label, 1)
+            if without_cursor(lcd_colours(view)) == want:
+                return view
+            time.sleep(0.3)
+        raise Failure(f"the window's LCD is not the headless picture ({label}, see "
+                      f"{view.picture.path})")
+
+    view = shows(expected, "grey")
+    bands = [view.at(DISPLAY[0] + 64 * band + 8, DISPLAY[1] + 8) for band in range(4)]
+    check(bands == [(255, 255, 255), (170, 170, 170), (85, 85, 85), (0, 0, 0)],
+          f"the grey bands are {bands}")
+
+    session.key_down(window, "F9")
+    session.wait_window(r"^Abacore 1\.0 - Turbo$")
+    session.key_up("F9")
+    session.wait_window(TITLE_RE)
+
+    for _ in range(3):
+        session.key_down(window, "Up")
+        time.sleep(0.15)
+        session.key_up("Up")
+        time.sleep(0.15)
+    taps = [e for t in (2, 4, 6) for e in (f"press up at {t}", f"release at {t + 1}")]
+    shows(without_cursor(headless_lcd(session, "contrast", *taps)), "contrast")
+
+    menu_choice(session, window, "e")  # Key events (Abacore 1.0)
+    answer(session, prompt_of(session, window), "yes")
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    state = session.read("state.bin")
+    check((state[71], state[78], state[0x801B]) == (1, 19, 19),
+          f"hardware page {state[71]}, contrast {state[78]}, port 2 {state[0x801B]}")
+    settings = session.read(os.path.join("config", "abacore", "settings.ini")).decode()
+    check("mode=keys" in settings and "speed=calculator" in settings,
+          f"the settings remember the timing: {settings!r}")
+
+
 SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
 
 CASES = {
@@ -1556,6 +1636,7 @@ CASES = {
     "capture_save": case_capture_save,
     "capture_copy": case_capture_copy,
     "capture_gif": case_capture_gif,
+    "hardware_timing": case_hardware_timing,
 }
 
 

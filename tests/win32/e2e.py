@@ -2213,7 +2213,56 @@ SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x120
            "dpi_changed": "1024x1700", "scale": "1400x1500"}
 DPIS = {"dpi_192": 192}
 
+def case_hardware_timing(session):
+    """The hardware timer remembered in the registry: the test firmware starts its hardware
+    page, whose three pictures flipped at 200 Hz show as the headless runner's shades, LCD
+    pixel for LCD pixel (the cursor aside, which blinks); Speed 4x from the system menu shows in
+    the title and is remembered; the key-events mode is the default elsewhere."""
+    check(session.args.headless, "no headless runner given (--headless)")
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Abacore", "/v", "Timing", "/t", "REG_SZ",
+                    "/d", "hardware", "/f"], env=session.env, check=True, capture_output=True, timeout=30)
+    picture = session.path("headless.png")
+    subprocess.run([session.args.headless, "--rom", session.args.firmware, "--ram", session.path("headless.bin"),
+                    "--timing", "hardware", "--ticks", "40", "--screenshot", picture],
+                   check=True, capture_output=True, timeout=60)
+    headless = Picture(picture)
+
+    def without_cursor(colour_at):
+        return [[None if 40 <= r < 48 and 16 <= c < 24 else colour_at(c, r) for c in range(128)]
+                for r in range(64)]
+
+    expected = without_cursor(headless.pixel)
+    shutil.copy(session.args.firmware, session.path("abacore-test.rom"))
+    program, window = start_running(session, "/rom:abacore-test.rom", "/ram:state.bin")
+    x0, y0 = LCD_ORIGIN
+
+    def window_lcd():
+        shot = session.screenshot(window, "grey")
+        return without_cursor(lambda c, r: shot.pixel(x0 + (3 * c + 1) // 2, y0 + 2 * r))
+    wait_for("the headless runner's grey picture in the window", lambda: window_lcd() == expected, 20,
+             interval=0.5)
+    bands = [headless.pixel(32 * band + 8, 8) for band in range(4)]
+    check(bands == [WHITE, (170, 170, 170), (85, 85, 85), BLACK], f"the grey bands: {bands}")
+
+    entries = probe_menu(session)
+    texts, subs = menu_texts(entries), menu_texts(entries, True)
+    for entry in ["S&peed", "T&iming"]:
+        check(entry in texts, f"the system menu lacks {entry!r}: {texts}")
+    for entry in ["&Calculator", "&2x", "&4x", "&Unlimited", "&Key events (Abacore 1.0)", "&Hardware timer"]:
+        check(entry in subs, f"the system menu's submenus lack {entry!r}: {subs}")
+    choose_in_menu(session, window, "p", "4")
+    session.wait_window(r"^Abacore 1\.0 - 4x$", timeout=10)
+    check(registry_value(session, "Speed") == "4x", "the speed is not remembered")
+    choose_in_menu(session, window, "i", "k")  # Key events (Abacore 1.0)
+    session.wait_window(CAPTION_RE, timeout=10)
+    check(registry_value(session, "Timing") == "keys", "the timing is not remembered")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
 CASES = {
+    "hardware_timing": case_hardware_timing,
     "window": case_window,
     "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
@@ -2257,6 +2306,7 @@ def main():
     parser.add_argument("--exe")
     parser.add_argument("--probe")
     parser.add_argument("--firmware")
+    parser.add_argument("--headless")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
     args.exe = args.exe and os.path.abspath(args.exe)
