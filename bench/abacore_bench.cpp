@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // abacore-bench: runs the fixed Z80 workload (bench/workload.asm) on the core through its real
 // run loop, and on libz80ex with the same memory map, and prints the rate of each in million Z80
 // instructions per second and their ratio.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Turns a binary file into a C++ source defining its bytes:
 #   cmake -DINPUT=file.bin -DOUTPUT=file.cpp -DNAME=symbol -DHEADER=path/of/header.h -P embed_binary.cmake
 file(READ "${INPUT}" hex HEX)

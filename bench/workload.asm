@@ -1,3 +1,6 @@
+; SPDX-FileCopyrightText: 2026 The Abacore developers
+; SPDX-License-Identifier: GPL-3.0-or-later
+
 ; The benchmark's Z80 workload, assembled with pasmo at build time and run from RAM at 8000h.
 ; Each pass runs a mix close to the calculator's firmware: a sieve (loads, compares, jumps,
 ; the stack), a bitwise CRC over ROM (CB shifts, DJNZ), BCD Fibonacci numbers (ADC, SBC, DAA),

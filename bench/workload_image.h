@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The benchmark workload (bench/workload.asm), assembled at build time. It is loaded at 0x8000;
 // the fixed header below is where the harness sets the passes and reads the results.

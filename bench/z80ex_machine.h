@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // libz80ex as a second processor on the calculator's memory map, for the benchmark and the
 // reference tests (tests/core_reference/): reads translate with its own ROM page into the core's

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # embedFile(OUTPUT HEADER SYMBOL NAME INPUT FILE [DEPENDS ...]) writes, at build time, a header
 # that holds the bytes of FILE as
 #     inline constexpr unsigned char NAME[] = {...};

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # GCC's profile-guided optimisation for a release build, as tools/build-pgo.sh drives it:
 #   -DABACORE_PROFILE=generate  the programs record where they spend their time into
 #                               ABACORE_PROFILE_DIR when they run (the benchmark's workload);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one word through which the window thread steers the run loop, and through which the
 // processor reports its halts and illegal opcodes. Every write is an atomic exchange, or a

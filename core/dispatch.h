@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The five dispatch tables: one parameterless handler per opcode byte, specialised at compile
 // time. Every entry holds a handler; undocumented opcodes hold illegalOpcode.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Platform services the run loop needs. Each program (the window program, the headless
 // runner, a test) installs its own before it starts the run loop; both are called only on the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Bit, rotate and shift instructions: the CB table.
 //
 // Second byte: x = bits 7-6, y = bits 5-3, z = bits 2-0. z is the operand: 0 B, 1 C, 2 D, 3 E,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The I/O ports as the processor reaches them with IN and OUT. The machine around the
 // processor supplies these two functions (the calculator's ports, or a test's stand-in):

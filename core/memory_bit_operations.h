@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The CB group's operations on a byte in memory, shared by CB on (HL) (core/instructions_cb.cpp)
 // and the indexed bit group DD CB d / FD CB d on (IX+d) and (IY+d) (core/instructions_index.cpp).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Compile-time operand selection for the handler templates: every register field of an opcode
 // is a template argument, so nothing is decoded at run time.

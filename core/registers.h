@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The processor's register block: 26 bytes, laid out exactly as the register slot of the
 // state file (byte registers in the order F, A, C, B, E, D, L, H; 16-bit words little-endian).

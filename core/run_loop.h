@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The run loop: before every instruction one relaxed load of controlWord; a non-zero word is
 // taken by exchanging it with 0 and acted on. Returns 2 when stopped on request, 5 after an

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The pieces that the run loops share (runCpu in core/run_loop.cpp, the counting loops in
 // core/timed_run_loop.cpp): the poll, the taking of a request, and the execution of one

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The machine image: RAM, the register slot and the six port latches, laid out exactly as the
 // 32800-byte state file. RAM and the latches live here permanently (they are the live RAM and

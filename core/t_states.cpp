@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The T-state tables, by the x/y/z chart of each dispatch table (see the instructions_*.cpp
 // pickers): x = bits 7-6, y = bits 5-3, z = bits 2-0, p = bits 5-4, q = bit 3. A (HL) operand
 // is register code 6. Every figure is the Z80 manual's.

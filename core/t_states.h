@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The T-states of every documented instruction, as the Z80 manual (UM0080) gives them: one
 // table per dispatch table (main, CB, ED, DD/FD, and the indexed bit group DD CB d / FD CB d),

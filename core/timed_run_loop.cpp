@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The counting run loops: runCpuFor (runCpu's rules) and runTimedCpuFor (the Z80 manual's
 // interrupts). Each instruction's cost comes from the tables of core/t_states.h, looked up
 // before it runs (it may overwrite its own bytes); a Fixed main-table entry, the common case,

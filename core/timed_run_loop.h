@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The processor as the Z80 manual describes its maskable interrupts, for a machine that raises
 // them by the clock (hardware/timing.h): a level-triggered interrupt line, mode-1 acceptance,

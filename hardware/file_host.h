@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The platform's file calls, as the machine files (machine_files.h) make them. Each program
 // installs its own at start (frontend/posix for the POSIX programs and the tests,

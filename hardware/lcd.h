@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The LCD: 128 x 64 pixels whose picture is the last 1 KB of RAM (Z80 0xFC00-0xFFFF),
 // 16 bytes a row, top row first, the most significant bit leftmost. Called on the window thread

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calculator's two files: the ROM image (read once, patched, its version checked) and the
 // state file (RAM, the register block and the six port latches, exactly 32800 bytes).

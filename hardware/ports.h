@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calculator's I/O ports: six latches (kept inside stateImage), the keypad matrix and the
 // ON key, and the link port. portIn and portOut (core/io_bus.h) run on the emulation thread

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calculator's own timing, a mode beside the key-event model. In the key-events mode (the
 // default) interrupts come from key events and the LCD always shows 0xFC00. In the hardware

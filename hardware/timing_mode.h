@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The timing mode and what the ports share with the hardware mode's timer
 // (hardware/timing.h): the pending interrupts and port 0's LCD page. The emulation thread

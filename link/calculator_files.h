@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calculator's files as computers keep them: single-variable and group files (.85n,
 // .85p, ..., .85g) and backups (.85b).

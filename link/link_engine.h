@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The computer's end of the link cable as it runs on the emulation thread: the bit handshake,
 // driven by the calculator's port-7 reads and writes (hardware/ports.h calls computerEnd's

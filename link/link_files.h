@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Calculator files on the cable: sending files and receiving into a folder, on top of
 // link/link_transfer.h (whose pollLink, linkProgress, cancelLink and takeLinkReport go on

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The link protocol's packets. Every packet is a machine ID byte, a command byte and a 16-bit
 // little-endian length; a command that carries data follows with `length` data bytes and a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The link cable as the window thread drives it: arm a transfer, watch it, cancel it, read
 // what became of it. The transfer itself runs on the emulation thread, inside the calculator's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A variable as the cable carries it: its type, its name and its data, and the VAR packet's
 // data (the variable header) that announces it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Identifiers of the program's resources, shared by abacore.rc and the Windows program.
 // Plain macros, so that the resource compiler reads them too.
 #pragma once

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Every test that ctest lists has a short name of its own words: no parameter printed as bytes
 # ("96-byte object <C0-36 ...>", which also changes from build to build) or as a value after
 # "#", and at most 100 characters, so that a test run prints lines that fit a terminal.

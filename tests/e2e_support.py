@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What the end-to-end drivers of both window programs share (tests/win32/e2e.py under Wine,
 tests/gtk/e2e.py for the native program): failures and bounded waits, a private Xvfb display,
 and screenshots read back through ImageMagick."""
@@ -57,6 +60,39 @@ def start_xvfb(screen):
         time.sleep(0.05)
     os.close(read_end)
     return xvfb, ":" + number.decode().strip()
+
+
+class Frozen:
+    """The threads of a process but its first (the window thread) and those named in `keep`,
+    the emulation thread among them, held by ptrace: each is seized and interrupted alone, so
+    that the rest of the process runs on, until thaw()."""
+
+    PTRACE_DETACH, PTRACE_SEIZE, PTRACE_INTERRUPT = 17, 0x4206, 0x4207
+    WALL = 0x40000000
+
+    def __init__(self, pid, keep=()):
+        import ctypes
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p,
+                                     ctypes.c_void_p]
+        self.tids = []
+        for name in sorted(os.listdir(f"/proc/{pid}/task"), key=int):
+            tid = int(name)
+            with open(f"/proc/{pid}/task/{name}/comm") as f:
+                comm = f.read().strip()
+            if tid == pid or comm in keep:
+                continue
+            check(self.libc.ptrace(self.PTRACE_SEIZE, tid, None, None) == 0,
+                  f"ptrace cannot seize thread {tid} ({comm}): errno {ctypes.get_errno()}")
+            self.tids.append(tid)
+            self.libc.ptrace(self.PTRACE_INTERRUPT, tid, None, None)
+            os.waitpid(tid, self.WALL)
+        check(self.tids, f"no thread of process {pid} to freeze")
+
+    def thaw(self):
+        for tid in self.tids:
+            self.libc.ptrace(self.PTRACE_DETACH, tid, None, None)
+        self.tids = []
 
 
 class Picture:

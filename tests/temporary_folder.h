@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A folder of a test's own for its files, under the system's temporary folder (ctest runs the
 // tests side by side in processes of their own, and other builds on the machine may run the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Readable names for the cases of parameterised tests, so that gtest and ctest list
 // "Suite/Test/03_rom_first_rom_second" instead of a dump of the parameter's bytes.

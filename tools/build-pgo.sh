@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A release build of the programs with GCC's profile-guided optimisation, trained on the
 # benchmark's workload (bench/workload.asm) through each of the core's run loops:
 #   bash tools/build-pgo.sh [BUILD_DIR]     (default build-pgo/)

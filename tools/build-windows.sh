@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Configures and builds the 32-bit Windows program with MinGW-w64.
 #   bash tools/build-windows.sh [BUILD_DIR]     (default: build-windows/ in the project)
 # Prints the size of abacore.exe and, on its last line, its path. Extra cmake options:

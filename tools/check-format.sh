@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks that the C++ sources keep the style of .clang-format: clang-format --dry-run --Werror on
 # every .h and .cpp file of the project (the files git tracks; without git, those outside the
 # build trees), except generated files and third-party code. Names each file that differs, with

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the programs alone, as someone without the test tools would:
 #   cmake -S . -B DIR -DBUILD_TESTING=OFF -DABACORE_BUILD_BENCH=OFF && cmake --build DIR
 # in two trees, with GoogleTest and libz80ex hidden in both and pasmo in the second (a private

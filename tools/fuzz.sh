@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the fuzz targets of tests/fuzz/ as libFuzzer programs (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build-fuzz/) and runs each, starting from its committed corpus
 # (tests/fuzz/corpus/NAME/), in one of two ways:

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs every Debian 12 package that building, running and testing Abacore needs.
 # Idempotent: packages already present are skipped by apt-get.
 set -euo pipefail
@@ -12,9 +15,10 @@ packages=(
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick
-  libgtk-4-dev dbus dbus-daemon x11-utils xclip
+  libgtk-4-dev libglib2.0-bin dbus dbus-daemon x11-utils xclip
   z80dasm binutils-z80
   nsis zip reuse appstream desktop-file-utils lintian help2man shared-mime-info libxml2-utils
+  xdg-utils libglib2.0-bin man-db dpkg-dev
   emscripten node-acorn chromium
 )
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds abacore-bench (Release, in build-bench/) and runs it: the core and libz80ex side by
 # side, then the core alone under callgrind for its host instructions per Z80 instruction.
 #   bash tools/run-benchmark.sh            both figures

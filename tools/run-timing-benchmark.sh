@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The hardware timing mode's figures, printed (no judgement by time): the pacing and the CPU
 # time per second of calculator time, at each speed, of abacore-headless --realtime running the
 # test firmware's hardware page (a busy loop under the 200 Hz timer, three pictures flipped at

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up what is missing, builds the Windows program when anything changed and starts it under
 # Wine, in the current directory, with this script's arguments as its command line:
 #   bash tools/run-windows.sh /rom:Ti85rom.bin /ram:Ti85stat.bin

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sets up a Debian 12 machine, builds everything and runs every test:
 #   0. the C++ sources in the style of .clang-format (tools/check-format.sh),
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
 #   2. the native build with all unit, reference, firmware and end-to-end tests, and the
 #      programs alone without GoogleTest, libz80ex and pasmo (tools/check-plain-build.sh),
+#   2b. the licence headers (reuse lint) and the packages made from those builds
+#      (tools/package.sh): the Debian package checked unpacked and on a desktop, the Windows
+#      installer under Wine (tests/packages/),
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   4. the thread-protocol tests (and nothing else) built with ThreadSanitizer,
 #   5. the fuzz targets under libFuzzer, each its committed corpus and then a fixed number of
 #      runs from a fixed seed (tools/fuzz.sh), so that the same commit gives the same result.
 # Idempotent; warnings are errors. Build trees: build/, build-windows/, build-plain*/,
-# build-asan/, build-tsan/, build-fuzz/.
+# build-packages/, build-asan/, build-tsan/, build-fuzz/.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -76,6 +82,18 @@ stage="programs alone"
 echo "== The programs alone, without the test tools"
 bash tools/check-plain-build.sh 2>&1 | lean
 passed+=("the programs built without the test tools")
+
+stage="packages"
+echo "== Licence headers and packages"
+bash tools/add-spdx-headers.sh --check
+reuse lint >build/reuse-lint.log 2>&1 || { cat build/reuse-lint.log >&2; false; }
+ABACORE_NATIVE_BUILD=build ABACORE_WINDOWS_BUILD=build-windows ABACORE_JOBS=$jobs \
+  bash tools/package.sh build-packages | lean
+python3 tests/packages/debian_package.py build-packages/abacore_*.deb \
+  tests/link/fixtures/prog1.85p build-packages/check-debian
+python3 tests/packages/windows_installer.py build-packages/abacore-*-setup.exe \
+  build/tests/firmware/abacore-test.rom tests/link/fixtures build-packages/check-windows
+passed+=("licence headers, the Debian package and the Windows installer checked")
 
 stage="ASan+UBSan"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Screen capture for every program: a still picture of the LCD as a PNG file, and a recording
 // of it as an animated GIF, in the program's colours at a scale of 1 to 8 (default 3). The

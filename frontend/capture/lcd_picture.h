@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The LCD picture (128 x 64 bits, 16 bytes a row, most significant bit leftmost, a set bit lit;
 // see hardware/lcd.h) enlarged to a target of width x height pixels by nearest neighbour: target

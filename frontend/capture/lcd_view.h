@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the LCD shows now, for a window's painting and its captures, whichever the timing mode:
 // in the key-events mode the plain picture in the program's two colours, exactly as before; in

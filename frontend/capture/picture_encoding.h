@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The LCD picture as image files: PNG for a still picture, animated GIF for a recording. Both
 // have two colours, the program's lit and dark ones, and enlarge every LCD pixel to a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A zlib stream (RFC 1950: deflate with an Adler-32 check) of a block of bytes, made by the
 // compressor of stb_image_write (Debian's libstb-dev), which builds for every program. This

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Screen capture in the window: Save screenshot... (a PNG through the file chooser, by default
 // abacore-YYYYMMDD-HHMMSS.png in the user's Pictures folder), Copy screen (the same picture on
 // the clipboard as a texture), Record GIF (an animated GIF of every change of the LCD, "REC"

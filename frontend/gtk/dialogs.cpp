@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's dialogs: the close sequence's prompt and error boxes (frontend/session/closing.h,
 // shown without blocking: each answer arrives through the dialog's response), the no-ROM dialog,
 // the ROM file chooser and the offer of a dropped file (a calculator file goes to the link cable
@@ -12,6 +15,7 @@
 #include "frontend/session/emulation_control.h"
 #include "frontend/startup/rom_check.h"
 #include "hardware/machine_files.h"
+#include "icon_picture.h"
 
 namespace {
 
@@ -86,11 +90,19 @@ void onPromptDestroyed(GtkWidget*, gpointer) {
     answerPrompt(PromptAnswer::Cancel);
 }
 
+// The prompt names the state file, and says when it is the demo's.
+std::string promptText() {
+    std::string text = demoRunning() ? "This is the demo (Abacore's own test firmware). " : "";
+    text += "Yes writes its state to \"" + std::string(stateFileName()) +
+            "\"; No leaves that file as it is.";
+    return text;
+}
+
 void showSavePrompt() {
     promptAnswered = false;
-    GtkWidget* dialog =
-        mainWindow ? newDialog(GTK_MESSAGE_QUESTION, promptTitle, "Save calculator state?", "")
-                   : nullptr;
+    GtkWidget* dialog = mainWindow ? newDialog(GTK_MESSAGE_QUESTION, promptTitle,
+                                               "Save calculator state?", promptText())
+                                   : nullptr;
     if (!dialog) {
         promptAnswered = true;
         answerPrompt(PromptAnswer::Cancel);
@@ -352,11 +364,58 @@ void showKeyboardHelp() {
     gtk_window_present(GTK_WINDOW(window));
 }
 
+// The program's icon (its largest image, 48 x 48) at twice its size, each pixel a square block;
+// null when it cannot be decoded.
+GdkTexture* programLogo() {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("ico", nullptr);
+    if (!loader) return nullptr;
+    const bool read = gdk_pixbuf_loader_write(loader, programIconIco, programIconIcoSize, nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* icon = read && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf* large =
+        icon ? gdk_pixbuf_scale_simple(icon, 2 * gdk_pixbuf_get_width(icon),
+                                       2 * gdk_pixbuf_get_height(icon), GDK_INTERP_NEAREST)
+             : nullptr;
+    g_object_unref(loader);
+    if (!large) return nullptr;
+    GdkTexture* texture = gdk_texture_new_for_pixbuf(large);
+    g_object_unref(large);
+    return texture;
+}
+
+// The labels of the About window can be selected (to copy the version, say), and the first one
+// would take the focus as the window opens and show its text selected: they are selected with
+// the mouse only.
+void keepFocusOffLabels(GtkWidget* widget) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_LABEL(child) && gtk_label_get_selectable(GTK_LABEL(child)))
+            gtk_widget_set_focusable(child, FALSE);
+        keepFocusOffLabels(child);
+    }
+}
+
 void showAbout() {
     if (!mainWindow) return;
-    gtk_show_about_dialog(mainWindow, "program-name", "Abacore", "version", "1.0", "comments",
-                          "An emulator of the TI-85 graphing calculator. It runs your own ROM "
-                          "image of version 10.0, or its own test firmware as a demo.",
-                          "copyright", "Copyright \xC2\xA9 the Abacore team", "title",
-                          "About Abacore", "destroy-with-parent", TRUE, nullptr);
+    GtkWidget* about = gtk_about_dialog_new();
+    GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(about);
+    gtk_about_dialog_set_program_name(dialog, "Abacore");
+    gtk_about_dialog_set_version(dialog, "1.0");
+    gtk_about_dialog_set_comments(dialog,
+                                  "An emulator of the TI-85 graphing calculator. It runs your "
+                                  "own ROM image of version 10.0, or its own test firmware as a "
+                                  "demo.");
+    gtk_about_dialog_set_copyright(dialog, "Copyright \xC2\xA9 the Abacore team");
+    gtk_about_dialog_set_license_type(dialog, GTK_LICENSE_GPL_3_0);
+    if (GdkTexture* logo = programLogo()) {
+        gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
+        g_object_unref(logo);
+    } else {
+        gtk_about_dialog_set_logo_icon_name(dialog, nullptr);
+    }
+    gtk_window_set_title(GTK_WINDOW(about), "About Abacore");
+    gtk_window_set_transient_for(GTK_WINDOW(about), mainWindow);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(about), TRUE);
+    keepFocusOffLabels(about);
+    gtk_window_present(GTK_WINDOW(about));
 }

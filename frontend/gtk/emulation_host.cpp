@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The GTK side of the emulation thread: the front end's services (the std::thread host, with
 // the repaint and close requests handed to the main loop through idle callbacks, which GLib
 // allows from any thread), the 50 ms timer, and the calculator's starts: the command line's,
@@ -56,6 +59,7 @@ gboolean tick(gpointer) {
 
 guint inhibitCookie = 0;
 bool running = false;
+bool runningDemo = false;  // the calculator that runs is the demo
 bool switchPending = false;
 RomChoice pendingChoice;
 
@@ -76,9 +80,21 @@ int loadChosenRom(const RomChoice& choice, std::string& reason) {
     return loadCheckedRom(reason);
 }
 
+// The header bar's line for what runs now.
+void showChoice(const RomChoice& choice) {
+    if (choice.demo) {
+        showWhatRuns("Demo");
+        return;
+    }
+    gchar* base = g_path_get_basename(choice.romName.c_str());
+    showWhatRuns(base);
+    g_free(base);
+}
+
 void startWith(const RomChoice& choice, StartState state) {
     letGoOfPcKeys();
     running = false;
+    showWhatRuns("No ROM image");
     const std::string romName = choice.demo ? "the built-in test firmware" : choice.romName;
     if (!setRomFileName(romName)) {
         romFailed = true;
@@ -115,6 +131,8 @@ void startWith(const RomChoice& choice, StartState state) {
         return;
     }
     running = true;
+    runningDemo = choice.demo;
+    showChoice(choice);
     inhibitLogout();
     if (!stateProblem.empty())
         showMessage(GTK_MESSAGE_WARNING, "The calculator starts afresh",
@@ -154,6 +172,8 @@ void stopTimer() {
 void startCalculator(const RomChoice& choice) { startWith(choice, StartState::FromStateFile); }
 
 bool calculatorRunning() { return running; }
+
+bool demoRunning() { return running && runningDemo; }
 
 void switchCalculator(const RomChoice& choice) {
     if (closeInProgress()) {

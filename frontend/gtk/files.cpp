@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calculator's default files: the ROM image and the state files in the user's data folder,
 // $XDG_DATA_HOME/abacore (~/.local/share/abacore), which is created when a save first needs it.
 

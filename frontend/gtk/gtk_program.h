@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the native program's files share: the application and its one window, the view
 // settings, the calculator's files and starts, and the handlers that each file supplies.
@@ -85,6 +88,8 @@ void showAtScale(uint32_t scale, bool remember);
 void showSpeedInTitle();
 // Shows the main window, and the dialog open over it, in front.
 void presentProgram();
+// The header bar's line under the title: the ROM image's file name, "Demo", or nothing.
+void showWhatRuns(const std::string& text);
 // The dialog that a second start brings to the front with the window (null when none).
 extern GtkWindow* openDialog;
 void setOpenDialog(GtkWindow* dialog);
@@ -111,6 +116,8 @@ void startCalculator(const RomChoice& choice);
 void switchCalculator(const RomChoice& choice);
 // True while a calculator runs (a usable ROM was started).
 bool calculatorRunning();
+// True while the calculator that runs is the demo.
+bool demoRunning();
 // The host's closeWindow: ends the program, or starts the calculator that a switch waits for.
 void endCalculatorSession();
 // A switch waiting for the close sequence is given up (the prompt was cancelled, a save failed).

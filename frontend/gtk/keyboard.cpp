@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PC keyboard on the main window: GDK key values translated into the portable key map's
 // PcKeys (frontend/input/key_map.h), pressed and released through frontend/input/pc_keyboard.h
 // by hardware key code, as the Windows program does by virtual key, and Alt by its Alt rule.

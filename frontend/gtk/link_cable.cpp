@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link cable in the window: Send file to calculator... (several files at once), calculator
 // files dropped on the window or handed over by a second start, Receive from calculator into
 // a folder the user chose (remembered), Cancel while a transfer is armed, the bar under the
-// skin with the transfer's progress, and one message with the outcome once it has ended.
+// skin with the transfer's progress, and one message with the outcome once it has ended (a
+// transfer ended by the bar's own Cancel says so in the bar for a while instead).
 //
 // The transfer runs on the emulation thread inside the calculator's port-7 accesses
 // (link/link_transfer.h); this side arms it, polls it on the 50 ms timer and never waits for
@@ -22,7 +26,13 @@ namespace {
 
 GtkWidget* linkBar = nullptr;  // the bar's box, hidden while no transfer is armed
 GtkWidget* progressBar = nullptr;
+GtkWidget* cancelButton = nullptr;
 std::string barText;  // what the progress bar shows now
+
+// The outcome of a transfer cancelled with the bar's button stays in the bar this long.
+constexpr guint cancelNoticeSeconds = 4;
+bool cancelledFromBar = false;  // the cancel came from the bar's button
+guint noticeSource = 0;         // hides the bar's notice
 
 enum class Direction { Sending, Receiving };
 Direction direction = Direction::Sending;
@@ -36,9 +46,16 @@ void setActionEnabled(const char* name, bool enabled) {
     if (action) g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled);
 }
 
+void endNotice() {
+    if (noticeSource) g_source_remove(noticeSource);
+    noticeSource = 0;
+    if (cancelButton) gtk_widget_set_visible(cancelButton, TRUE);
+}
+
 void showBusy(bool busy) {
     if (busy == busyShown) return;
     busyShown = busy;
+    endNotice();
     setActionEnabled("send-files", !busy);
     setActionEnabled("receive", !busy);
     setActionEnabled("cancel-transfer", busy);
@@ -77,6 +94,31 @@ void updateBar(const LinkProgress& progress) {
     }
 }
 
+gboolean hideNotice(gpointer) {
+    noticeSource = 0;
+    endNotice();
+    if (linkBar && !busyShown) gtk_widget_set_visible(linkBar, FALSE);
+    return G_SOURCE_REMOVE;
+}
+
+// The user has just pressed the bar's Cancel: no box for it, the outcome in the bar (and on
+// the terminal, as every message).
+void showNoticeInBar(const std::string& heading, const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "abacore: %s: %s\n", heading.c_str(), text.c_str());
+    if (!linkBar || !progressBar) return;
+    endNotice();
+    const std::string shown = heading + ": " + line;
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), 0);
+    gtk_progress_bar_set_text(GTK_PROGRESS_BAR(progressBar), shown.c_str());
+    gtk_widget_set_tooltip_text(progressBar, shown.c_str());
+    if (cancelButton) gtk_widget_set_visible(cancelButton, FALSE);
+    gtk_widget_set_visible(linkBar, TRUE);
+    noticeSource = g_timeout_add_seconds(cancelNoticeSeconds, hideNotice, nullptr);
+}
+
 void showKept(GtkMessageType type, const std::string& heading, const std::string& text);
 
 // One message for everything a transfer (and the files refused before it) came to.
@@ -101,8 +143,15 @@ void showOutcome(const std::vector<LinkReport>& reports) {
         heading = "Not everything went through";
         type = GTK_MESSAGE_WARNING;
     }
+    // Variables kept in memory need the user's choice of a folder: a box for them whatever the
+    // cancel came from.
+    const bool fromBar = cancelled && cancelledFromBar && unwrittenCount() == 0;
+    cancelled = cancelledFromBar = false;
+    if (fromBar) {
+        showNoticeInBar(heading, text);
+        return;
+    }
     if (type != GTK_MESSAGE_INFO) text += "\n\nThe calculator keeps running.";
-    cancelled = false;
     if (unwrittenCount() > 0) showKept(type, heading, text);
     else showMessage(type, heading, text);
 }
@@ -360,13 +409,18 @@ void onReceiveChooserResponse(GtkNativeDialog* chooser, int response, gpointer) 
 // The button hides itself and opens the message: from the main loop, after its click is over
 // (GTK 4.8 otherwise keeps the click's state, and the menu's popover then fails to open).
 gboolean cancelLater(gpointer) {
+    if (!linkIdle()) cancelledFromBar = true;
     cancelTransfer();
     return G_SOURCE_REMOVE;
 }
 
 void onCancelClicked(GtkButton*, gpointer) { g_idle_add(cancelLater, nullptr); }
 
-void forgetLinkBar(GtkWidget*, gpointer) { linkBar = progressBar = nullptr; }
+void forgetLinkBar(GtkWidget*, gpointer) {
+    if (noticeSource) g_source_remove(noticeSource);
+    noticeSource = 0;
+    linkBar = progressBar = cancelButton = nullptr;
+}
 
 }  // namespace
 
@@ -383,10 +437,10 @@ GtkWidget* buildLinkBar() {
     gtk_widget_set_hexpand(progressBar, TRUE);
     gtk_widget_set_valign(progressBar, GTK_ALIGN_CENTER);
     gtk_box_append(GTK_BOX(linkBar), progressBar);
-    GtkWidget* cancel = gtk_button_new_with_label("Cancel");
-    g_signal_connect(cancel, "clicked", G_CALLBACK(onCancelClicked), nullptr);
-    gtk_widget_set_tooltip_text(cancel, "End the transfer");
-    gtk_box_append(GTK_BOX(linkBar), cancel);
+    cancelButton = gtk_button_new_with_label("Cancel");
+    g_signal_connect(cancelButton, "clicked", G_CALLBACK(onCancelClicked), nullptr);
+    gtk_widget_set_tooltip_text(cancelButton, "End the transfer");
+    gtk_box_append(GTK_BOX(linkBar), cancelButton);
     gtk_widget_set_visible(linkBar, FALSE);
     g_signal_connect(linkBar, "destroy", G_CALLBACK(forgetLinkBar), nullptr);
     busyShown = true;  // so that showBusy sets the actions
@@ -490,7 +544,7 @@ void endLinkCable(bool showOutcomeNow) {
     }
     for (LinkReport report; takeLinkReport(report);) {
     }
-    cancelled = false;
+    cancelled = cancelledFromBar = false;
     showBusy(false);
     // The program ends: what is kept gets its folder once more, and what is left is said.
     if (unwrittenCount() == 0) return;

@@ -1,8 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window: a fixed-size window of the calculator picture at the chosen scale (with the
 // link cable's bar under it while a transfer is armed), a header bar with the title (and the
-// speed when it is not the calculator's), the menu
-// button and "REC" while a GIF is recorded, the same menu on the right mouse button, the mouse on
-// the key tracker, files dropped on it, and the actions of the menu with their shortcuts.
+// speed when it is not the calculator's), what runs under it, the menu button and "REC" while a
+// GIF is recorded, the same menu on the right mouse button, the mouse on the key tracker, files
+// dropped on it, and the actions of the menu with their shortcuts. The menu offers only the
+// scales at which the window fits its monitor's work area; the others stand greyed with the
+// reason.
+
+#include <algorithm>
+#include <cstdio>
 
 #include "frontend/gtk/gtk_program.h"
 #include "frontend/input/key_tracker.h"
@@ -12,6 +20,10 @@
 #include "frontend/session/timing_session.h"
 #include "frontend/startup/program_options.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
 GtkWindow* mainWindow = nullptr;
 GtkWidget* calculatorArea = nullptr;
 GtkWindow* openDialog = nullptr;
@@ -19,7 +31,85 @@ GtkWindow* openDialog = nullptr;
 namespace {
 
 GtkWidget* contextMenu = nullptr;
+GtkWidget* titleLabel = nullptr;
+GtkWidget* subtitleLabel = nullptr;
+GMenu* scaleSection = nullptr;  // the menu's Scale entries, made again when what fits changes
 double dragStartX = 0, dragStartY = 0;
+
+// ---- the scales that fit ----
+
+// The window around the picture (header bar, frame, the link cable's bar), measured once the
+// window is on the screen; an allowance before.
+constexpr int chromeAllowanceWidth = 12, chromeAllowanceHeight = 60;
+
+GdkMonitor* windowMonitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return nullptr;
+    GdkSurface* surface = mainWindow ? gtk_native_get_surface(GTK_NATIVE(mainWindow)) : nullptr;
+    if (surface) {
+        if (GdkMonitor* monitor = gdk_display_get_monitor_at_surface(display, surface))
+            return GDK_MONITOR(g_object_ref(monitor));
+    }
+    GListModel* monitors = gdk_display_get_monitors(display);
+    gpointer first = monitors ? g_list_model_get_item(monitors, 0) : nullptr;
+    return first ? GDK_MONITOR(first) : nullptr;
+}
+
+// The monitor's work area (without panels and docks where the desktop says so), else its
+// whole size; false without a monitor.
+bool workArea(GdkRectangle& area) {
+    GdkMonitor* monitor = windowMonitor();
+    if (!monitor) return false;
+    gdk_monitor_get_geometry(monitor, &area);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_MONITOR(monitor)) gdk_x11_monitor_get_workarea(monitor, &area);
+#endif
+    g_object_unref(monitor);
+    return area.width > 0 && area.height > 0;
+}
+
+void chromeSize(int& width, int& height) {
+    width = chromeAllowanceWidth;
+    height = chromeAllowanceHeight;
+    GdkSurface* surface = mainWindow ? gtk_native_get_surface(GTK_NATIVE(mainWindow)) : nullptr;
+    if (!surface || !calculatorArea || !gtk_widget_get_mapped(calculatorArea)) return;
+    const int areaWidth = gtk_widget_get_width(calculatorArea);
+    const int areaHeight = gtk_widget_get_height(calculatorArea);
+    if (areaWidth <= 0 || areaHeight <= 0) return;
+    width = std::max(0, gdk_surface_get_width(surface) - areaWidth);
+    height = std::max(0, gdk_surface_get_height(surface) - areaHeight);
+}
+
+bool scaleFits(uint32_t scale, const GdkRectangle& area) {
+    int chromeWidth, chromeHeight;
+    chromeSize(chromeWidth, chromeHeight);
+    return gtkSkin.width * int(scale) + chromeWidth <= area.width &&
+           gtkSkin.height * int(scale) + chromeHeight <= area.height;
+}
+
+// 1 when even that does not fit, or nothing is known of the screen.
+uint32_t largestFittingScale() {
+    GdkRectangle area{};
+    if (!workArea(area)) return maxWindowScale;
+    uint32_t scale = maxWindowScale;
+    while (scale > 1 && !scaleFits(scale, area)) --scale;
+    return scale;
+}
+
+void updateScaleEntries() {
+    if (!scaleSection) return;
+    const uint32_t largest = largestFittingScale();
+    g_menu_remove_all(scaleSection);
+    for (uint32_t scale = 1; scale <= maxWindowScale; ++scale) {
+        const std::string digit(1, char('0' + scale));
+        if (scale <= largest)
+            g_menu_append(scaleSection, ("_" + digit + "x").c_str(),
+                          ("app.scale::" + digit).c_str());
+        else
+            g_menu_append(scaleSection, (digit + "x: too large for this screen").c_str(),
+                          "app.scale-too-large");
+    }
+}
 
 // ---- the menu's actions ----
 
@@ -40,10 +130,17 @@ void activateQuit(GSimpleAction*, GVariant*, gpointer) {
     if (mainWindow) closeRequested();
 }
 
+// A scale too large for the screen (its shortcut) is refused with the bell.
 void changeScale(GSimpleAction*, GVariant* value, gpointer) {
     const gchar* text = g_variant_get_string(value, nullptr);
     if (!text || text[0] < '1' || text[0] > char('0' + maxWindowScale) || text[1]) return;
-    showAtScale(uint32_t(text[0] - '0'), true);
+    const auto scale = uint32_t(text[0] - '0');
+    if (scale > largestFittingScale()) {
+        std::fprintf(stderr, "abacore: the window at %ux does not fit the screen\n", scale);
+        if (mainWindow) gtk_widget_error_bell(GTK_WIDGET(mainWindow));
+        return;
+    }
+    showAtScale(scale, true);
 }
 
 void changePictureScale(GSimpleAction*, GVariant* value, gpointer) {
@@ -107,6 +204,7 @@ const GActionEntry actionEntries[] = {
     {"record-gif", activateRecordGif, nullptr, "false", nullptr, {0, 0, 0}},
     {"picture-scale", nullptr, "s", "'3'", changePictureScale, {0, 0, 0}},
     {"scale", nullptr, "s", "'1'", changeScale, {0, 0, 0}},
+    {"scale-too-large", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},  // always greyed
     {"lcd-colours", nullptr, "s", "'grey-green'", changeColours, {0, 0, 0}},
     {"speed", nullptr, "s", "'calculator'", changeSpeed, {0, 0, 0}},
     {"timing", nullptr, "s", "'keys'", changeTiming, {0, 0, 0}},
@@ -143,15 +241,14 @@ GMenuModel* buildMenu() {
         const std::string action = std::string("app.picture-scale::") + scale;
         g_menu_append(sizes, label.c_str(), action.c_str());
     }
-    GMenuItem* sizeSection = g_menu_item_new_section(nullptr, G_MENU_MODEL(sizes));
+    GMenuItem* sizeSection = g_menu_item_new_section("Picture size", G_MENU_MODEL(sizes));
     g_menu_item_set_attribute(sizeSection, "display-hint", "s", "horizontal-buttons");
     g_menu_append_item(capture, sizeSection);
     g_object_unref(sizeSection);
     g_object_unref(sizes);
     GMenu* scale = g_menu_new();
-    g_menu_append(scale, "_1x", "app.scale::1");
-    g_menu_append(scale, "_2x", "app.scale::2");
-    g_menu_append(scale, "_3x", "app.scale::3");
+    scaleSection = scale;
+    updateScaleEntries();
     g_menu_append_section(menu, "Scale", G_MENU_MODEL(scale));
     GMenu* colours = g_menu_new();
     g_menu_append(colours, "_Grey-green", "app.lcd-colours::grey-green");
@@ -262,6 +359,9 @@ void onAreaDestroy(GtkWidget*, gpointer) {
 void onDestroy(GtkWidget*, gpointer) {
     mainWindow = nullptr;
     calculatorArea = nullptr;
+    titleLabel = nullptr;
+    subtitleLabel = nullptr;
+    scaleSection = nullptr;
     openDialog = nullptr;
     stopTimer();
 }
@@ -298,13 +398,47 @@ GtkWidget* buildArea(GMenuModel* menu) {
 }
 
 uint32_t scaleForScreen() {
-    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
-    gpointer first = monitors ? g_list_model_get_item(monitors, 0) : nullptr;
-    if (!first) return 1;
+    GdkMonitor* monitor = windowMonitor();
+    if (!monitor) return 1;
     GdkRectangle geometry{};
-    gdk_monitor_get_geometry(GDK_MONITOR(first), &geometry);
-    g_object_unref(first);
+    gdk_monitor_get_geometry(monitor, &geometry);
+    g_object_unref(monitor);
     return geometry.height >= 1000 ? 2 : 1;
+}
+
+// The monitor is known once the window is on the screen, and changes when it is moved.
+void onEnterMonitor(GdkSurface*, GdkMonitor*, gpointer) { updateScaleEntries(); }
+
+void onMapped(GtkWidget*, gpointer) {
+    updateScaleEntries();
+    const uint32_t largest = largestFittingScale();
+    if (viewSettings.scale > largest) {
+        std::fprintf(stderr, "abacore: the window at %ux does not fit the screen: shown at %ux\n",
+                     viewSettings.scale, largest);
+        showAtScale(largest, false);
+    }
+}
+
+void onRealized(GtkWidget* window, gpointer) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (surface) g_signal_connect(surface, "enter-monitor", G_CALLBACK(onEnterMonitor), nullptr);
+}
+
+// The title, and under it what runs.
+GtkWidget* buildTitle() {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    GtkWidget* title = gtk_label_new(windowTitle);
+    titleLabel = title;
+    gtk_widget_add_css_class(title, "title");
+    subtitleLabel = gtk_label_new("");
+    gtk_widget_add_css_class(subtitleLabel, "subtitle");
+    gtk_label_set_ellipsize(GTK_LABEL(subtitleLabel), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_max_width_chars(GTK_LABEL(subtitleLabel), 28);
+    gtk_widget_set_visible(subtitleLabel, FALSE);
+    gtk_box_append(GTK_BOX(box), title);
+    gtk_box_append(GTK_BOX(box), subtitleLabel);
+    return box;
 }
 
 }  // namespace
@@ -312,6 +446,8 @@ uint32_t scaleForScreen() {
 void setupActions() {
     g_action_map_add_action_entries(G_ACTION_MAP(application), actionEntries,
                                     G_N_ELEMENTS(actionEntries), nullptr);
+    GAction* tooLarge = g_action_map_lookup_action(G_ACTION_MAP(application), "scale-too-large");
+    if (tooLarge) g_simple_action_set_enabled(G_SIMPLE_ACTION(tooLarge), FALSE);
     struct Accel {
         const char* action;
         const char* keys;
@@ -330,6 +466,12 @@ void setupActions() {
 
 void createMainWindow() {
     if (!viewSettings.scale) viewSettings.scale = scaleForScreen();
+    const uint32_t largest = largestFittingScale();
+    if (viewSettings.scale > largest) {
+        std::fprintf(stderr, "abacore: the window at %ux does not fit the screen: shown at %ux\n",
+                     viewSettings.scale, largest);
+        viewSettings.scale = largest;
+    }
     setActionState("lcd-colours", g_variant_new_string(lcdColoursName(viewSettings.colours)));
     const gchar pictureScale[2] = {char('0' + viewSettings.pictureScale), 0};
     setActionState("picture-scale", g_variant_new_string(pictureScale));
@@ -349,6 +491,7 @@ void createMainWindow() {
     gtk_widget_set_tooltip_text(menuButton, "Menu");
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), buildRecordingMark());
+    gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), buildTitle());
     gtk_window_set_titlebar(mainWindow, header);
     // F10 opens the menu, as in other GTK programs (F10 presses no calculator key).
     GtkEventController* shortcuts = gtk_shortcut_controller_new();
@@ -368,6 +511,8 @@ void createMainWindow() {
 
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
+    g_signal_connect(window, "realize", G_CALLBACK(onRealized), nullptr);
+    g_signal_connect(window, "map", G_CALLBACK(onMapped), nullptr);
     attachKeyboard(mainWindow);
     gtk_window_present(mainWindow);
 }
@@ -396,6 +541,14 @@ void showSpeedInTitle() {
     }
     if (g_strcmp0(gtk_window_get_title(mainWindow), title.c_str()) != 0)
         gtk_window_set_title(mainWindow, title.c_str());
+    // The header bar shows its own title widget, which follows the window's title.
+    if (titleLabel) gtk_label_set_text(GTK_LABEL(titleLabel), title.c_str());
+}
+
+void showWhatRuns(const std::string& text) {
+    if (!subtitleLabel) return;
+    gtk_label_set_text(GTK_LABEL(subtitleLabel), text.c_str());
+    gtk_widget_set_visible(subtitleLabel, !text.empty());
 }
 
 void presentProgram() {

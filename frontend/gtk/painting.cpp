@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drawing the calculator with cairo: the skin picture enlarged by the integer scale with
 // nearest-neighbour sampling, the 3-D edges of the keys (raised at rest, sunken while held),
 // and the LCD expanded to the display area's exact size in pixels, so that every LCD pixel is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The view settings (scale, LCD colours), the ROM image last opened from the menu, the
 // folders the link cable last used and the size of captured pictures, kept in a key file
 // $XDG_CONFIG_HOME/abacore/settings.ini:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // abacore-headless: the emulated calculator without a window. It drives the same portable front
 // end as the window program (machine start, timer ticks, key tracker, stop, files) over the
 // std::thread host, plays a key script against the timer ticks and writes LCD pictures and the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The headless runner's key scripts: one event a line, blank lines and lines starting with "#"
 // ignored, keywords without regard to case:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The headless runner's link cable: `send FILE at T` script lines, --receive DIR and
 // --strict-link, and the transfers themselves, run from the runner's ticks. Kept apart from

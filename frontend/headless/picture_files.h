@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The LCD picture as a file, as the window shows it: a set bit of the display memory is a white
 // pixel, a clear bit a black one. PNG (1 bit a pixel, compressed:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The headless runner's arguments (runnerUsage gives the whole list): read into RunnerOptions
 // without running anything, then the file names handed to the machine files. Kept apart from

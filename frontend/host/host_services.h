@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The platform services the portable front end needs, supplied by each program: the Windows
 // program (CreateThread, WaitForSingleObject, TerminateThread, CloseHandle, an auto-reset event,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/input/held_keys.h"
 
 #include "frontend/host/host_services.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calculator keys held in the hardware timing mode, where the keypad reads every key held
 // for as long as it is held (hardware/timing.h): the mouse holds one, the PC keyboard several,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The PC keyboard: which calculator key each PC key presses. A host translates its own key
 // codes (GDK key values, Windows virtual keys) into PcKey, the keypad's digits, operators and

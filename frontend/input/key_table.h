@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The 50 clickable keys of the calculator picture: their rectangles in client pixels of the
 // main window, their key codes (8 x row + bit + 1 of the keypad matrix, 41 = ON) and the texts

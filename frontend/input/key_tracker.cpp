@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/input/key_tracker.h"
 
 #include "frontend/input/held_keys.h"
@@ -109,10 +112,15 @@ void KeyTracker::endHold() {
     active_ = pendingCount_ > 0;
 }
 
-// Dragging off the held key releases it; coming back does not press it again.
+// A key pressed with the LCD off (ON's sequence, or any other key, which delivers nothing) is
+// not held, but is drawn pressed until its release.
 void KeyTracker::releaseKey(uint8_t index) {
-    if (buttonHeld_ && index == rectIndex_) release();
+    if (index != rectIndex_ || index >= keyCount) return;
+    if (buttonHeld_) release();
+    else frontEndHost.showKey(index, KeyLook::Raised);
 }
+
+// Dragging off the held key releases it; coming back does not press it again.
 
 void KeyTracker::track(int32_t x, int32_t y) {
     if (!buttonHeld_) return;

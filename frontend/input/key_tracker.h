@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The key tracker turns the left mouse button's presses, moves and releases on the calculator
 // picture (in the key table's coordinates), and the PC keyboard's presses and releases of a

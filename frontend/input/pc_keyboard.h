@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The PC keyboard on the key tracker, for a window program: a PC key's press and release are a
 // press and release of the calculator key that the key map gives it (frontend/input/key_map.h),

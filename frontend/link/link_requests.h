@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The link cable as a window program offers it: files to send (chosen in a dialog or dropped on
 // the window), a receive into a folder, Cancel, the title's mark of the transfer under way and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/session/close_decision.h"
 
 #include <cstdio>
@@ -18,15 +21,25 @@ void forgetEndedThread() {
 }
 
 // The stop comes before the save, so the file is written from a processor that no longer runs.
-// A failed save loses nothing: the calculator goes on from where it stopped.
+// A failed save or stop loses nothing: the calculator goes on from where it stopped.
 PromptOutcome answerSavePrompt(PromptAnswer answer) {
-    if (answer != PromptAnswer::Yes && answer != PromptAnswer::No)
-        return PromptOutcome::KeepRunning;
-    bool stopped = stopEmulation();
-    if (answer == PromptAnswer::No || !stopped) return PromptOutcome::Destroy;
+    if (answer == PromptAnswer::No) {
+        stopEmulation();
+        return PromptOutcome::Destroy;
+    }
+    if (answer != PromptAnswer::Yes) return PromptOutcome::KeepRunning;
+    if (!stopEmulationKeepingIt())
+        return emulationThread ? PromptOutcome::StopFailed : PromptOutcome::Destroy;
     if (saveState() == 1) return PromptOutcome::Destroy;
     startEmulationThread();
     return PromptOutcome::SaveFailed;
+}
+
+void formatStopFailedMessage(char (&text)[saveFailedMessageCapacity]) {
+    std::snprintf(text, sizeof text,
+                  "The calculator state could not be saved to %s: the calculator did not stop "
+                  "within %u seconds. Try again in a moment, or close with No.",
+                  stateFileName(), unsigned(stopWaitMilliseconds / 1000));
 }
 
 void formatSaveFailedMessage(char (&text)[saveFailedMessageCapacity]) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The portable decisions of closing the main window, which the close sequence
 // (frontend/session/closing.h) strings together: what a close means in the machine's present state,
@@ -21,13 +24,15 @@ void forgetEndedThread();
 // prompt's close box, and stands for any prompt that could not be shown or answered.
 enum class PromptAnswer { Yes, No, Cancel };
 
-enum class PromptOutcome { KeepRunning, Destroy, SaveFailed };
+// StopFailed: the emulation thread did not stop for the save; it is kept and runs on.
+enum class PromptOutcome { KeepRunning, Destroy, SaveFailed, StopFailed };
 
 // Acts on the save prompt's answer:
-//   Yes: stopEmulation; when it stopped cleanly, saveState; Destroy, unless the save failed:
+//   Yes: stopEmulationKeepingIt; when it stopped, saveState; Destroy, unless the save failed:
 //        then a new emulation thread continues from the state where it stopped (SaveFailed,
-//        the window stays and shows the error). A stop that had to terminate the thread
-//        destroys the window without saving.
+//        the window stays and shows the error). A thread that did not stop within the wait is
+//        kept, the window stays and nothing is written (StopFailed): the state is never
+//        thrown away unasked.
 //   No:  stopEmulation, Destroy.
 //   Cancel: KeepRunning; the emulation thread is not touched.
 PromptOutcome answerSavePrompt(PromptAnswer answer);
@@ -38,3 +43,8 @@ inline constexpr size_t saveFailedMessageCapacity = 1024;
 // <stateFileName>: <saveFailureReason>.", or without a known reason "The calculator state could
 // not be saved to <stateFileName>."
 void formatSaveFailedMessage(char (&text)[saveFailedMessageCapacity]);
+
+// For the error box after StopFailed: "The calculator state could not be saved to
+// <stateFileName>: the calculator did not stop within 4 seconds. Try again in a moment, or
+// close with No."
+void formatStopFailedMessage(char (&text)[saveFailedMessageCapacity]);

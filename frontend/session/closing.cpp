@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/session/closing.h"
 
 #include "core/registers.h"
@@ -74,11 +77,14 @@ void savePromptAnswered(PromptAnswer answer) {
     if (state != CloseState::Prompting) return;
     state = CloseState::Idle;
     if (reportedLateIllegalOpcode()) return;
-    switch (answerSavePrompt(answer)) {
+    const PromptOutcome outcome = answerSavePrompt(answer);
+    switch (outcome) {
     case PromptOutcome::KeepRunning: return;
     case PromptOutcome::Destroy: closeWindow(); return;
     case PromptOutcome::SaveFailed:
-        formatSaveFailedMessage(saveFailedText);
+    case PromptOutcome::StopFailed:
+        if (outcome == PromptOutcome::SaveFailed) formatSaveFailedMessage(saveFailedText);
+        else formatStopFailedMessage(saveFailedText);
         state = CloseState::ReportingSaveFailure;
         closeHost.showError(CloseError::SaveFailed, saveFailedText);
         return;

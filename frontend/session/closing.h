@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The close sequence of a window program, the same in every host: the illegal-opcode report,
 // the save prompt with its outcome (a failed save is reported and the calculator runs on), no
@@ -17,9 +20,9 @@
 //       when it is dismissed the ended thread is forgotten and the window closed, unsaved.
 //   the ROM failed: closeWindow() at once (nothing runs, nothing to save).
 //   otherwise: showSavePrompt(); the answer as answerSavePrompt (frontend/session/close_decision.h)
-//       decides: Cancel keeps running, Yes/No close the window, a failed save shows
-//       showError(SaveFailed, "The calculator state could not be saved to ...") and the
-//       calculator runs on.
+//       decides: Cancel keeps running, Yes/No close the window, a failed save (or a
+//       calculator that did not stop for it) shows showError(SaveFailed, "The calculator state
+//       could not be saved to ...") and the calculator runs on.
 // While a prompt or box is open, and once the window has been closed, further close requests
 // are ignored.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/session/emulation_control.h"
 
 #include "core/run_loop.h"
@@ -93,6 +96,23 @@ bool changeTimingMode(TimingMode mode) {
     setTimingMode(mode);
     clearLcdSamples();
     return !wasRunning || startEmulationThread();
+}
+
+// The thread may take the stop just as the wait ends: then the withdrawal finds the word
+// changed, and the thread is ending, which a second wait sees (or, should that wait end too,
+// the next stop).
+bool stopEmulationKeepingIt() {
+    if (!emulationThread) return false;
+    const int32_t before = controlWord.exchange(ControlStop);
+    frontEndHost.wakeEmulation();
+    if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) {
+        int32_t expected = ControlStop;
+        if (controlWord.compare_exchange_strong(expected, before)) return false;
+        if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) return false;
+    }
+    frontEndHost.releaseThread(emulationThread);
+    emulationThread = nullptr;
+    return true;
 }
 
 void resetEmulationControl() {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The emulation thread and the control protocol between it and the window thread.
 //
@@ -82,6 +85,14 @@ bool stopEmulation();
 // Every key held is let go first; a running thread is stopped and started again in the new
 // mode, the machine as it stands. False when the thread could not be stopped or started again.
 bool changeTimingMode(TimingMode mode);
+
+// The stop before a save, which must not lose the calculator: posts ControlStop and waits up
+// to stopWaitMilliseconds. When the thread ended, releases it as stopEmulation does: true.
+// When it did not (it is frozen, or busy beyond the wait), the stop request is withdrawn (the
+// control word holds again what it held before, a halt included) and the thread is kept, so
+// that it runs on when it comes back: false, emulationThread unchanged. Never terminates the
+// thread. False without a thread.
+bool stopEmulationKeepingIt();
 
 // The emulation control as at program start: no emulation thread, no run result, the ROM not
 // failed, an idle key tracker. Part of resetFrontEnd (frontend/session/closing.h).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The LCD as a person sees it in the hardware timing mode. The panel is slow: a pixel that a
 // program switches on and off at the timer's 200 Hz looks grey, its darkness its share of lit

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/session/pacer.h"
 
 // Products stay below 2^64 for rates up to 18 GHz: whole seconds and their remainder are

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Pacing the processor against the host's monotonic clock: the calculator's 6 MHz (or 2 or 4
 // times it) as a count of T-states due at each moment, and the moment a count is due. The

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Front-end services on std::thread, for the headless runner, the native program and the tests:
 // the emulation thread is a std::thread, the halt sleeps on a condition variable with a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The hardware timing mode's session: the emulation thread's loop that runs the machine by its
 // clock (hardware/timing.h), paced against the host's monotonic clock at the chosen speed

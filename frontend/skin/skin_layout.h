@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The geometry of the calculator pictures (skins): the picture's size, the display area over
 // which the LCD is drawn, and where the key area sits. The key table (frontend/input/key_table.h)

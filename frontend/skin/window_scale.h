@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The integer scale at which a program draws its whole window (skin, LCD and key edges) for a
 // monitor's DPI, and the way back from a client point to the picture's coordinates, in which

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The argument lists of the programs that start from argv (the headless runner, the native
 // program): the Windows program's "/rom:FILE" and "/ram:FILE" options are accepted there too,

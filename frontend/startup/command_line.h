@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The command line: "/rom:NAME" names the ROM image and "/ram:NAME" the state file. Option
 // names match without regard to case; a value runs up to the next "/", blank, tab, line feed or

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "frontend/startup/program_options.h"
 
 #include <cstring>
@@ -6,7 +9,8 @@
 #include "frontend/startup/command_line.h"
 #include "hardware/machine_files.h"
 
-const char programUsage[] = R"(Usage: abacore [--rom FILE] [--ram FILE] [--scale N] [--demo]
+const char programUsage[] =
+    R"(Usage: abacore [--rom FILE] [--ram FILE] [--scale N] [--demo] [FILE...]
 Runs the emulated TI-85 in a window. It needs your own ROM image of the calculator, version 10.0;
 without one, --demo runs Abacore's own test firmware.
 
@@ -15,11 +19,14 @@ without one, --demo runs Abacore's own test firmware.
   --ram FILE      the state file, read at the start and written when you close with Yes
                   (default: Ti85stat.bin beside the default ROM image; Demo-stat.bin for
                   the demo)
-  --scale N       the window's size: 1, 2 or 3 times the calculator picture (remembered)
+  --scale N       the window's size for this run: 1, 2 or 3 times the calculator picture
+                  (the menu's Scale is remembered)
   --demo          run the built-in test firmware instead of a ROM image
   --version       print the version and end
   --help          this text
   /rom:FILE /ram:FILE  the Windows program's options, for files of the current folder
+  FILE...         files to open, as if dropped on the window (names or file:// URIs): a
+                  calculator file is sent to the calculator, a ROM image started or offered
 
 A second start hands its arguments to the running copy and ends.
 )";
@@ -81,15 +88,32 @@ bool takeFileOption(const char* argument, ProgramOptions& options, std::string& 
     return true;
 }
 
+// A file to open: a name or a URI, of at most openedFileCapacity - 1 characters.
+bool takeOpenedFile(const char* argument, ProgramOptions& options, std::string& error) {
+    const size_t length = std::strlen(argument);
+    if (length == 0 || length >= openedFileCapacity) {
+        error = "a file to open needs a name of 1 to " + std::to_string(openedFileCapacity - 1) +
+                " characters";
+        return false;
+    }
+    options.files.emplace_back(argument, length);
+    return true;
+}
+
 }  // namespace
 
 bool parseProgramOptions(int count, const char* const* arguments, ProgramOptions& options,
                          std::string& error) {
     options = ProgramOptions{};
     error.clear();
+    bool optionsEnded = false;  // after "--" every argument is a file
     for (int i = 0; i < count; ++i) {
         const char* argument = arguments[i];
-        if (isFileOption(argument)) {
+        if (optionsEnded || (argument[0] != '-' && !isFileOption(argument))) {
+            if (!takeOpenedFile(argument, options, error)) return false;
+        } else if (std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+        } else if (isFileOption(argument)) {
             if (!takeFileOption(argument, options, error)) return false;
         } else if (isOption(argument, "--rom") || isOption(argument, "--ram")) {
             bool rom = isOption(argument, "--rom");

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The programs' version line ("Abacore 1.0", also the Windows program's caption) and the
 // Windows command line's request for it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Why a file cannot serve as the ROM image, in words for the user, and what a file dropped on
 // the window is. The check reads the file as loadRom (hardware/machine_files.h) would, through

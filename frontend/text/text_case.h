@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Comparisons of text without regard to case, as the command line, the key names and the
 // headless runner's scripts and file names use them. Only the ASCII letters fold (A-Z to a-z),

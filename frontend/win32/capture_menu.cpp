@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's system menu and what its entries do: Save screenshot (a PNG through the common
 // save dialog, by default in the user's Pictures folder), Copy screen (the same picture on the
 // clipboard as a CF_DIB), Record GIF and Stop recording (the title says "REC" meanwhile), the

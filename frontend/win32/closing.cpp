@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Closing the main window: the save prompt (dialog 106) and the error boxes of the portable
 // close sequence (frontend/session/closing.h), and the system's log-off or shutdown, which goes the
 // same way as the user's close. Every box here is modal, so each answer is given inside the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Windows side of the emulation thread and its control protocol: the portable front end's
 // platform services (a CreateThread thread, an auto-reset event for the halt's sleep and
 // wake-up, the repaint and close requests to the window, the key edges), the machine start of

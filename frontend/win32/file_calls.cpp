@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Windows file calls of the machine files (hardware/file_host.h): CreateFileA with
 // CREATE_NEW for the new file, FlushFileBuffers, and MoveFileExA with MOVEFILE_REPLACE_EXISTING
 // and MOVEFILE_WRITE_THROUGH to put it in place. Installed at the start of WinMain.

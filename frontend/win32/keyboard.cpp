@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PC keyboard on the main window: Windows virtual keys translated into the portable key
 // map's PcKeys (frontend/input/key_map.h), pressed and released through
 // frontend/input/pc_keyboard.h by virtual key, as the native program does by key code.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link cable in the window: the system menu's Send file to calculator... (the common open
 // dialog, several files at once), Receive from calculator... (a folder chosen in the shell's
 // folder dialog, remembered under HKCU\Software\Abacore as ReceiveFolder) and Cancel transfer;
@@ -299,6 +302,8 @@ void onDropFiles(HDROP drop) {
     DragFinish(drop);
     send(names, SendSource::Dropped);
 }
+
+void sendFilesAsDropped(const std::vector<std::string>& names) { send(names, SendSource::Dropped); }
 
 // An outcome's box waits for the message loop, outside the timer's call; one box at a time,
 // the next once it is closed.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's entry and its one window: --version, the single-copy test, the command line
 // and its notice, the window class, a window of the skin's size at the scale of its DPI centred
 // in the work area, the message loop and the window procedure that hands each message to its
@@ -6,6 +9,7 @@
 // cable entries and dropped files in link_menu.cpp).
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/input/key_table.h"
 #include "frontend/input/key_tracker.h"
@@ -19,7 +23,6 @@ HINSTANCE appInstance = nullptr;
 
 namespace {
 
-constexpr char windowClassName[] = "AbacoreCalculator";
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // The window is centred as if it were four rows higher than it is.
 constexpr int centringExtraHeight = 4;
@@ -176,6 +179,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (onSysKeyUp(wParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES: onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COPYDATA: return onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? 1 : 0;
     case WM_SYSCOMMAND:
         if (onMenuCommand(static_cast<UINT>(wParam))) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
@@ -183,7 +187,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (onMenuCommand(LOWORD(wParam))) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     default:
-        if (onCaptureMessage(message) || onLinkMessage(message)) return 0;
+        if (onCaptureMessage(message) || onLinkMessage(message) || onOpenedFileMessage(message))
+            return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
@@ -243,7 +248,13 @@ void fitClientArea(HWND window, UINT assumedDpi) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
     if (reportVersionIfAsked(commandLine)) return 0;
-    if (anotherCopyRuns()) return 0;
+    std::string openedFile;
+    const bool fileOpened = takeOpenedFile(commandLine, openedFile);
+    if (anotherCopyRuns()) {
+        if (fileOpened) handToRunningCopy(openedFile);
+        return 0;
+    }
+    if (fileOpened) runInProgramFolder();
     CommandLineResult commandLineResult = parseCommandLine(commandLine);
     useRememberedRom(commandLineResult);
     appInstance = instance;
@@ -266,6 +277,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     UpdateWindow(window);
     showNameTooLongNotice(window, commandLineResult);
     showStateFileNotice(window);
+    if (fileOpened) sendOpenedFile(openedFile);
 
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Painting the main window, every picture pixel a windowScale x windowScale block of client
 // pixels: the erase draws the skin picture and the raised edges of all keys; a paint draws only
 // the LCD, expanded over the skin's display area. At scale 1 the skin is copied and the edges

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the program remembers between runs: values under HKCU\Software\Abacore (the receive
 // folder, the ROM image opened from the menu, the window's scale, the timing and the speed).
 // Not remembering is no error: a value that cannot be read or written is as if it had never

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The system menu's Open ROM...: a ROM image chosen in the common open dialog, checked as a
 // start would read it (frontend/rom_check.h) and remembered under HKCU\Software\Abacore as
 // RomFile, which a start without /rom: takes. With no calculator running (the start's ROM image

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The system menu's Scale: the whole window at 1x, 2x or 3x on top of the scale of its DPI
 // (window_scale.cpp), every picture pixel still a square block of whole pixels, remembered
 // under HKCU\Software\Abacore as Scale. Only the scales whose window fits the work area of the

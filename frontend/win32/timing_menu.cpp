@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calculator's timing in the system menu: Speed (Calculator, 2x, 4x, Unlimited) and Timing
 // (Key events (Abacore 1.0), the default, or Hardware timer), each a radio group, remembered in
 // the registry (HKCU\Software\Abacore, values Timing and Speed). The speed applies at once;

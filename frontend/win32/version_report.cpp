@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // abacore.exe --version: the version line goes to the program's standard output when it has
 // one (a redirection, or the terminal that Wine passes on), else to the console of the program
 // that started it (a command prompt, which does not wait for a windowed program, so the line

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the Windows program's files share: the main window, the instance, and the message
 // handlers that mainWindowProc (main_window.cpp) hands each message to.
@@ -6,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frontend/host/host_services.h"
 #include "frontend/startup/command_line.h"
@@ -21,6 +25,7 @@ extern int32_t windowScale;
 extern int32_t userScale;
 
 inline constexpr const char* windowCaption = programVersionLine;  // "Abacore 1.0"
+inline constexpr char windowClassName[] = "AbacoreCalculator";
 inline constexpr UINT_PTR timerId = 1;  // the 50 ms tick on the main window
 
 // Resources of resources/abacore.rc.
@@ -104,6 +109,23 @@ bool onLinkMessage(UINT message);
 void finishLinkOnClose();
 // The window's title: the caption, "REC" while recording, the transfer under way.
 void showWindowTitle();
+
+// link_menu.cpp: files sent as if dropped on the window.
+void sendFilesAsDropped(const std::vector<std::string>& names);
+
+// opened_file.cpp: a file opened with the program, named alone on its command line. True,
+// with the file's full name, when the command line is one name of a file that exists.
+bool takeOpenedFile(const char* commandLine, std::string& fullName);
+// Such a start runs in the program's folder (where its Start menu entry starts it).
+void runInProgramFolder();
+// Another copy runs: the file goes to it, taken there as a dropped file.
+void handToRunningCopy(const std::string& fullName);
+// This copy's window is up: the file is taken as a dropped file.
+void sendOpenedFile(const std::string& fullName);
+// WM_COPYDATA: true when it was a file handed over by another copy.
+bool onCopyData(const COPYDATASTRUCT* data);
+// The posted message that sends the files handed over: true when it was one.
+bool onOpenedFileMessage(UINT message);
 
 // registry_settings.cpp: values remembered under HKCU\Software\Abacore; "" or `fallback`
 // when a value is not there (or not of its type).

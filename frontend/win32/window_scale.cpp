@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's DPI and size. The manifest makes the program per-monitor DPI aware, so that
 // Windows neither stretches its window (blurring the pixel picture) nor lies about the DPI;
 // the program draws at windowScale (painting.cpp) instead, the DPI's scale times the one

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The flag operations: an independent model of 8-bit addition and subtraction checked over all
 // operands, and tables of the edge cases of the other operations.
 #include "tests/core/cpu_fixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The CB table: rotates and shifts, BIT, RES and SET on the eight operands.
 #include "tests/core/cpu_fixture.h"
 

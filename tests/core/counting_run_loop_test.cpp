@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The counting run loops' own rules (their T-states are compared with libz80ex in
 // tests/core_reference/t_states_test.cpp): runCpuFor ends when the budget is spent, on a stop
 // and on an illegal opcode as runCpu does, counting an accepted interrupt request; runTimedCpuFor

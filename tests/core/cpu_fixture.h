@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A fresh machine for each test: the core as at program start (resetCore), ROM page 1, and
 // helpers to place code and step it.

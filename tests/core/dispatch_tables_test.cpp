@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A walk over all five dispatch tables and the indexed bit group: exactly the undocumented entries
 // are illegal, and every illegal one ends the run loop with 5, PC just past the instruction and
 // nothing else changed. The documented sets are those of tests/core/documented_opcodes.h.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Z80 manual's instructions as this core implements them: for each dispatch table and for
 // the indexed bit group, the entries that carry an instruction (or a prefix). Every other entry

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The ED table: flag cases of the arithmetic, I/O and register forms, the block instructions
 // with their stop conditions, port side effects and memory-map rules, and RETN/RETI.
 #include "tests/core/cpu_fixture.h"

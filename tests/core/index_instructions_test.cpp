@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The DD and FD tables: every test runs with both prefixes, so the IX and IY forms must agree.
 // Effective addresses, the memory map under (IX+d), the 16-bit forms, the indexed bit group
 // against the CB forms on (HL), and prefix restarts through the run loop.

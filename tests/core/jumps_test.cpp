@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Jumps, calls, returns and restarts: taken and untaken forms, the stack, and where the next
 // instruction is fetched from afterwards.
 #include "tests/core/cpu_fixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The unprefixed instructions: each family run through the main table, its operand fields
 // decoded here independently of the table's picker.
 #include <array>

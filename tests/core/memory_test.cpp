@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The memory map, the write rule, word accesses at region ends, the stack and the fetch model.
 #include "tests/core/cpu_fixture.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The core's tests run the processor without the calculator's ports: IN reads the values a
 // test sets, OUT records what was written. OUT to port 5 also selects the ROM page at
 // 0x4000-0x7FFF (low three bits), as the calculator's paging port does, so that paging can be

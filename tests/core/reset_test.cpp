@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // resetCore against the state the program started with: a snapshot of the core's globals taken
 // while this file's statics are set up, before any test has run, compared with what the reset
 // leaves after every piece of state has been changed.

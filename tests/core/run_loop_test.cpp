@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run loop through runCpu: requests, interrupt acceptance, HALT, EI, the stop and illegal
 // opcodes. The host hooks and the port stub stand in for the window thread: they record what
 // the loop asked for and post the next request at a chosen point of the run.

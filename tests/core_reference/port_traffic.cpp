@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The core's port stand-in for the reference comparison, and the shared record of port traffic.
 #include "tests/core_reference/port_traffic.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The I/O traffic of one instruction, recorded in order for each of the two processors. IN
 // reads a value that depends only on the port number, the case's seed and the position of the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "tests/core_reference/reference_cpu.h"
 
 #include <z80ex/z80ex_dasm.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The reference processor: libz80ex on the calculator's memory map (bench/z80ex_machine.h),
 // its port accesses recorded like the core's.

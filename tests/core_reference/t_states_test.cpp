@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The T-states that the counting run loops add, against libz80ex's own count (z80ex_step returns
 // the T-states of each step): every documented opcode of the main, CB, ED, DD and FD tables and
 // of the DD CB / FD CB group, each from states in which every conditional goes both ways (F all

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The benchmark's workload (bench/workload.asm) as a whole program: two passes through the
 // core's run loop and through libz80ex with the same memory map must end with the same RAM,
 // the same registers (F but for bits 5 and 3) and the same port traffic. This covers what the

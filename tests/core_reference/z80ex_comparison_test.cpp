@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Differential test of the core against libz80ex: every implemented opcode of the five tables
 // and of the DD CB / FD CB group runs from many reproducible random register, memory and port
 // states on both processors, and afterwards every register, IFF1, the interrupt mode, RAM, the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End to end: the test firmware run by abacore-headless in its deterministic mode with key
 // scripts. Each case compares the LCD picture with a PBM fixture in fixtures/ and checks the
 // bytes of the saved state file that matter: registers, port latches and the firmware's

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The test firmware's page 3 in abacore-headless --timing hardware, deterministic: the grey
 test's three pictures flipped at every timer interrupt give the shades 6/6, 4/6, 2/6 and 0/6 in
 the PNG (decoded here with zlib) at the contrast the firmware sets, contrast 0 and 31 give

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the firmware's end-to-end tests share: a work folder of each test's own, a run of
 // abacore-headless in it with the test ROM and a key script, the files it leaves, and the

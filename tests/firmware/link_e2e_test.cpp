@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End to end over the link cable: abacore-headless in its deterministic mode, the test
 // firmware's link partner (F1 receive, F2 send back, F3 send a backup, F4 the partner mode) on
 // the calculator's side and Abacore's own end on the computer's. What is checked: the bytes in

@@ -1,3 +1,6 @@
+; SPDX-FileCopyrightText: 2026 The Abacore developers
+; SPDX-License-Identifier: GPL-3.0-or-later
+
 ; Abacore test firmware, page 0: the calculator's side of the link cable, written from the
 ; protocol: the bit handshake on port 7, packets, and the manual transfer in both directions.
 ;

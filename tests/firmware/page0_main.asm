@@ -1,3 +1,6 @@
+; SPDX-FileCopyrightText: 2026 The Abacore developers
+; SPDX-License-Identifier: GPL-3.0-or-later
+
 ; Abacore test firmware, page 0: reset and interrupt vectors, power-on, the idle loop, the
 ; keypad interrupt handler and the timeline at the bottom of the screen.
 ;

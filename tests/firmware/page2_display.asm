@@ -1,3 +1,6 @@
+; SPDX-FileCopyrightText: 2026 The Abacore developers
+; SPDX-License-Identifier: GPL-3.0-or-later
+
 ; Abacore test firmware, page 2: the text lines, drawn in a 5 x 7 font at twice its size
 ; (10 x 14 pixels in a cell 12 pixels wide), three lines 16 pixels apart:
 ;   KEY n   the last key code (decimal)

@@ -1,3 +1,6 @@
+; SPDX-FileCopyrightText: 2026 The Abacore developers
+; SPDX-License-Identifier: GPL-3.0-or-later
+
 ; Abacore test firmware, page 3: the test of the hardware timing mode, entered from the
 ; power-on when port 3 shows the ON key the hardware mode's way (bit 3 clear while held).
 ; Besides its page number in its first byte it holds:

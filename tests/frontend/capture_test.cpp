@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Screen capture: the PNG and GIF encoders and the recorder, each file decoded by ImageMagick
 // (convert, identify) rather than by a reader of our own, pixel for pixel; the recorder's files
 // written through the real POSIX file calls, with a full disk, a read-only disk, a missing

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The close sequence with a recording host, answered both inside the host's calls (as the
 // Windows program's modal boxes do) and later (as a host with non-modal dialogs does).
 #include <cstdio>
@@ -117,6 +120,47 @@ TEST_P(ClosingTest, AFailedSaveIsReportedAndTheCalculatorRunsOn) {
     EXPECT_EQ(shown.closes, 0);
     EXPECT_NE(emulationThread, nullptr);
     EXPECT_EQ(fake.started, 1);
+}
+
+// A thread that does not stop within the wait (frozen, say) is neither saved from nor thrown
+// away: the box says why, the stop request is withdrawn (a halt stays a halt), and once the
+// thread stops, Yes saves.
+TEST_P(ClosingTest, AStopThatTimesOutIsReportedAndTheCalculatorIsKept) {
+    fake.threadEnds = false;
+    controlWord = ControlHalt;
+    closeRequested();
+    answer(PromptAnswer::Yes);
+    ASSERT_EQ(shown.boxes.size(), 2u);
+    EXPECT_EQ(shown.boxes[1], "failed: The calculator state could not be saved to " +
+                                  std::string(stateFileName()) +
+                                  ": the calculator did not stop within 4 seconds. Try again "
+                                  "in a moment, or close with No.");
+    dismiss();
+    EXPECT_FALSE(saved());
+    EXPECT_EQ(shown.closes, 0);
+    EXPECT_EQ(emulationThread, &fakeThreadToken);
+    EXPECT_EQ(controlWord.load(), ControlHalt);
+    EXPECT_EQ(fake.terminated + fake.released + fake.started, 0);
+    EXPECT_FALSE(closeInProgress());
+
+    fake.threadEnds = true;
+    closeRequested();
+    answer(PromptAnswer::Yes);
+    EXPECT_TRUE(saved());
+    EXPECT_EQ(shown.closes, 1);
+    EXPECT_EQ(fake.released, 1);
+    EXPECT_EQ(fake.terminated, 0);
+}
+
+// No after a stop that timed out ends the program unsaved, as asked: the thread is terminated.
+TEST_P(ClosingTest, NoEndsEvenAThreadThatDoesNotStop) {
+    fake.threadEnds = false;
+    shown.answer = PromptAnswer::No;
+    closeRequested();
+    answer(PromptAnswer::No);
+    EXPECT_EQ(shown.closes, 1);
+    EXPECT_EQ(fake.terminated, 1);
+    EXPECT_FALSE(saved());
 }
 
 TEST_P(ClosingTest, AnIllegalOpcodeIsReportedThenTheWindowClosesUnsaved) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window thread's side of the control protocol with a host that only records: the timer's
 // decisions, the stop, the machine start and the close decisions.
 #include <cstdio>
@@ -272,17 +275,19 @@ TEST_P(PromptTest, ActsOnTheAnswer) {
     EXPECT_EQ(!fake.waits.empty(), c.stopped);
     EXPECT_EQ(std::filesystem::exists(stateFileName()), c.saved);
     EXPECT_EQ(fake.started, c.restarted);
-    EXPECT_EQ(emulationThread != nullptr,
-              c.outcome == PromptOutcome::KeepRunning || c.restarted > 0);
+    EXPECT_EQ(emulationThread != nullptr, c.outcome == PromptOutcome::KeepRunning ||
+                                              c.outcome == PromptOutcome::StopFailed ||
+                                              c.restarted > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PromptTest,
     ::testing::Values(
         PromptCase{PromptAnswer::Yes, true, true, PromptOutcome::Destroy, true, true, 0},
-        PromptCase{PromptAnswer::Yes, false, true, PromptOutcome::Destroy, true, false, 0},
+        PromptCase{PromptAnswer::Yes, false, true, PromptOutcome::StopFailed, true, false, 0},
         PromptCase{PromptAnswer::Yes, true, false, PromptOutcome::SaveFailed, true, false, 1},
         PromptCase{PromptAnswer::No, true, true, PromptOutcome::Destroy, true, false, 0},
+        PromptCase{PromptAnswer::No, false, true, PromptOutcome::Destroy, true, false, 0},
         PromptCase{PromptAnswer::Cancel, true, true, PromptOutcome::KeepRunning, false, false, 0}),
     [](const ::testing::TestParamInfo<PromptCase>& c) {
         const char* answer = c.param.answer == PromptAnswer::Yes  ? "Yes"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Front-end services that record what the portable code asks of the host, with no thread
 // behind them, and a fixture that gives each test a fresh machine and front end (resetCore,

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """abacore-headless from the outside: its report line and exit code for each kind of run, its
 usage errors, byte-identical results in deterministic mode, and pictures that show the display
 memory (PNG decoded with zlib, PBM read back, both against the saved state's RAM).

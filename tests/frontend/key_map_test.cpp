@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PC keyboard map: every entry reaches an existing key, no PC key twice, the letters by
 // their alpha labels, a table of samples named as the key table names them, and the keyboard
 // help as the README prints it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The key tracker through the timer, as the calculator sees it: which code each tick delivers
 // (with an interrupt) or whether it asks only for a repaint.
 #include <set>

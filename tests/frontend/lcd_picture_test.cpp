@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The LCD expansion against formulas of its own: whole blocks at integer scales, and the
 // Windows skin's 192 x 128 as its end-to-end test reads the window (two window columns for each
 // even LCD column, one for each odd one), on an irregular picture so that a column or row taken

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The LCD's shades in the hardware mode: a pixel's shade is the samples it was lit in, so
 // pictures flipped every timer period give the halves and thirds; the LCD off samples blank;
 // the palette runs from the panel to the lit colour and follows the contrast.

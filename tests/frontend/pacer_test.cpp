@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pacer against a fake clock: the count due follows the clock exactly at every speed,
 // over an hour without drift, whatever the slices the processor runs in; a late host catches
 // up 100 ms and no more; dueTime is the moment pacedBudget first allows a count.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The PC keyboard on the key tracker: a press and release as a mouse click's, the PC's own
 // auto-repeat ignored, and every key let go when the window loses the keyboard; the window
 // programs' pairing of a release with its press by physical key, and Alt alone as ALPHA.
@@ -107,7 +110,14 @@ TEST_F(PcKeyboardTest, ALetterPressesItsAlphaKeyAndF12TheOnSequenceWithTheLcdOff
     setLcd(false);
     pcKeyPressed(PcKey::F12);
     EXPECT_EQ(fake.pauses.size(), KeyTracker::onSequenceInterrupts - 1);
+    EXPECT_EQ(fake.edges.back(), (Edge{onKeyCode, KeyLook::Pressed}));
     pcKeyReleased(PcKey::F12);
+    EXPECT_EQ(fake.edges.back(), (Edge{onKeyCode, KeyLook::Raised}));  // not left drawn pressed
+    // Any key pressed with the LCD off delivers nothing, and comes up with its release.
+    pcKeyPressed(PcKey::Enter);
+    pcKeyReleased(PcKey::Enter);
+    EXPECT_EQ(fake.edges.back(), (Edge{9, KeyLook::Raised}));
+    EXPECT_FALSE(keyTracker.isActive());
 }
 
 // Shift let go first: the key's release types 9 now, but its code still releases the "(".

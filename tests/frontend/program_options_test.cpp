@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The native program's command line, and the Windows program's file options read without
 // changing the names in use.
 #include <gtest/gtest.h>
@@ -88,11 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--scale", "2x"}, false, "", "", 0, false, "\"2x\""},
         OptionsCase{{"--scale="}, false, "", "", 0, false, "--scale needs"},
         OptionsCase{{"--scales", "2"}, false, "", "", 0, false, "unknown argument \"--scales\""},
-        OptionsCase{{"Ti85rom.bin"}, false, "", "", 0, false, "unknown argument \"Ti85rom.bin\""},
-        OptionsCase{{"/other"}, false, "", "", 0, false, "unknown argument \"/other\""},
+        OptionsCase{{"-x"}, false, "", "", 0, false, "unknown argument \"-x\""},
+        OptionsCase{{"--", "--rom"}, true, "", "", 0, false, ""},
+        OptionsCase{{""}, false, "", "", 0, false, "a file to open needs a name of 1 to 4095"},
+        OptionsCase{{std::string(4096, 'f')}, false, "", "", 0, false, "a file to open needs"},
         OptionsCase{{"/rom:/home/me/x.bin"}, false, "", "", 0, false, "use --rom for a path"},
         OptionsCase{{"/ram:" + long260}, false, "", "", 0, false, "260 characters or more"},
         OptionsCase{{"--demo", "--rom", "x.bin"}, false, "", "", 0, false, "takes no --rom"}));
+
+// "Open with" hands over names and URIs alone; after "--" even a name like an option is one.
+TEST(ProgramOptions, OtherArgumentsAreFilesToOpenInTheirOrder) {
+    const char* arguments[] = {"Ti85rom.bin",           "--scale", "2",      "/home/me/prog.85p",
+                               "file:///tmp/a%20b.85g", "--",      "--demo", "-"};
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(parseProgramOptions(8, arguments, options, error)) << error;
+    EXPECT_EQ(options.files, (std::vector<std::string>{"Ti85rom.bin", "/home/me/prog.85p",
+                                                       "file:///tmp/a%20b.85g", "--demo", "-"}));
+    EXPECT_EQ(options.scale, 2u);
+    EXPECT_FALSE(options.demo);
+    EXPECT_TRUE(options.romName.empty());
+}
 
 TEST(ProgramOptions, VersionAndHelp) {
     const char* arguments[] = {"--version", "-h"};
@@ -104,6 +123,12 @@ TEST(ProgramOptions, VersionAndHelp) {
     EXPECT_STREQ(programVersion, "Abacore 1.0\n");
     for (const char* option : {"--rom", "--ram", "--scale", "--demo", "--version", "--help"})
         EXPECT_NE(std::strstr(programUsage, option), nullptr) << option;
+    // --scale holds for the run; only the menu's choice is remembered.
+    const char* scaleLine = std::strstr(programUsage, "  --scale N");
+    ASSERT_NE(scaleLine, nullptr);
+    const std::string scaleHelp(scaleLine, std::strstr(scaleLine, "--demo"));
+    EXPECT_NE(scaleHelp.find("for this run"), std::string::npos) << scaleHelp;
+    EXPECT_EQ(scaleHelp.find("(remembered)"), std::string::npos) << scaleHelp;
 }
 
 TEST(CommandLineInto, FillsTheGivenBuffersAndSaysWhatWasTaken) {

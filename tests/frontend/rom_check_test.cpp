@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Why a file cannot be the ROM image, on real files in a folder of the test's own, and what a
 // dropped file is taken for.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The comparisons without regard to case: ASCII letters fold, nothing else does, whatever the
 // locale, and text of different lengths never matches.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The control protocol between two real threads, with the real processor running a small
 // program: a main loop in RAM that enables interrupts, counts down a little and halts, and an
 // interrupt handler at 0x0038 that counts the interrupts in RAM and, when armed, runs into an

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hardware timing mode's session between two real threads, with the real processor: the
 // deterministic stepping runs exactly the T-states granted and sleeps; the paced loop runs
 // what its (here frozen, then advanced) clock makes due and sleeps, and a stop ends either at

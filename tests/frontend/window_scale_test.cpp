@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's scale for a DPI, and client points taken back to the picture: every client
 // pixel of a scaled window lands on the picture pixel whose block holds it, and the key under
 // it is the key under that picture pixel.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calculator-file reader (link/calculator_files.h: parseCalculatorFile, written back with
 // calculatorFileBytes) against the file format, read here on its own. The input is the file's
 // bytes, in a buffer of exactly their size, so that a read past the end is caught by

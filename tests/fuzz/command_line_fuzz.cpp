@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // parseCommandLine (frontend/startup/command_line.h) against its rule. The input is the command
 // line (up to its first NUL). An oracle reads every "/rom:" and "/ram:" of the text on its own: the
 // name is the value of the last such option whose value is shorter than 260 characters (the

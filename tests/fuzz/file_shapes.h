@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The files that the loaders' fuzz targets hand to the real file code, described by a few bytes
 // of the input so that short inputs reach every case: no file, a folder, a file shorter than

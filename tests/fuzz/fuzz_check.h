@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What every fuzz target shares: the rule check, and a scratch folder for targets that go
 // through the real file code. Each target defines LLVMFuzzerTestOneInput; libFuzzer drives it

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // parseScriptLine (frontend/headless/key_script.h) against the script syntax, read here on its
 // own from the words of the line: a blank or "#" line gives nothing; every other line is
 // KEYWORD ... at TICK, TICK a decimal number that fits 32 bits, with "press KEY" (a key's

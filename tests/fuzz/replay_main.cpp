@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Replays a fuzz target's committed corpus as an ordinary test: every file of the folders (and
 // every file) named on the command line, in name order, goes through LLVMFuzzerTestOneInput
 // once. A broken rule aborts with the input's name; a corpus with no input fails.

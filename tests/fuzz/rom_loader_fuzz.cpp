@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // loadRom (hardware/machine_files.h) through the real file code on a file of the scratch folder
 // (see file_shapes.h): no file, a folder, or a file shorter than 131072 bytes gives -1; a file
 // of at least that length gives its first 131072 bytes as the ROM image with the patches

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The headless runner's option parser (frontend/headless/runner_options.h: parseArguments, then
 // setFileNames) against its rules, read here on their own. The input is the argument list, its
 // arguments separated by NUL bytes (argv[0] is the program's name). An oracle walks the list as

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // loadState (hardware/machine_files.h) through the real file code on a file of the scratch
 // folder (see file_shapes.h). It always gives 1. A file of exactly 32800 bytes becomes the
 // machine: RAM, the latches (the ROM page taken modulo 8) and the register block are its bytes,

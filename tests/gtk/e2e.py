@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """End-to-end tests of abacore, the native program, in a real window: the program on a private
 Xvfb display (X11 backend, cairo renderer, no accessibility bus), driven by xdotool, looked at
 with ImageMagick screenshots, with our own test firmware (tests/firmware).
@@ -27,7 +30,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import Failure, Picture, check, log, start_xvfb, wait_for  # noqa: E402
+from e2e_support import Failure, Frozen, Picture, check, log, start_xvfb, wait_for  # noqa: E402
 
 TITLE_RE = r"^Abacore 1\.0$"
 PROMPT_RE = r"^Abacore$"
@@ -44,6 +47,7 @@ KEY_ENTER = (181, 427, 223, 446)
 KEY_STAT = (50, 252, 92, 271)
 KEY_UP = (161, 185, 202, 204)
 KEY_F5 = (181, 161, 223, 180)
+KEY_ON = (7, 427, 49, 446)
 
 # The LCD's colours: (lit, dark) for a set and a clear bit of the display memory.
 GREY_GREEN = ((0x1E, 0x22, 0x26), (0x96, 0xA6, 0x8A))
@@ -555,8 +559,8 @@ def case_pc_keys(session):
     """PC keys reach the firmware: Return gives key code 9, once however long it is held (the
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
     of nothing, then every tick) and stops when the pointer leaves the window or another window
-    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON; Alt alone is ALPHA,
-    Alt with another key presses nothing."""
+    takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON, drawn raised again
+    once released; Alt alone is ALPHA, Alt with another key presses nothing."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -617,6 +621,7 @@ def case_pc_keys(session):
     check(lit_count(off.read_lcd(GREY_GREEN)) == 0, "Escape (EXIT) did not switch the LCD off")
     session.key(window, "F12")
     on = settled(session, window, "lcd-on-again", lit=True)
+    on.expect_edge(KEY_ON, RAISED, "ON after F12 switched the LCD on")
     found = variables(save_and_read(session, program, window, on, GREY_GREEN, "after ON"))
     check(found["on"] >= 1, f"the ON key was not seen: {found}")
 
@@ -632,6 +637,13 @@ def case_pc_keys(session):
           and after["arrows"] == found["arrows"], f"Alt+Up, then Alt alone: {found} -> {after}")
 
 
+def transient_for(session, window):
+    text = subprocess.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], env=session.env,
+                          capture_output=True, text=True, timeout=20).stdout
+    match = re.search(r"window id # (0x[0-9a-f]+)", text)
+    return int(match.group(1), 16) if match else None
+
+
 def case_save(session):
     """Ctrl+Q asks; Cancel (Escape) keeps the calculator running, No ends without writing (asked
     by the header bar's close button), Yes writes 32800 bytes that the next start resumes (here
@@ -639,6 +651,7 @@ def case_save(session):
     program, window = start_firmware(session)
     prompt = prompt_of(session, window)
     session.screenshot(prompt, "prompt")
+    check(transient_for(session, prompt) == window, "the prompt is not the window's dialog")
     answer(session, prompt, "cancel")
     session.wait_gone(prompt)
     time.sleep(0.3)
@@ -767,8 +780,9 @@ def case_no_rom(session):
 
 
 def case_single_copy(session):
-    """A second start hands its arguments to the first copy (here its scale) and ends with 0;
-    the first comes to the front, and with it its open prompt."""
+    """A second start hands its arguments to the first copy (here its scale) and ends with 0,
+    without a box when it named no file (a --demo is refused in words of its own); the first
+    comes to the front, and with it its open prompt."""
     check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"), "no session bus: run under dbus-run-session")
     first, window = start_firmware(session, "--scale", "1")
     cover = subprocess.Popen(["xmessage", "-geometry", "400x300+0+0", "a window on top"],
@@ -787,6 +801,17 @@ def case_single_copy(session):
     time.sleep(0.3)
     view_of(session, window, "raised-2x", 2).expect_skin()
     check(first.poll() is None, "the first copy ended")
+    time.sleep(0.5)
+    check(session.search(TITLE_RE) == [window] and "not used" not in session.output(first),
+          "a box for a second start that named no file")
+    demo = session.start("--demo")
+    check(session.wait_exit(demo) == 0, "the --demo copy's exit code")
+    expect_output(session, first, "The demo is not started, so that the running calculator is "
+                                  "not replaced.")
+    check("files named" not in session.output(first), "--demo was taken for a file")
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
 
     prompt = prompt_of(session, window)
     session.xdotool("windowraise", str(covering))
@@ -802,7 +827,7 @@ def case_single_copy(session):
 
 def case_open_with(session):
     """A file handed over by a second start while the calculator runs (as a file manager's
-    "Open with" does) is taken as a dropped file is: a file that is no ROM image is refused with
+    "Open with" does: a name alone or a file:// URI) is taken as a dropped file is: a file that is no ROM image is refused with
     the reason, a calculator file goes to the link cable (a broken one is refused with the
     reason, nothing sent), a ROM image is offered; accepted, the running calculator is asked
     about first, and the new one starts afresh."""
@@ -816,19 +841,27 @@ def case_open_with(session):
     session.key(window, "Return")
     settled(session, window, "return", unlike=before)
 
-    for name, text in [("short.rom", '"{}" holds 1000 bytes; a TI-85 ROM image holds 131072.'),
-                       ("prog.85p", "{}: the data section holds 0 bytes but 14 more bytes follow "
-                                    "it; nothing of it is sent.")]:
-        second = session.start("--rom", name)
-        check(session.wait_exit(second) == 0, f"the second copy's exit code ({name})")
+    # A name alone (relative to the second start's folder), a file:// URI (its escapes read),
+    # a URI of no file of this computer.
+    session.write("a prog.85p", session.read("prog.85p"))
+    uri = "file://" + session.path("a prog.85p").replace(" ", "%20")
+    for argument, text in [
+            ("short.rom", '"' + session.path("short.rom") + '" holds 1000 bytes; a TI-85 ROM '
+                          'image holds 131072.'),
+            (uri, session.path("a prog.85p") + ": the data section holds 0 bytes but 14 more "
+                                               "bytes follow it; nothing of it is sent."),
+            ("http://example.com/x.85p", '"http://example.com/x.85p": only files of this '
+                                         'computer can be opened.')]:
+        second = session.start(argument)
+        check(session.wait_exit(second) == 0, f"the second copy's exit code ({argument})")
         message = dialog_of(session, window)
-        expect_output(session, program, text.format(session.path(name)))
-        session.screenshot(message, "message-" + name)
+        expect_output(session, program, text)
+        session.screenshot(message, "message")
         session.key(message, "Return")
         session.wait_gone(message)
         check(program.poll() is None, "the calculator ended")
 
-    second = session.start("--rom", "other.rom")
+    second = session.start("other.rom")
     check(session.wait_exit(second) == 0, "the second copy's exit code (other.rom)")
     offer = dialog_of(session, window)
     session.screenshot(offer, "offer")
@@ -1183,7 +1216,7 @@ def case_link_receive(session):
 
 def case_link_failures(session):
     """A cancelled or failed transfer shows its message and the calculator runs on: a receive
-    cancelled with the bar's button, a send the calculator never answers (5 s), a send
+    cancelled with the bar's button (said in the bar, no box), a send the calculator never answers (5 s), a send
     cancelled from the menu, a calculator file with a bad checksum (refused at once, nothing
     armed), and the firmware answering EXIT (its partner mode 2)."""
     copy_fixtures(session, ".", "group.85g", "prog1.85p")
@@ -1204,8 +1237,13 @@ def case_link_failures(session):
     bar_shown(session, window, height)
     taller = session.window_size(window)[1]
     session.click(window, width - 40, taller - 20)  # the bar's Cancel, at its right end
-    link_message(session, program, window, "The transfer was cancelled", ["Receiving cancelled."])
+    # The user knows: the outcome stands in the bar for a while, no box to close.
+    expect_output(session, program, "abacore: The transfer was cancelled: Receiving cancelled.\n")
+    session.screenshot(window, "cancelled-in-bar")
+    check(session.window_size(window)[1] > height, "the bar went at once")
+    check(session.search(TITLE_RE) == [window], "a box opened for the bar's own Cancel")
     bar_gone(session, window, height)
+    check(session.search(TITLE_RE) == [window], "a box opened for the bar's own Cancel")
     runs_on("receive-cancelled")
 
     prog1 = session.path("prog1.85p")
@@ -1310,8 +1348,8 @@ def case_link_receive_kept(session):
 # ---- screen capture ----------------------------------------------------------------------------
 
 # The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
-# apart, on the row under Record GIF...
-SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 366, 22, 36
+# apart, on the row under Record GIF... and the row's label "Picture size".
+SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 393, 22, 36
 
 
 # A file in a folder where nobody may create one, root included (the GTK chooser itself refuses a
@@ -1615,7 +1653,101 @@ def case_hardware_timing(session):
           f"the settings remember the timing: {settings!r}")
 
 
-SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
+def case_open_first(session):
+    """The first start's files to open: a ROM image named alone starts (no ROM image in the
+    data folder, no dialog); a calculator file beside --demo is sent to the demo's F1."""
+    shutil.copy(session.args.firmware, session.path("mine.rom"))
+    program, window = start_main(session, "mine.rom", "--ram", "state.bin")
+    settled(session, window, "started", lit=True)
+    check(session.search(TITLE_RE) == [window], "a dialog opened")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    copy_fixtures(session, ".", "prog1.85p")
+    program, window = start_main(session, "--demo", "--ram", "demo.bin", "file://" +
+                                 session.path("prog1.85p"))
+    before = settled(session, window, "demo", lit=True).read_lcd(GREY_GREEN)
+    session.key(window, "F1")
+    link_message(session, program, window, "Sent to the calculator",
+                 [f"Sent PROG1 ({session.path('prog1.85p')})."])
+    settled(session, window, "received", unlike=before)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_fitting_scales(session):
+    """On a 1920 x 1080 screen 3x does not fit: --scale 3 shows 2x and says why, Ctrl+3 is
+    refused with the reason, the menu's 3x stands greyed with it; 1x and 2x are chosen."""
+    program, window = start_firmware(session, "--scale", "3", scale=2)
+    expect_output(session, program, "abacore: the window at 3x does not fit the screen: shown "
+                                    "at 2x")
+    width, height = session.window_size(window)
+    check(height <= 1080 and height >= 2 * SKIN_H, f"the window at 2x is {width} x {height}")
+    session.key(window, "ctrl+3")
+    expect_output(session, program, "abacore: the window at 3x does not fit the screen\n")
+    time.sleep(0.3)
+    check(session.window_size(window) == (width, height), "Ctrl+3 changed the window")
+    session.key(window, "F10")
+    menu = popup_of(session)
+    time.sleep(0.3)
+    session.screenshot(menu, "menu")
+    session.key(window, "Escape")
+    session.wait_gone(menu)
+    session.key(window, "ctrl+1")
+    wait_for("the window at 1x", lambda: session.window_size(window)[1] < 2 * SKIN_H, 10)
+    session.key(window, "ctrl+2")
+    wait_for("the window at 2x", lambda: session.window_size(window) == (width, height), 10)
+    view = view_of(session, window, "2x", 2)
+    view.expect_skin()
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_no_session_bus(session):
+    """Without a session bus the program runs on its own: one line says so, and GTK's warning
+    about it does not appear; a second start opens a window of its own."""
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + session.path("no-bus")
+    program, window = start_firmware(session)
+    second = session.start("--demo", "--ram", "demo.bin")
+    other = session.wait_window(TITLE_RE, other_than=(window,))
+    for copy in (program, second):
+        lines = session.output(copy).splitlines()
+        check(len(lines) == 1 and lines[0].startswith("abacore: no session bus (") and
+              lines[0].endswith("): this copy runs on its own, and another start opens a "
+                                "window of its own"), f"the output: {lines}")
+    for copy, shown in ((second, other), (program, window)):
+        answer(session, prompt_of(session, shown), "no")
+        check(session.wait_exit(copy) == 0, "exit code after No")
+
+
+def case_frozen_save(session):
+    """Yes while the emulation thread is frozen (it cannot stop within the 4 s wait): the state
+    is not thrown away: the error names the file and why, the window stays, nothing is written;
+    thawed, the calculator runs on, and Yes saves."""
+    program, window = start_firmware(session)
+    frozen = Frozen(program.pid, keep=("gmain", "gdbus"))
+    try:
+        answer(session, prompt_of(session, window), "yes")
+        expect_output(session, program, "The calculator state could not be saved to "
+                                        f"{session.path('state.bin')}: the calculator did not "
+                                        "stop within 4 seconds.")
+        error = dialog_of(session, window)
+        session.screenshot(error, "error")
+        check(program.poll() is None, "the program ended")
+        check(not os.path.exists(session.path("state.bin")), "a state file was written")
+    finally:
+        frozen.thaw()
+    session.key(error, "Return")
+    session.wait_gone(error)
+    before = view_of(session, window, "thawed", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    view = settled(session, window, "runs-on", unlike=before)
+    found = variables(save_and_read(session, program, window, view, GREY_GREEN, "thawed"))
+    check(found["last"] == 9, f"the calculator did not run on: {found}")
+
+
+SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024",
+           "fitting_scales": "1920x1080"}
 
 CASES = {
     "window": case_window,
@@ -1628,6 +1760,10 @@ CASES = {
     "illegal_opcode": case_illegal_opcode,
     "menu": case_menu,
     "open_with": case_open_with,
+    "open_first": case_open_first,
+    "fitting_scales": case_fitting_scales,
+    "no_session_bus": case_no_session_bus,
+    "frozen_save": case_frozen_save,
     "command_line": case_command_line,
     "link_send": case_link_send,
     "link_receive": case_link_receive,

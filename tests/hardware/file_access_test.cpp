@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading and writing whole files, and what a failed save leaves behind.
 #include <unistd.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window thread's reads of the picture and the port-3 latch, and its writes of the held
 // key, while another thread plays the processor. Built with ThreadSanitizer this shows the
 // accesses free of data races; in any build every byte read is one that was written.

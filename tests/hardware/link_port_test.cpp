@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The link port with a cable attached: two open-collector lines, each high only when neither
 // end pulls it, the far end called inside the calculator's own IN and OUT. Without a cable the
 // rules of WriteAndReadRules (ports_test.cpp) hold unchanged.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A machine as at program start (resetCore and resetHardware: registers, RAM, ROM, latches, key
 // and ON-key state all zero, no cold start, no cable, the default file names), the POSIX file

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a save may replace, and how it replaces it, on the real file system through the POSIX
 // file calls: the kinds of file that can stand under the state file's name, pipes and devices
 // that must not block a start, long names, permission bits, links planted at the new file's

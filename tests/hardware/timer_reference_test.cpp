@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hardware mode's interrupts against libz80ex's: the same programs run on the core through
 // runMachineFor and on z80ex driven by the same timer (a tick every timerPeriodTStates, pending
 // while port 3's bit 2 is set until a write clears it), which z80ex's own z80ex_int accepts

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hardware timing mode on the real ports and core, deterministic: the machine runs by
 // T-states only (runMachineFor), so every figure below is exact or, where the timer's phase
 // enters, within one.

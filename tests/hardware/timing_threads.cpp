@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hardware timing mode with two threads: the processor runs a program that flips the LCD's
 // page (port 0), the contrast (port 2) and the interrupts (port 3) from its timer handler and
 // reads the keypad, while the window thread holds and releases keys and the ON key and takes

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The rooms of the code base: core/ includes only itself, hardware/ the core and itself, link/
 # the hardware, the core and itself, each room of the portable front end the floors and the
 # rooms below it and no program folder, and no file includes itself round a circle; Windows

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calculator's files: the fixtures (written by fixtures/make_fixtures.py straight from the
 // format) read back, written back byte for byte, every malformed field refused with its
 // reason, and received variables written into a real folder under free names.

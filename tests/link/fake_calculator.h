@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The calculator's side of the cable, written for the tests from the protocol itself: it
 // drives the real port 7 (portIn/portOut) as firmware would, bit by bit, with loop-count

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Files over the cable, against the fake calculator: a file that is no calculator file is
 // refused whole while the others go; received variables land in a real folder as files equal
 // to the fixtures.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window programs' link requests (frontend/link/link_requests.h) against the fake calculator
 // and a real folder: dropped files that are no calculator files refused with the window's reason
 // while the rest go, one outcome per transfer and only once it has ended, a busy cable, Cancel,

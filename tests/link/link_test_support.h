@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A machine and a link as at program start (resetCore, resetHardware, resetLink) after the cold
 // reset, whose firmware has written 0xC0 to port 7 (both lines released), a clock the test

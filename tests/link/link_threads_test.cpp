@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The transfer's ownership protocol between two real threads: the calculator (the fake one,
 // on a thread of its own, as the emulation thread) runs its side of the cable while the window
 // thread polls, asks for progress, cancels at any moment and times out a calculator that went

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The packet layer on its own: the bytes each command becomes, checksums, and reading packets
 // back one byte at a time, malformed ones included.
 #include <gtest/gtest.h>

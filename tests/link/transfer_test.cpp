@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The computer's end against the fake calculator, on one thread: the calculator's code runs
 // the port accesses, each of which runs the computer's end inside it, and pollLink collects the
 // transfer afterwards, as a program's timer would.

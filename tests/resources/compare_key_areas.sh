@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The GTK skin read by ImageMagick (libpng): below the display area it is the Windows skin
 # (also read by ImageMagick) shifted right by 32 columns, with face grey in the 32 columns on
 # either side.

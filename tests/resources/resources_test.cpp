@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "tools/resource_maker/icon_picture.h"
 #include "tools/resource_maker/image_files.h"
 #include "tools/resource_maker/skin_picture.h"
+#include "tools/resource_maker/theme_icons.h"
 
 namespace {
 
@@ -42,6 +46,12 @@ TEST(Resources, CommittedFilesEqualTheGeneratorsOutput) {
     EXPECT_EQ(readResource("icon.ico"),
               encodeIcon4({drawSmallIconPicture(), drawIconPicture(), drawLargeIconPicture()},
                           iconColours));
+    for (int size : themeIconSizes) {
+        const std::string name = "icons/abacore-" + std::to_string(size) + ".png";
+        EXPECT_EQ(readResource(name.c_str()), encodeThemeIconPng(size)) << name;
+    }
+    const std::string svg = encodeThemeIconSvg();
+    EXPECT_EQ(readResource("icons/abacore.svg"), std::vector<uint8_t>(svg.begin(), svg.end()));
 }
 
 TEST(Resources, TheEmbeddedGtkSkinIsTheCommittedFile) {
@@ -165,9 +175,8 @@ struct SkinCase {
 const SkinCase windowsCase{
     "skin.bmp", readBitmap, {231, 463, {19, 13, 211, 141}, 0}, {20, 13, 28, 27}};
 // The display area 256 x 128: each LCD pixel 2 x 2; 32 columns of face on either side of the
-// key area.
-const SkinCase gtkCase{
-    "skin-gtk.png", readPng, {295, 463, {19, 13, 275, 141}, 32}, {21, 13, 31, 27}};
+// key area; no cursor beside the notice.
+const SkinCase gtkCase{"skin-gtk.png", readPng, {295, 463, {19, 13, 275, 141}, 32}, {0, 0, 0, 0}};
 
 bool operator==(const KeyBounds& a, const KeyBounds& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """End-to-end tests of abacore.exe in a real window: Wine on a private Xvfb display, driven by
 xdotool, looked at with ImageMagick screenshots and with window_probe.exe (a Windows tool that
 reports titles, classes, styles, owners and message texts from the window system).
@@ -22,7 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e_support import Failure, Picture, check, log, start_xvfb, wait_for  # noqa: E402
+from e2e_support import Failure, Frozen, Picture, check, log, start_xvfb, wait_for  # noqa: E402
 
 CAPTION = "Abacore 1.0"
 CAPTION_RE = r"^Abacore 1\.0$"
@@ -635,6 +638,41 @@ def case_failed_save(session):
     prompt = session.close_to_prompt()   # asks again
     session.key(prompt, "Tab", "space")  # No
     check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_frozen_save(session):
+    """Yes while the emulation thread is frozen by ptrace (it cannot stop within the 4 s wait):
+    the box, owned by the window, names the file and why; nothing is written and the window
+    stays; thawed, the calculator runs on, and Yes saves."""
+    program, window = start_firmware(session)
+    with open(f"/proc/{program.pid}/comm") as f:
+        check(f.read().strip() == "abacore.exe", f"process {program.pid} is not abacore.exe")
+    frozen = Frozen(program.pid)
+    try:
+        prompt = session.close_to_prompt()
+        session.key(prompt, "Return")  # Yes
+        box = session.message_box("did not stop within 4 seconds", timeout=30)
+        check(any("state.bin" in child for child in box["children"]),
+              f"error texts {box['children']}")
+        _, main = main_window_entry(session)
+        check(box["owner"] == main["window"], "the box is not owned by the main window")
+        check(program.poll() is None, "the program ended")
+        check(not os.path.exists(session.path("state.bin")), "a state file was written")
+    finally:
+        frozen.thaw()
+    error_window = session.wait_window(CAPTION_RE, other_than=(window,))
+    session.screenshot(error_window, "error")
+    session.key(error_window, "Return")
+    wait_for("the error box to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    time.sleep(1.0)
+    before = read_lcd(session.screenshot(window, "thawed"))
+    click_key(session, window, KEY_ENTER)
+    check(read_lcd(session.screenshot(window, "runs-on")) != before,
+          "the calculator does not run on after the thaw")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Return")  # Yes
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    check(len(session.read("state.bin")) == STATE_SIZE, "Yes did not save")
 
 
 def case_save_over_rom(session):
@@ -2267,6 +2305,7 @@ CASES = {
     "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
     "failed_save": case_failed_save,
+    "frozen_save": case_frozen_save,
     "save_over_rom": case_save_over_rom,
     "no_rom": case_no_rom,
     "wrong_version": case_wrong_version,

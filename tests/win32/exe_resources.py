@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Abacore developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Reads the resources back out of the built abacore.exe, as Windows finds them (the PE file's
 resource directory), and checks what Windows users rely on:
 

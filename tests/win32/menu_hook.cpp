@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A hook DLL for window_probe: Windows (and Wine) load it into the process whose thread the
 // probe hooks, where it can do what another process cannot. Woken by the probe's registered
 // messages on the window that receives them:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A small Windows console tool for the end-to-end tests: it reports, from outside the program,
 // what the window system knows about Abacore's windows, and can minimise the main window.
 //   window_probe report     one line per top-level window (see below) and the system values

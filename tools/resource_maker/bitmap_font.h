@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Our own bitmap fonts for the skin and the icon, and the drawing of text in them.
 //
 // Text is single-byte. Besides ASCII it uses the symbol codes below, and a run of characters

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "tools/resource_maker/canvas.h"
 
 #include <stdexcept>
@@ -31,4 +34,14 @@ void fillRect(Canvas& canvas, int left, int top, int right, int bottom, uint8_t 
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) setPixel(canvas, x, y, colour);
     }
+}
+
+Canvas scaleCanvas(const Canvas& canvas, int factor) {
+    if (factor < 1) throw std::invalid_argument("bad scale factor");
+    Canvas scaled = makeCanvas(canvas.width * factor, canvas.height * factor, 0);
+    for (int y = 0; y < scaled.height; ++y) {
+        for (int x = 0; x < scaled.width; ++x)
+            setPixel(scaled, x, y, pixelAt(canvas, x / factor, y / factor));
+    }
+    return scaled;
 }

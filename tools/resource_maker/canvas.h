@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A palette-indexed picture in memory, the drawing surface of the resource generator.
 #pragma once
 
@@ -18,3 +21,6 @@ uint8_t pixelAt(const Canvas& canvas, int x, int y);
 
 // Fills left <= x < right, top <= y < bottom.
 void fillRect(Canvas& canvas, int left, int top, int right, int bottom, uint8_t colour);
+
+// The picture enlarged by a whole factor, each pixel a square block of factor x factor.
+Canvas scaleCanvas(const Canvas& canvas, int factor);

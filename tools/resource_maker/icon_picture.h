@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's icon (resource 103): a small graph on a grey screen above the letters "Ti 85",
 // on a dark calculator body, in three sizes.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "tools/resource_maker/image_files.h"
 
 #include <algorithm>
@@ -168,8 +171,10 @@ static void putChunk(std::vector<uint8_t>& out, const char (&type)[5],
     putBig32(out, crc32(out.data() + typeAt, out.size() - typeAt));
 }
 
-std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int colourCount) {
+std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int colourCount,
+                                int transparentIndex) {
     if (colourCount < 1 || colourCount > 256) throw std::invalid_argument("bad colour count");
+    if (transparentIndex >= colourCount) throw std::invalid_argument("bad transparent index");
 
     std::vector<uint8_t> header;
     putBig32(header, static_cast<uint32_t>(canvas.width));
@@ -210,6 +215,12 @@ std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int co
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(out, "IHDR", header);
     putChunk(out, "PLTE", palette);
+    if (transparentIndex >= 0) {
+        // One alpha a palette entry up to the transparent one; the rest are opaque.
+        std::vector<uint8_t> alpha(static_cast<size_t>(transparentIndex) + 1, 255);
+        alpha.back() = 0;
+        putChunk(out, "tRNS", alpha);
+    }
     putChunk(out, "IDAT", zlib);
     putChunk(out, "IEND", {});
     return out;

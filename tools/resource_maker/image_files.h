@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Encoders of the picture formats: the two that the Windows resource script embeds and the
 // PNG file that the GTK program embeds.
 #pragma once
@@ -21,4 +24,6 @@ std::vector<uint8_t> encodeIcon4(const std::vector<Canvas>& images, const Rgb (&
 
 // A PNG file of 8-bit palette indices with a palette of the given colours, its image data in
 // stored (uncompressed) deflate blocks, so that the file depends on nothing but the picture.
-std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int colourCount);
+// With a transparentIndex of 0 or more, that palette entry is transparent (a tRNS chunk).
+std::vector<uint8_t> encodePng8(const Canvas& canvas, const Rgb* colours, int colourCount,
+                                int transparentIndex = -1);

@@ -1,8 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // abacore-make-resources: draws the skins and the icon and writes them as skin.bmp (the
 // Windows program's), skin-gtk.png (the GTK program's) and icon.ico into the folder given on
-// the command line (the project's resources/).
+// the command line (the project's resources/), and the desktop's icons into its icons/
+// (abacore-16.png ... abacore-256.png, abacore.svg).
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +15,7 @@
 #include "tools/resource_maker/icon_picture.h"
 #include "tools/resource_maker/image_files.h"
 #include "tools/resource_maker/skin_picture.h"
+#include "tools/resource_maker/theme_icons.h"
 
 static bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -41,6 +47,15 @@ int main(int argc, char** argv) {
             !writeFile(folder + "/icon.ico", icon)) {
             return 1;
         }
+        std::filesystem::create_directories(folder + "/icons");
+        for (int size : themeIconSizes) {
+            if (!writeFile(folder + "/icons/abacore-" + std::to_string(size) + ".png",
+                           encodeThemeIconPng(size)))
+                return 1;
+        }
+        const std::string svg = encodeThemeIconSvg();
+        if (!writeFile(folder + "/icons/abacore.svg", std::vector<uint8_t>(svg.begin(), svg.end())))
+            return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "abacore-make-resources: %s\n", error.what());
         return 1;

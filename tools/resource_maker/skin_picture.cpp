@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "tools/resource_maker/skin_picture.h"
 
 #include <stdexcept>
@@ -123,8 +126,8 @@ Canvas drawSkinPicture(const SkinPicture& skin) {
     const SkinLayout& layout = skin.layout;
     Canvas canvas = makeCanvas(layout.width, layout.height, SkinFace);
 
-    // The display area: black, with the block cursor at its top-left corner, the notice in the
-    // bands of rows 22-33 and 43-54 and the credits in rows 123-135.
+    // The display area: black, with the block cursor at its top-left corner (when the skin has
+    // one), the notice in the bands of rows 22-33 and 43-54 and the credits in rows 123-135.
     const KeyBounds& display = layout.display;
     fillRect(canvas, display.left, display.top, display.right, display.bottom, SkinBlack);
     const KeyBounds& cursor = skin.cursor;

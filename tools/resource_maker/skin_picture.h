@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Abacore developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The calculator pictures: the Windows program's (bitmap resource 102) and the GTK program's,
 // each with the face, the display area with its notice, and the labels of every key of the
 // key table.
@@ -26,7 +29,7 @@ constexpr int SkinColourCount = 5;
 extern const Rgb skinColours[SkinColourCount];
 
 // A skin to draw: its layout (frontend/skin/skin_layout.h) and the block cursor that its display
-// area shows at the top left, in picture coordinates.
+// area shows at the top left, in picture coordinates (none when empty).
 struct SkinPicture {
     SkinLayout layout;
     KeyBounds cursor;
@@ -34,9 +37,9 @@ struct SkinPicture {
 
 // The Windows program's skin.bmp: the LCD stretched to 192 x 128 at run time.
 inline constexpr SkinPicture windowsSkinPicture{windowsSkin, {20, 13, 28, 27}};
-// The GTK program's skin-gtk.png: the LCD in 2 x 2 blocks; the cursor covers LCD columns 1-5
-// and rows 0-6, the size of a character.
-inline constexpr SkinPicture gtkSkinPicture{gtkSkin, {21, 13, 31, 27}};
+// The GTK program's skin-gtk.png: the LCD in 2 x 2 blocks, the notice without a cursor (a white
+// block beside it reads as a fault of the picture at the larger scales).
+inline constexpr SkinPicture gtkSkinPicture{gtkSkin, {0, 0, 0, 0}};
 
 // The notice that the display area shows when no usable ROM image was found.
 constexpr std::string_view NoticeFirstLine = "Needs a TI-85 ROM image";
