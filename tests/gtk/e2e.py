@@ -1720,6 +1720,37 @@ def case_no_session_bus(session):
         check(session.wait_exit(copy) == 0, "exit code after No")
 
 
+def case_unusable_settings(session):
+    """A settings file that is no regular file (a link to /dev/zero, a named pipe) or far larger
+    than one (6 GiB, sparse) is neither read nor replaced: the program starts with the defaults,
+    one line names the file and why, and a scale chosen (Ctrl+1) is not saved over it."""
+    folder = session.path("config", "abacore")
+    os.makedirs(folder, exist_ok=True)
+    name = os.path.join(folder, "settings.ini")
+
+    def huge():
+        with open(name, "wb") as f:
+            f.truncate(6 << 30)
+
+    for label, make, why in (
+            ("zero", lambda: os.symlink("/dev/zero", name), "it is not a regular file"),
+            ("pipe", lambda: os.mkfifo(name), "it is not a regular file"),
+            ("huge", huge, f"it has {6 << 30} bytes, more than the 1048576 a settings file may have")):
+        make()
+        before = os.lstat(name)
+        program, window = start_firmware(session)
+        expect_output(session, program, f"abacore: the settings in {name} are not used: {why}")
+        session.key(window, "ctrl+1")
+        expect_output(session, program, f"abacore: the settings are not saved to {name}: {why}")
+        answer(session, prompt_of(session, window), "no")
+        check(session.wait_exit(program) == 0, f"{label}: exit code after No")
+        after = os.lstat(name)
+        check((after.st_ino, after.st_mode, after.st_size) == (before.st_ino, before.st_mode, before.st_size),
+              f"{label}: the settings file was replaced")
+        check(os.listdir(folder) == ["settings.ini"], f"{label}: files beside it: {os.listdir(folder)}")
+        os.remove(name)
+
+
 def case_frozen_save(session):
     """Yes while the emulation thread is frozen (it cannot stop within the 4 s wait): the state
     is not thrown away: the error names the file and why, the window stays, nothing is written;
@@ -1751,6 +1782,7 @@ SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024",
 
 CASES = {
     "window": case_window,
+    "unusable_settings": case_unusable_settings,
     "scale_colours": case_scale_colours,
     "pc_keys": case_pc_keys,
     "save": case_save,
