@@ -6,11 +6,15 @@
 // instructions per second and their ratio.
 //
 //   abacore-bench [--core abacore|z80ex|both] [--loop run|count|timed]
-//                 [--passes N | --instructions N] [--runs N]
+//                 [--passes N | --instructions N] [--runs N] [--debugger]
 //
 // --loop picks the core's run loop: runCpu (run, the default), the counting runCpuFor (count)
 // or runTimedCpuFor (timed, the hardware mode's processor, with no interrupt raised); the two
 // counting loops also print the T-states of a run.
+//
+// --debugger times the debugger's run loop (debugger/debug_loop.h) too, beside the core's: with
+// one execution breakpoint, and with one memory write watch, neither of which the workload
+// reaches; it prints each one's share of the core's speed.
 //
 // Instructions are counted as on the chip: each pass of a repeating block instruction counts as
 // one. The count is exact: it is taken by stepping the core over one and two passes (every pass
@@ -29,6 +33,8 @@
 #include "core/memory.h"
 #include "core/run_loop.h"
 #include "core/timed_run_loop.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_loop.h"
 
 namespace {
 
@@ -48,6 +54,7 @@ struct Options {
     uint64_t passes = 0;        // 0: from instructions
     uint64_t instructions = 0;  // 0: the default amount
     int runs = 5;
+    bool debugger = false;
 };
 
 [[noreturn]] void usage(const char* problem) {
@@ -88,6 +95,8 @@ Options parseOptions(int argc, char** argv) {
             options.passes = numberArgument(argc, argv, k);
         } else if (option == "--instructions") {
             options.instructions = numberArgument(argc, argv, k);
+        } else if (option == "--debugger") {
+            options.debugger = true;
         } else if (option == "--runs") {
             options.runs = int(std::min<uint64_t>(numberArgument(argc, argv, k), 100));
         } else {
@@ -171,6 +180,27 @@ double timeCore(Loop loop) {
     return seconds(stop - start);
 }
 
+// One timed run of the core through the debugger's run loop with one execution breakpoint (at
+// 0x0000) or one write watch (on 0x0000, in ROM), neither of which the workload reaches.
+double timeDebugLoop(bool watch) {
+    prepareCore();
+    std::string error;
+    clearBreakpoints();
+    if (watch) addMemoryWatch(0x0000, 0x0000, WatchKind::Write, error);
+    else addExecutionBreakpoint(0x0000, -1, 0, error);
+    auto start = std::chrono::steady_clock::now();
+    DebugStop stop = runDebug(Goal::Continue);
+    auto end = std::chrono::steady_clock::now();
+    clearBreakpoints();
+    if (stop.reason != StopReason::IllegalOpcode) {
+        std::fprintf(stderr,
+                     "abacore-bench: the debugging loop stopped for reason %d, not at the end\n",
+                     int(stop.reason));
+        std::exit(1);
+    }
+    return seconds(end - start);
+}
+
 // z80ex reads 0xFF from every port; an OUT to workloadDonePort ends its run.
 void markDone(void* done, uint8_t port, uint8_t) {
     if (port == workloadDonePort) *static_cast<bool*>(done) = true;
@@ -233,15 +263,32 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(instructions));
     // The runs of the two processors alternate, so that a change in the machine's load or
     // clock during the measurement reaches both alike; the best run of each counts.
-    double coreSeconds = 1e30, referenceSeconds = 1e30;
+    double coreSeconds = 1e30, referenceSeconds = 1e30, debugSeconds = 1e30, watchSeconds = 1e30;
     for (int run = 0; run < options.runs; ++run) {
         if (options.runCore) coreSeconds = std::min(coreSeconds, timeCore(options.loop));
+        if (options.debugger) debugSeconds = std::min(debugSeconds, timeDebugLoop(false));
+        if (options.debugger) watchSeconds = std::min(watchSeconds, timeDebugLoop(true));
         if (options.runReference)
             referenceSeconds = std::min(referenceSeconds, timeReference(instructions));
     }
     if (options.runCore)
         std::printf("abacore: best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
                     coreSeconds, double(instructions) / coreSeconds / 1e6);
+    if (options.debugger)
+        std::printf(
+            "debugging loop, one breakpoint: best of %d %9.4f s %9.1f million "
+            "instructions/s\n",
+            options.runs, debugSeconds, double(instructions) / debugSeconds / 1e6);
+    if (options.debugger)
+        std::printf(
+            "debugging loop, one write watch: best of %d %9.4f s %9.1f million "
+            "instructions/s\n",
+            options.runs, watchSeconds, double(instructions) / watchSeconds / 1e6);
+    if (options.debugger && options.runCore)
+        std::printf(
+            "debugging loop: %.0f %% of runCpu's speed with one breakpoint, %.0f %% "
+            "with one write watch\n",
+            100.0 * coreSeconds / debugSeconds, 100.0 * coreSeconds / watchSeconds);
     if (options.runReference)
         std::printf("z80ex:   best of %d %9.4f s %9.1f million instructions/s\n", options.runs,
                     referenceSeconds, double(instructions) / referenceSeconds / 1e6);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "core/memory.h"
@@ -22,6 +23,10 @@ extern const HandlerTable fdTable;    // byte after FD (IY)
 
 // In the order main, CB, DD, ED, FD.
 extern const std::array<const HandlerTable*, 5> dispatchTables;
+
+// True for the sub-opcodes of DD CB d op and FD CB d op that the indexed bit group refuses as
+// illegal (the one table decoded at run time, which the disassembler reads too).
+bool indexedBitOperationIllegal(uint8_t sub);
 
 // Handlers shared by the tables.
 void illegalOpcode();  // stores ControlIllegalOpcode; the run loop then ends with 5

@@ -219,6 +219,8 @@ struct IndexPicker {
 
 }  // namespace
 
+bool indexedBitOperationIllegal(uint8_t sub) { return indexedBitTable[sub] == &illegalIndexedBit; }
+
 constinit const HandlerTable ddTable =
     buildTable<IndexPicker<IndexRegister::Ix>, TableEntry::PastOpcode>();
 constinit const HandlerTable fdTable =

@@ -3,8 +3,9 @@
 
 #pragma once
 // The pieces that the run loops share (runCpu in core/run_loop.cpp, the counting loops in
-// core/timed_run_loop.cpp): the poll, the taking of a request, and the execution of one
-// instruction. Internal to the core.
+// core/timed_run_loop.cpp, and the debugger's loop beside them, debugger/debug_loop.cpp): the
+// poll, the taking of a request, and the execution of one instruction. Internal to the core
+// and its run loops.
 
 #include <cstdint>
 

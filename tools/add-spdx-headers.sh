@@ -8,7 +8,7 @@
 #                                            fails when there is any
 # The header is two lines in the file kind's own comment syntax, followed by a blank line where
 # the kind allows one. It goes after a first line that must stay first (a shebang, an XML
-# declaration). A file that names its licence in its first lines is left as it is,
+# declaration, a doctype). A file that names its licence in its first lines is left as it is,
 # so the script can be run again at any time. Files that take no comment (pictures, fixtures,
 # fuzz corpora, the licence itself) and the documentation are covered by REUSE.toml instead;
 # kinds the script does not know are left to `reuse lint`, which names them.
@@ -32,22 +32,23 @@ licence="$tag-License-Identifier: GPL-3.0-or-later"
 syntaxOf() {
   local path=$1 name=${1##*/}
   case "$name" in
-    *.cpp | *.h | *.rc) echo "line //" ;;
+    *.cpp | *.h | *.rc | *.js | *.mjs) echo "line //" ;;
     *.sh | *.py | *.cmake | CMakeLists.txt | *.toml | *.desktop | *.h2m | .gitignore | \
       .clang-format | run) echo "line #" ;;
     *.asm | *.inc | *.nsi | *.nsh) echo "line ;" ;;
     *.[1-8]) echo "line .\\\"" ;;
-    *.xml | *.xml.in | *.svg | *.manifest) echo "block <!-- -->" ;;
+    *.xml | *.xml.in | *.svg | *.manifest | *.html) echo "block <!-- -->" ;;
+    *.css) echo "block /* */" ;;
     *) ;;
   esac
   return 0
 }
 
-# True when the first line must stay first: a shebang or an XML declaration.
+# True when the first line must stay first: a shebang, an XML declaration or an HTML doctype.
 keepsFirstLine() {
   local first
   first=$(head -n 1 "$1")
-  [[ "$first" == '#!'* || "$first" == '<?xml'* ]]
+  [[ "$first" == '#!'* || "$first" == '<?xml'* || "${first,,}" == '<!doctype'* ]]
 }
 
 # The two header lines in the file's syntax, then a blank line except in a file whose kind

@@ -22,6 +22,9 @@ packages=(
   emscripten node-acorn chromium
 )
 
+# The web page's end-to-end tests run on Node.js and npm: the machine's own when it has them.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
+
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 

@@ -5,8 +5,9 @@
 # Sets up a Debian 12 machine, builds everything and runs every test:
 #   0. the C++ sources in the style of .clang-format (tools/check-format.sh),
 #   1. the Windows program (cross-compiled) for the end-to-end tests under Wine,
-#   2. the native build with all unit, reference, firmware and end-to-end tests, and the
-#      programs alone without GoogleTest, libz80ex and pasmo (tools/check-plain-build.sh),
+#   2. the native build with all unit, reference, firmware and end-to-end tests, the web page
+#      (emscripten) end to end in Debian's chromium (tests/web), and the programs alone without
+#      GoogleTest, libz80ex and pasmo (tools/check-plain-build.sh),
 #   2b. the licence headers (reuse lint) and the packages made from those builds
 #      (tools/package.sh): the Debian package checked unpacked and on a desktop, the Windows
 #      installer under Wine (tests/packages/),
@@ -15,7 +16,7 @@
 #   5. the fuzz targets under libFuzzer, each its committed corpus and then a fixed number of
 #      runs from a fixed seed (tools/fuzz.sh), so that the same commit gives the same result.
 # Idempotent; warnings are errors. Build trees: build/, build-windows/, build-plain*/,
-# build-packages/, build-asan/, build-tsan/, build-fuzz/.
+# build-web/, build-packages/, build-asan/, build-tsan/, build-fuzz/.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -77,6 +78,16 @@ echo "== Native build and tests"
 configure build -DCMAKE_BUILD_TYPE=Release -DABACORE_WINDOWS_EXE="$exe"
 buildTree build -j "$jobs"
 runTests build ctest -j "$jobs"
+
+stage="web page"
+echo "== The web page in Debian's chromium"
+mkdir -p build-web
+echo "building build-web/ (its progress in build-web/build.log)"
+bash tools/build-web.sh "$root/build-web" 2>&1 | tee build-web/build.log | lean
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+node tests/web/web_e2e.mjs build-web/web build/frontend/headless/abacore-headless \
+  build/tests/firmware/abacore-test.rom build-web/e2e 2>&1 | tee build-web/e2e.log
+passed+=("web page $(grep -c '^ok ' build-web/e2e.log) cases in chromium")
 
 stage="programs alone"
 echo "== The programs alone, without the test tools"

@@ -195,6 +195,7 @@ void dropPendingSwitch() { switchPending = false; }
 void endCalculatorSession() {
     allowLogout();
     running = false;
+    endDebugger();
     if (switchPending && runResult.load() != ControlIllegalOpcode && mainWindow) {
         switchPending = false;
         endLinkCable(true);   // the cable goes with the calculator it was attached to

@@ -198,6 +198,17 @@ void recordingTick();
 // terminal: the window is gone).
 void endRecording();
 
+// ---- debugger_window.cpp: the Debugger window (frontend/debug_session.h underneath) ----
+
+// Installs the debugging session as the emulation thread's loop (at the program's startup).
+void installDebugger();
+// Opens the Debugger window (menu, Ctrl+D) and puts the calculator under the debugger.
+void showDebugger();
+// Loads a symbol file for the debugger (--symbols); a bad one is refused with a message.
+void loadDebuggerSymbols(const std::string& fileName);
+// The calculator's session ends: the window goes and the calculator runs without it.
+void endDebugger();
+
 // ---- keyboard.cpp ----
 
 // Wires the PC keyboard to the calculator on the main window (after its area is made): the

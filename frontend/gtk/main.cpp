@@ -85,6 +85,7 @@ void firstStart(const ProgramOptions& options, const char* folder) {
     takeRomImage(files, options, choice);
     startCalculator(choice);
     offerDroppedFiles(files);
+    if (!options.symbolsName.empty()) loadDebuggerSymbols(options.symbolsName);
 }
 
 // The running copy's answer to another start: its scale, and its files when no calculator
@@ -94,6 +95,8 @@ void secondStart(ProgramOptions options, const char* folder) {
     options.romName = absoluteName(options.romName, folder);  // named in the other's folder
     options.stateName = absoluteName(options.stateName, folder);
     if (options.scale) showAtScale(options.scale, false);
+    if (!options.symbolsName.empty())
+        loadDebuggerSymbols(absoluteName(options.symbolsName, folder));
     presentProgram();
     if (closeInProgress()) return;  // the open prompt or box has come to the front
     std::vector<std::string> files = localFiles(options.files, folder);
@@ -178,6 +181,7 @@ void onStartup(GApplication*, gpointer) {
     // The windows' icon is the installed theme's (the desktop entry's Icon).
     gtk_window_set_default_icon_name(applicationId);
     installGtkHost();
+    installDebugger();
     setupActions();
 }
 

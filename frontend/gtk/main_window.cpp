@@ -125,6 +125,7 @@ void activateSaveScreenshot(GSimpleAction*, GVariant*, gpointer) { saveScreensho
 void activateCopyScreen(GSimpleAction*, GVariant*, gpointer) { copyScreen(); }
 void activateRecordGif(GSimpleAction*, GVariant*, gpointer) { toggleRecording(); }
 void activateKeyboard(GSimpleAction*, GVariant*, gpointer) { showKeyboardHelp(); }
+void activateDebugger(GSimpleAction*, GVariant*, gpointer) { showDebugger(); }
 void activateAbout(GSimpleAction*, GVariant*, gpointer) { showAbout(); }
 void activateQuit(GSimpleAction*, GVariant*, gpointer) {
     if (mainWindow) closeRequested();
@@ -209,6 +210,7 @@ const GActionEntry actionEntries[] = {
     {"speed", nullptr, "s", "'calculator'", changeSpeed, {0, 0, 0}},
     {"timing", nullptr, "s", "'keys'", changeTiming, {0, 0, 0}},
     {"keyboard", activateKeyboard, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"debugger", activateDebugger, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"about", activateAbout, nullptr, nullptr, nullptr, {0, 0, 0}},
     {"quit", activateQuit, nullptr, nullptr, nullptr, {0, 0, 0}},
 };
@@ -265,6 +267,7 @@ GMenuModel* buildMenu() {
     g_menu_append(timing, "_Hardware timer", "app.timing::hardware");
     g_menu_append_section(menu, "Timing", G_MENU_MODEL(timing));
     GMenu* help = g_menu_new();
+    g_menu_append(help, "De_bugger", "app.debugger");
     g_menu_append(help, "_Keyboard", "app.keyboard");
     g_menu_append(help, "_About Abacore", "app.about");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(help));
@@ -457,6 +460,7 @@ void setupActions() {
         {"app.scale::1", "<Control>1"},    {"app.scale::2", "<Control>2"},
         {"app.scale::3", "<Control>3"},    {"app.save-screenshot", "<Control>s"},
         {"app.copy-screen", "<Control>c"}, {"app.record-gif", "<Control>g"},
+        {"app.debugger", "<Control>d"},
     };
     for (const Accel& accel : accels) {
         const char* keys[] = {accel.keys, nullptr};

@@ -29,6 +29,7 @@
 #include "core/run_loop.h"
 #include "frontend/capture/capture.h"
 #include "frontend/capture/lcd_view.h"
+#include "frontend/headless/debug_script.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/headless/picture_files.h"
@@ -62,6 +63,7 @@ enum ExitCode {
     ExitPictureNotWritten = 4,
     ExitNoThread = 5,
     ExitLinkFailed = 6,
+    ExitBreakpoint = 7,
     ExitUsage = 64,
 };
 
@@ -209,6 +211,7 @@ void run() {
     if (!options.realtime) settle(0);
     applyEvents(0, false);
     linkBeforeTick(0);
+    if (!debugAfterTick(0)) pictureFailed = true;
     startRecording();
     applyEvents(0, true);
     for (uint32_t tick = 1; tick <= options.ticks && !closeWasRequested(); ++tick) {
@@ -218,12 +221,14 @@ void run() {
         }
         applyEvents(tick, false);
         linkBeforeTick(tick);
+        debugBeforeTick(tick);
         // The ON key's last interrupt is handled before the tick, as 50 ms would allow.
         if (!options.realtime) settle(tick);
         if (hardwareTiming() && !options.realtime) grantTStates(tickTStates);
         onTimer();
         if (!options.realtime) settle(tick);
         linkAfterTick(tick);
+        if (!debugAfterTick(tick)) pictureFailed = true;
         recordTick();
         applyEvents(tick, true);
     }
@@ -258,6 +263,7 @@ int main(int argc, char** argv) {
         if (!parseArguments(argc, argv, options)) {
             std::fputs(runnerUsage, stdout);
             std::fputs(linkUsage, stdout);
+            std::fputs(debugUsage, stdout);
             return ExitRan;
         }
         if (options.showVersion) {
@@ -265,6 +271,8 @@ int main(int argc, char** argv) {
             return ExitRan;
         }
         setFileNames(options);
+        std::string debugError;
+        if (!prepareDebugging(options.debug, debugError)) throw UsageError{debugError};
     } catch (const UsageError& error) {
         std::fprintf(stderr, "abacore-headless: %s\nTry abacore-headless --help.\n",
                      error.message.c_str());
@@ -281,6 +289,7 @@ int main(int argc, char** argv) {
     const auto hostStart = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
 
+    startDebugging();
     const char* message = nullptr;
     std::string romReason;
     const int loaded = loadRunnerRom(romReason);
@@ -304,6 +313,7 @@ int main(int argc, char** argv) {
     startLink(options.link, !options.realtime);
     run();
     finishLink();
+    const bool breakEnded = breakEndedRun();
     if (!options.screenshot.empty()) {
         if (!options.realtime && !closeWasRequested()) settle(options.ticks);
         writePicture(options.screenshot);
@@ -312,6 +322,11 @@ int main(int argc, char** argv) {
     if (closeWasRequested()) {
         waitUntilQuiet(stopWaitMilliseconds);  // the thread ends right after its close request
         forgetEndedThread();
+        const bool traceWhole = finishDebugging();
+        if (breakEnded) {
+            std::printf("Stopped at PC 0x%04X\n", regs.pc);
+            return traceWhole ? ExitBreakpoint : ExitPictureNotWritten;
+        }
         char report[illegalOpcodeReportCapacity];
         formatIllegalOpcodeReport(regs.pc, report);
         std::puts(report);
@@ -326,6 +341,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (options.timingReport && stoppedCleanly) reportTiming(hostStart, cpuStart);
 
+    if (!finishDebugging()) pictureFailed = true;
     int exitCode = pictureFailed ? ExitPictureNotWritten : ExitRan;
     if (exitCode == ExitRan && options.link.strict && linkFailed()) exitCode = ExitLinkFailed;
     if (options.save && !stoppedCleanly) {

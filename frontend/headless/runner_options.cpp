@@ -71,7 +71,8 @@ Report (stdout): "running" (still running after the last tick), "stopped" (by a 
 "Wrong ROM version. Version 10.0 needed." (the reason on stderr).
 Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
 could not be used, 3 the state file could not be saved, 4 a picture or the recording could not
-be written, 5 the emulation thread could not be started, 64 bad usage (message on stderr).
+be written, 5 the emulation thread could not be started, 7 a breakpoint or watch ended the run
+(--break-stops; nothing saved), 64 bad usage (message on stderr).
 )";
 
 namespace {
@@ -83,6 +84,10 @@ UsageError fileNameError(const char* option) {
 
 void addScriptLine(RunnerOptions& options, const std::string& line, const std::string& where) {
     std::string error;
+    if (parseDebugScriptLine(line, options.debug, error)) {
+        if (!error.empty()) throw UsageError{where + ": " + error};
+        return;
+    }
     if (parseLinkScriptLine(line, options.link, error)) {
         if (!error.empty()) throw UsageError{where + ": " + error};
         return;
@@ -147,11 +152,13 @@ void checkWindowOptions(const std::string& arg) {
 }
 
 // The options written --name=value, and those that take no value.
-constexpr const char* valueOptions[] = {"--rom",    "--ram",     "--ticks",  "--busy-limit",
-                                        "--script", "--event",   "--scale",  "--screenshot",
-                                        "--gif",    "--receive", "--timing", "--speed"};
-constexpr const char* flagOptions[] = {"--realtime",      "--save",    "--strict-link", "--help",
-                                       "--timing-report", "--version", "--demo"};
+constexpr const char* valueOptions[] = {"--rom",     "--ram",     "--ticks",      "--busy-limit",
+                                        "--script",  "--event",   "--scale",      "--screenshot",
+                                        "--gif",     "--receive", "--timing",     "--speed",
+                                        "--symbols", "--trace",   "--trace-from", "--trace-limit"};
+constexpr const char* flagOptions[] = {"--realtime", "--save",          "--strict-link",
+                                       "--help",     "--timing-report", "--version",
+                                       "--demo",     "--break-stops"};
 
 template <size_t N>
 bool listed(const char* const (&names)[N], const std::string& name) {
@@ -209,6 +216,11 @@ bool parseSplitArguments(int argc, char** argv, RunnerOptions& options) {
         }
         std::string linkError;
         if (int taken = parseLinkOption(argc, argv, i, options.link, linkError)) {
+            if (!linkError.empty()) throw UsageError{linkError};
+            i += taken - 1;
+            continue;
+        }
+        if (int taken = parseDebugOption(argc, argv, i, options.debug, linkError)) {
             if (!linkError.empty()) throw UsageError{linkError};
             i += taken - 1;
             continue;
@@ -283,6 +295,12 @@ bool parseSplitArguments(int argc, char** argv, RunnerOptions& options) {
         if (send.tick > options.ticks)
             throw UsageError{"a send at tick " + std::to_string(send.tick) +
                              " lies after the last tick (" + std::to_string(options.ticks) + ")"};
+    for (const InspectEvent& inspection : options.debug.inspections)
+        if (inspection.tick > options.ticks)
+            throw UsageError{"a registers or dump line at tick " + std::to_string(inspection.tick) +
+                             " lies after the last tick (" + std::to_string(options.ticks) + ")"};
+    if (options.realtime && !options.debug.inspections.empty())
+        throw UsageError{"registers and dump lines need the deterministic mode (no --realtime)"};
     std::stable_sort(options.events.begin(), options.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
     return true;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/headless/debug_script.h"
 #include "frontend/headless/key_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/session/pacer.h"
@@ -54,6 +55,7 @@ struct RunnerOptions {
     std::string romName, stateName;   // --rom, --ram ("" when not given)
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
+    DebugOptions debug;
     bool showVersion = false;                           // --version: print the version line and end
     TimingMode timing = TimingMode::KeyEvents;          // --timing keys|hardware
     EmulationSpeed speed = EmulationSpeed::Calculator;  // --speed, with --realtime
@@ -82,5 +84,5 @@ bool parseArguments(int argc, char** argv, RunnerOptions& options);
 // empty one, throws UsageError; the names may have changed then.
 void setFileNames(const RunnerOptions& options);
 
-// The --help text of the options (the link's follow in linkUsage).
+// The --help text of the options (the link's follow in linkUsage, the debugger's in debugUsage).
 extern const char runnerUsage[];

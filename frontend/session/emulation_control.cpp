@@ -15,9 +15,12 @@
 HostThread emulationThread = nullptr;
 std::atomic<int32_t> runResult{0};
 bool romFailed = false;
+int32_t (*emulationRunLoop)() = runCpu;
+std::atomic<bool> endRequested{false};
 
 uint32_t threadMain() {
-    int32_t result = timingMode() == TimingMode::Hardware ? runHardwareTiming() : runCpu();
+    int32_t result =
+        timingMode() == TimingMode::Hardware ? runHardwareTiming() : emulationRunLoop();
     runResult.store(result);
     if (result == ControlIllegalOpcode) frontEndHost.requestClose();
     return 0;
@@ -28,6 +31,7 @@ uint32_t threadMain() {
 bool startEmulationThread() {
     if (emulationThread) return false;
     runResult.store(0);
+    endRequested.store(false);
     controlWord.exchange(ControlNone);
     onTimerPeriod = sampleLcdPeriod;
     emulationThread = frontEndHost.startThread();
@@ -75,6 +79,7 @@ void onTimer() {
 
 bool stopEmulation() {
     if (!emulationThread) return false;
+    endRequested.store(true);
     postRequest(ControlStop);
     bool ended = frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds);
     if (!ended) frontEndHost.terminateThread(emulationThread);
@@ -103,11 +108,15 @@ bool changeTimingMode(TimingMode mode) {
 // the next stop).
 bool stopEmulationKeepingIt() {
     if (!emulationThread) return false;
+    endRequested.store(true);
     const int32_t before = controlWord.exchange(ControlStop);
     frontEndHost.wakeEmulation();
     if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) {
         int32_t expected = ControlStop;
-        if (controlWord.compare_exchange_strong(expected, before)) return false;
+        if (controlWord.compare_exchange_strong(expected, before)) {
+            endRequested.store(false);  // the thread runs on: a later stop may be a pause again
+            return false;
+        }
         if (!frontEndHost.waitForThread(emulationThread, stopWaitMilliseconds)) return false;
     }
     frontEndHost.releaseThread(emulationThread);

@@ -41,8 +41,12 @@ extern std::atomic<int32_t> runResult;
 // Set when the ROM image could not be used: no emulation thread exists for the whole run.
 extern bool romFailed;
 
-// The emulation thread's body: runs runCpu (the hardware timing mode's loop in that mode,
-// frontend/session/timing_session.h), stores runResult, and after an illegal opcode
+// The run loop the emulation thread runs: runCpu, unless a program that debugs installs a loop
+// of its own (with runCpu's results: 2 stopped, 5 illegal opcode) before it starts the thread.
+extern int32_t (*emulationRunLoop)();
+
+// The emulation thread's body: runs emulationRunLoop (the hardware timing mode's loop in that
+// mode, frontend/session/timing_session.h), stores runResult, and after an illegal opcode
 // asks the window to close (host requestClose). Returns 0, the thread's exit code.
 uint32_t threadMain();
 
@@ -75,6 +79,12 @@ bool startEmulationThread();
 // In the hardware timing mode the tick asks the host for a repaint when the LCD's look has
 // changed (lcdLookChanged, frontend/session/timing_session.h) and does nothing else.
 void onTimer();
+
+// Set by stopEmulation and stopEmulationKeepingIt just before their ControlStop, cleared when
+// a thread starts or a stop is withdrawn: a run loop that also takes ControlStop for pauses of
+// its own (frontend/debugging/debug_session.h) ends the thread when it is set, however the
+// stops met in the word.
+extern std::atomic<bool> endRequested;
 
 // Posts ControlStop and waits up to stopWaitMilliseconds for the thread to end; terminates it
 // when it did not. Releases the handle and clears emulationThread. True when the thread ended

@@ -22,6 +22,8 @@ without one, --demo runs Abacore's own test firmware.
   --scale N       the window's size for this run: 1, 2 or 3 times the calculator picture
                   (the menu's Scale is remembered)
   --demo          run the built-in test firmware instead of a ROM image
+  --symbols FILE  names for the debugger (Ctrl+D): pasmo's symbol table, or lines of
+                  NAME = VALUE or NAME EQU VALUE
   --version       print the version and end
   --help          this text
   /rom:FILE /ram:FILE  the Windows program's options, for files of the current folder
@@ -121,6 +123,10 @@ bool parseProgramOptions(int count, const char* const* arguments, ProgramOptions
             const char* value = optionValue(count, arguments, i, name, error);
             if (!value ||
                 !takeFileName(value, name, rom ? options.romName : options.stateName, error))
+                return false;
+        } else if (isOption(argument, "--symbols")) {
+            const char* value = optionValue(count, arguments, i, "--symbols", error);
+            if (!value || !takeFileName(value, "--symbols", options.symbolsName, error))
                 return false;
         } else if (isOption(argument, "--scale")) {
             const char* value = optionValue(count, arguments, i, "--scale", error);

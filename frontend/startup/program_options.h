@@ -3,7 +3,8 @@
 
 #pragma once
 // The command line of the native window program:
-//   abacore [--rom FILE] [--ram FILE] [--scale N] [--demo] [--version] [--help] [FILE...]
+//   abacore [--rom FILE] [--ram FILE] [--scale N] [--demo] [--symbols FILE] [--version]
+//           [--help] [FILE...]
 // with "--option=VALUE" as well as "--option VALUE", and the Windows program's "/rom:FILE" and
 // "/ram:FILE" (read as it reads them, frontend/startup/command_line.h: a value ends at "/" or a
 // blank, so they name files of the current folder). A later name wins. Any other argument that
@@ -18,10 +19,11 @@
 #include <vector>
 
 struct ProgramOptions {
-    std::string romName;    // empty when none was named
-    std::string stateName;  // empty when none was named
-    uint32_t scale = 0;     // 1 to maxWindowScale; 0 when not given
-    bool demo = false;      // run the built-in test firmware
+    std::string romName;      // empty when none was named
+    std::string stateName;    // empty when none was named
+    uint32_t scale = 0;       // 1 to maxWindowScale; 0 when not given
+    bool demo = false;        // run the built-in test firmware
+    std::string symbolsName;  // the debugger's symbol file; empty when none was named
     bool showVersion = false;
     bool showHelp = false;
     std::vector<std::string> files;  // to open, in their order, as given

@@ -15,10 +15,14 @@
 //   - counts are decimal digits only: --ticks at most 1000000000, --scale 1 to 8, --busy-limit
 //     anything below 2^32;
 //   - --screenshot ends in .png or .pbm after at least one more character, --gif in .gif;
-//   - --event is a script line: a link line ("send FILE at T") or a key script line, accepted
+//   - --symbols and --trace name a file (not empty), --trace-from is a count, --trace-limit a
+//     count of 1 or more, --break-stops a flag;
+//   - --event is a script line: a debugging line (break, watch, registers, dump), a link line
+//     ("send FILE at T") or a key script line, accepted
 //     as those parsers accept it (they have fuzz targets of their own); --script names one of
 //     the files laid out here (an input that names another file is skipped, so that nothing
-//     outside the scratch folder is read); no event or send lies after the last tick.
+//     outside the scratch folder is read); no event, send, registers or dump lies after the
+//     last tick, and registers and dump lines are refused with --realtime.
 //   - before anything else every "--NAME=VALUE" of an option that takes a value is "--NAME"
 //     "VALUE" (VALUE may be empty or hold "="); one of an option that takes none (--help and
 //     --version among them) is refused;
@@ -34,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/headless/debug_script.h"
 #include "frontend/headless/link_script.h"
 #include "frontend/headless/runner_options.h"
 #include "frontend/posix/posix_files.h"
@@ -106,8 +111,11 @@ struct Expected {
     bool help = false;
     bool version = false;
     uint32_t ticks = 100, busyLimit = 1000, scale = 1;
-    bool realtime = false, save = false, strict = false, demo = false;
+    bool realtime = false, save = false, strict = false, demo = false, breakStops = false;
     bool hardware = false, speedGiven = false, timingReport = false;
+    std::string symbols, trace;
+    uint32_t traceFrom = 0, traceLimit = 0;
+    std::vector<uint32_t> inspectionTicks;
     std::string screenshot, gif, receiveFolder;
     bool romGiven = false, ramGiven = false;  // --rom, --ram
     std::string rom, ram;
@@ -134,8 +142,14 @@ bool readWindowOptions(const std::string& argument, Expected& e) {
 }
 
 void addScriptLine(const std::string& line, Expected& e) {
+    DebugOptions debug;
     LinkOptions link;
     std::string error;
+    if (parseDebugScriptLine(line, debug, error)) {
+        if (!error.empty()) e.wellFormed = false;
+        for (const InspectEvent& i : debug.inspections) e.inspectionTicks.push_back(i.tick);
+        return;
+    }
     if (parseLinkScriptLine(line, link, error)) {
         if (!error.empty()) e.wellFormed = false;
         for (const SendEvent& send : link.sends) e.sendTicks.push_back(send.tick);
@@ -146,11 +160,13 @@ void addScriptLine(const std::string& line, Expected& e) {
     for (const ScriptEvent& event : events) e.eventTicks.push_back(event.tick);
 }
 
-constexpr const char* valueOptions[] = {"--rom",    "--ram",     "--ticks",  "--busy-limit",
-                                        "--script", "--event",   "--scale",  "--screenshot",
-                                        "--gif",    "--receive", "--timing", "--speed"};
-constexpr const char* flagOptions[] = {"--realtime",      "--save",    "--strict-link", "--help",
-                                       "--timing-report", "--version", "--demo"};
+constexpr const char* valueOptions[] = {"--rom",     "--ram",     "--ticks",      "--busy-limit",
+                                        "--script",  "--event",   "--scale",      "--screenshot",
+                                        "--gif",     "--receive", "--timing",     "--speed",
+                                        "--symbols", "--trace",   "--trace-from", "--trace-limit"};
+constexpr const char* flagOptions[] = {"--realtime", "--save",          "--strict-link",
+                                       "--help",     "--timing-report", "--version",
+                                       "--demo",     "--break-stops"};
 
 bool among(const char* const* names, size_t count, const std::string& name) {
     for (size_t i = 0; i < count; ++i)
@@ -175,7 +191,10 @@ bool splitValues(std::vector<std::string>& args, std::vector<bool>& joined) {
                 joined.push_back(false);
                 continue;
             }
-            if (among(flagOptions, std::size(flagOptions), name)) return false;
+            if (among(flagOptions, std::size(flagOptions), name)) {
+                joined.clear();  // no split list: the caller then gives the list as it came
+                return false;
+            }
         }
         split.push_back(arg);
         joined.push_back(false);
@@ -224,6 +243,15 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
         uint64_t count = 0;
         if (arg == "--strict-link") {
             e.strict = true;
+        } else if (arg == "--break-stops") {
+            e.breakStops = true;
+        } else if (arg == "--symbols" || arg == "--trace") {
+            e.wellFormed = hasValue && !args[i + 1].empty();
+            if (e.wellFormed) (arg == "--symbols" ? e.symbols : e.trace) = args[++i];
+        } else if (arg == "--trace-from" || arg == "--trace-limit") {
+            e.wellFormed = hasValue && readNumber(args[++i], UINT32_MAX, count) &&
+                           (arg == "--trace-from" || count >= 1);
+            (arg == "--trace-from" ? e.traceFrom : e.traceLimit) = uint32_t(count);
         } else if (arg == "--receive") {
             e.wellFormed = hasValue && !args[i + 1].empty();
             if (e.wellFormed) e.receiveFolder = args[++i];
@@ -297,6 +325,8 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
         if (e.timingReport && !e.hardware) e.wellFormed = false;
         for (uint32_t tick : e.eventTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
         for (uint32_t tick : e.sendTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
+        for (uint32_t tick : e.inspectionTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
+        if (e.realtime && !e.inspectionTicks.empty()) e.wellFormed = false;
     }
     // The names: --rom wins over /rom:, whose last value must fit all the same.
     if (!e.romGiven) e.rom = e.romOption ? e.lastRomValue : defaultRomFileName;
@@ -370,6 +400,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRule(options.gif == expected.gif, "--gif is the name as given");
     checkRule(options.link.receiveFolder == expected.receiveFolder,
               "--receive is the folder as given");
+    checkRule(options.debug.symbolsFile == expected.symbols &&
+                  options.debug.traceFile == expected.trace &&
+                  options.debug.traceFrom == expected.traceFrom &&
+                  options.debug.traceLimit == expected.traceLimit &&
+                  options.debug.breakStops == expected.breakStops,
+              "--symbols, --trace, --trace-from, --trace-limit and --break-stops are as given");
+    checkRule(options.debug.inspections.size() == expected.inspectionTicks.size(),
+              "every registers and dump line is kept");
     checkRule(romFileName() == expected.rom, "the ROM's name is the one given last, as given");
     checkRule(stateFileName() == expected.ram,
               "the state file's name is the one given last, as given");

@@ -1573,6 +1573,63 @@ def case_capture_gif(session):
     check(os.listdir(pictures) == [os.path.basename(name)], f"files in Pictures: {os.listdir(pictures)}")
 
 
+DEBUGGER_RE = r"^Abacore Debugger - "
+
+
+def case_debugger(session):
+    """The Debugger window (Ctrl+D) on the test firmware with pasmo's symbol table: a
+    breakpoint set by name while the calculator runs, hit by a key's interrupt; the LCD drawn
+    while paused; a step into; HL' edited; the breakpoint removed and the calculator continued;
+    the illegal opcode stopping in the debugger instead of ending the program; the edited
+    register in the state that Yes saves."""
+    symbols = os.path.join(os.path.dirname(session.args.firmware), "pages", "page0.symbols")
+    program, window = start_firmware(session, "--symbols", symbols)
+    session.key(window, "ctrl+d")
+    debugger = session.wait_window(DEBUGGER_RE + "running$")
+
+    def type_into(text):
+        session.xdotool("windowfocus", "--sync", str(debugger))
+        session.xdotool("type", "--delay", "40", text)
+        session.key(debugger, "Return")
+
+    type_into("keyInterrupt")  # the break entry has the focus when the window opens
+    time.sleep(0.5)
+    check(session.search(DEBUGGER_RE + "running$"), "the calculator runs on after the breakpoint")
+    session.screenshot(debugger, "running")
+    session.key(window, "Return")  # ENTER: the keypad interrupt runs into the breakpoint
+    stopped = session.wait_window(DEBUGGER_RE + r"breakpoint at [0-9A-F]{4} \(keyInterrupt\)$")
+    check(stopped == debugger, "the breakpoint's title is the debugger window's")
+    session.screenshot(debugger, "breakpoint")
+    view = view_of(session, window, "paused", 1)
+    check(lit_count(view.read_lcd(GREY_GREEN)) > 0, "the LCD is drawn while paused")
+
+    session.key(debugger, "F11")
+    session.wait_window(DEBUGGER_RE + "stepped to [0-9A-F]{4}$")
+    session.key(debugger, "alt+l")  # H_L'
+    session.key(debugger, "ctrl+a")
+    type_into("BEEF")
+    session.screenshot(debugger, "edited")
+    session.key(debugger, "alt+k")  # Brea_k at: the same name again removes the breakpoint
+    type_into("keyInterrupt")
+    session.key(debugger, "F5")
+    session.wait_window(DEBUGGER_RE + "running$")
+    session.key(window, "Return")
+    time.sleep(1.0)
+    check(session.search(DEBUGGER_RE + "running$"), "the removed breakpoint stopped the calculator")
+    # F5 runs the firmware's illegal opcode: with the debugger open it stops there, and the
+    # program runs on.
+    session.key(window, "F5")
+    session.wait_window(DEBUGGER_RE + r"illegal opcode at 2000 \(TRAP_ADDRESS\)$")
+    session.screenshot(debugger, "illegal")
+    check(program.poll() is None and not session.search(PROMPT_RE), "the illegal opcode ended the program")
+
+    answer(session, prompt_of(session, window), "yes")
+    check(session.wait_exit(program) == 0, "exit code after Yes")
+    state = session.read("state.bin")
+    check(state[0x8016:0x8018] == bytes([0xEF, 0xBE]), f"HL' in the saved state: {state[0x8016:0x8018].hex()}")
+
+
+SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024"}
 def lcd_colours(view):
     """The colour of each of the 128 x 64 LCD pixels in a window view (their blocks' top left)."""
     s, (x0, y0) = view.scale, view.origin
@@ -1804,6 +1861,7 @@ CASES = {
     "capture_save": case_capture_save,
     "capture_copy": case_capture_copy,
     "capture_gif": case_capture_gif,
+    "debugger": case_debugger,
     "hardware_timing": case_hardware_timing,
 }
 
