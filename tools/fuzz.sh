@@ -47,6 +47,9 @@ declare -A runs=(
   [state_loader]=20000
   [runner_options]=150000
   [calculator_file]=1000000
+  [dom_key]=3000000
+  [lone_file_argument]=3000000
+  [symbol_file]=30000
 )
 
 bash tools/install-packages.sh
