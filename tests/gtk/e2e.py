@@ -560,7 +560,8 @@ def case_pc_keys(session):
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
     of nothing, then every tick) and stops when the pointer leaves the window or another window
     takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON, drawn raised again
-    once released; Alt alone is ALPHA, Alt with another key presses nothing."""
+    once released; Alt alone is ALPHA, Alt with another key presses nothing; a tap as short as
+    can be, of Left and of Backspace (DEL), is delivered once."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -635,6 +636,18 @@ def case_pc_keys(session):
     after = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Alt"))
     check(after["last"] == 48 and after["ints"] == found["ints"] + 1
           and after["arrows"] == found["arrows"], f"Alt+Up, then Alt alone: {found} -> {after}")
+
+    # A tap with no time between the press and the release (far inside one tick) still reaches
+    # the firmware once: Left, then Backspace (DEL, code 32).
+    program, window = start_firmware(session)  # resumes
+    for key in ("Left", "BackSpace"):
+        session.xdotool("windowfocus", "--sync", str(window))
+        session.xdotool("keydown", key, "keyup", key)
+        time.sleep(0.5)
+    view = view_of(session, window, "after-taps", 1)
+    tapped = variables(save_and_read(session, program, window, view, GREY_GREEN, "after taps"))
+    check(tapped["last"] == 32 and tapped["ints"] == after["ints"] + 2 and
+          tapped["arrows"] == after["arrows"] + 1, f"Left and Backspace tapped: {after} -> {tapped}")
 
 
 def transient_for(session, window):
