@@ -22,10 +22,13 @@ FileError noFileCall(HostFile) { return FileError::Other; }
 FileError noReplace(const char*, const char*) { return FileError::Other; }
 FileError noPathCall(const char*) { return FileError::Other; }
 uint32_t noRandom() { return 0; }
+FileError noList(const char*, void (*)(const char*, void*), void*) { return FileError::Other; }
+FileError noRemove(const char*, uint32_t) { return FileError::Other; }
 
 }  // namespace
 
-FileHost fileHost{"/",        noInspect,  noResolve, noOpen,     noRead,     noCreate, noWrite,
-                  noFileCall, noFileCall, noReplace, noPathCall, noPathCall, noRandom};
+FileHost fileHost{"/",        noInspect,  noResolve,  noOpen,     noRead,
+                  noCreate,   noWrite,    noFileCall, noFileCall, noReplace,
+                  noPathCall, noPathCall, noRandom,   noList,     noRemove};
 
 void installFileHost(const FileHost& host) { fileHost = host; }

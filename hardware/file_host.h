@@ -65,7 +65,8 @@ struct FileHost {
 
     // Creates the file `path` for writing, only when no file or link of that name exists
     // (Exists otherwise), never following a link. The new file gets exactly `permissions`,
-    // or the platform's default for defaultPermissions.
+    // or the platform's default for defaultPermissions. It is held until it is closed (see
+    // removeAbandoned).
     FileError (*createExclusive)(const char* path, uint32_t permissions, HostFile& file);
     // Writes up to n bytes; `put` says how many went out.
     FileError (*write)(HostFile file, const void* buffer, size_t n, size_t& put);
@@ -80,6 +81,16 @@ struct FileHost {
 
     // A number that another process cannot guess, for the names of temporary files.
     uint32_t (*randomNumber)();
+
+    // Calls visit(name, context) for each entry of the folder (its name without the folder).
+    FileError (*listFolder)(const char* folder, void (*visit)(const char* name, void* context),
+                            void* context);
+    // Removes the regular file `path` (never a link or a folder) only when it was last written
+    // at least minimumAgeSeconds ago and no program still holds it as its creator does: the
+    // file made by createExclusive is held (locked on POSIX, not shared on Windows) until it
+    // is closed, or its process ends. InUse when it is held, Exists when it is too new or no
+    // regular file, None when it was removed.
+    FileError (*removeAbandoned)(const char* path, uint32_t minimumAgeSeconds);
 };
 
 extern FileHost fileHost;

@@ -48,10 +48,13 @@ void resetMachineFiles() {
     setStateFileName(defaultStateFileName);
 }
 
-int readWholeFile(const char* name, void* buffer, size_t n) {
-    if (!name || !buffer || !*name) return 0;
+namespace {
+
+// The first n bytes of a regular file; `exact`: the file must end there.
+bool readFileStart(const char* name, void* buffer, size_t n, bool exact) {
+    if (!name || !buffer || !*name) return false;
     HostFile file = 0;
-    if (fileHost.openForReading(name, file) != FileError::None) return 0;
+    if (fileHost.openForReading(name, file) != FileError::None) return false;
     auto* bytes = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     FileError error = FileError::None;
@@ -61,8 +64,20 @@ int readWholeFile(const char* name, void* buffer, size_t n) {
         if (got == 0) break;  // the end of a short file
         done += got;
     }
+    if (exact && done == n && error == FileError::None) {
+        uint8_t more = 0;
+        size_t got = 0;
+        error = fileHost.read(file, &more, 1, got);
+        if (got != 0) error = FileError::Other;  // longer
+    }
     fileHost.close(file);
-    return done == n && error == FileError::None ? 1 : 0;
+    return done == n && error == FileError::None;
+}
+
+}  // namespace
+
+int readWholeFile(const char* name, void* buffer, size_t n) {
+    return readFileStart(name, buffer, n, false) ? 1 : 0;
 }
 
 int readFileUpTo(const char* name, void* buffer, size_t capacity, size_t& got) {
@@ -162,12 +177,52 @@ bool writeAll(HostFile file, const uint8_t* bytes, size_t n, FileError& error) {
     return true;
 }
 
+// A temporary of a save or a recording that was killed before it finished stays behind: the
+// next one into the same folder removes those of ours (exactly the prefix and eight hex
+// digits) that nothing has written for staleTemporarySeconds and that no saver still holds
+// (removeAbandoned), so that one of another program that saves or records there meanwhile is
+// never touched.
+constexpr uint32_t staleTemporarySeconds = 600;
+
+bool isOurTemporary(const char* name) {
+    const size_t prefix = sizeof temporaryPrefix - 1;
+    if (std::strncmp(name, temporaryPrefix, prefix) != 0) return false;
+    size_t digits = 0;
+    for (const char* c = name + prefix; *c; ++c, ++digits)
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+    return digits == 8;
+}
+
+struct Sweep {
+    const char* folder;  // with its last separator, or empty for the current folder
+    size_t length;
+};
+
+void removeIfStale(const char* name, void* context) {
+    if (!isOurTemporary(name)) return;
+    const Sweep& sweep = *static_cast<const Sweep*>(context);
+    char path[pathCapacity];
+    const int n = std::snprintf(path, sizeof path, "%.*s%s", static_cast<int>(sweep.length),
+                                sweep.folder, name);
+    if (n > 0 && size_t(n) < sizeof path) fileHost.removeAbandoned(path, staleTemporarySeconds);
+}
+
+void removeStaleTemporaries(const char* target) {
+    if (!fileHost.listFolder || !fileHost.removeAbandoned) return;
+    Sweep sweep{target, folderLength(target)};
+    char folder[pathCapacity] = ".";
+    if (sweep.length > 0)
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(sweep.length), target);
+    fileHost.listFolder(folder, removeIfStale, &sweep);
+}
+
 // The new file's name in `target`'s folder, created exclusively. Returns false with the reason
 // set; nothing is left behind then.
 bool createBeside(FileReplacement& replacement, const char* target, uint32_t permissions) {
     const size_t folder = folderLength(target);
     if (folder + sizeof temporaryPrefix + 8 > sizeof replacement.temporary)
         return failWith(FileError::NameTooLong, SaveStep::Create, replacement.name);
+    removeStaleTemporaries(target);
     FileError error = FileError::Exists;
     for (int attempt = 0; attempt < temporaryAttempts && error == FileError::Exists; ++attempt) {
         std::snprintf(replacement.temporary, sizeof replacement.temporary, "%.*s%s%08x",
@@ -318,7 +373,7 @@ static StateFile incomingState;
 
 int loadState() {
     restartTiming();
-    if (readWholeFile(stateFileName(), &incomingState, sizeof incomingState)) {
+    if (readFileStart(stateFileName(), &incomingState, sizeof incomingState, true)) {
         stateImage = incomingState;
         regs = stateImage.registerSlot;
         romPage &= 0x07;  // as OUT 5 would: always one of the eight pages

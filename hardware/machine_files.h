@@ -79,8 +79,9 @@ int loadRom();
 // fewer than romSize bytes (it is not read), else its first romSize bytes as loadRom takes them.
 int loadRomImage(const uint8_t* image, size_t size);
 // Always 1: the machine is ready, from the state file or from a cold reset. A file that cannot
-// be read whole (a pipe or a device included) changes nothing but what the cold reset sets (and
-// coldStart).
+// be read whole (a pipe or a device included), or is not exactly 32800 bytes long (the save's
+// rule: a longer file is no state file either, the ROM image given by mistake, say), changes
+// nothing but what the cold reset sets (and coldStart).
 int loadState();
 // The cold reset values: PC 0, SP 0xF000, latches 00 00 0F 01 00 0B.
 void resetMachine();

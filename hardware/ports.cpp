@@ -3,6 +3,8 @@
 
 #include "hardware/ports.h"
 
+#include <bit>
+
 #include "hardware/timing_mode.h"
 
 std::atomic<int32_t> pressedKey{0};
@@ -12,8 +14,12 @@ int32_t onPressCount = 0;
 static std::atomic<const LinkCableEnd*> linkCable{nullptr};
 
 // The hardware mode's keys: bit k - 1 for key code k; the ON key apart, with a press not yet
-// taken by the timer.
+// taken by the timer. A press also goes to newPresses, which the next timer period turns into
+// a tap held for its minimum (tappedKeys, with the periods left; the emulation thread's).
 static std::atomic<uint64_t> heldKeys{0};
+static std::atomic<uint64_t> newPresses{0};
+static std::atomic<uint64_t> tappedKeys{0};
+static uint8_t tapPeriodsLeft[64];
 static std::atomic<bool> onHeld{false};
 static std::atomic<bool> onPressed{false};
 
@@ -21,8 +27,32 @@ void setKeyHeld(int32_t keyCode, bool held) {
     if (keyCode == onKeyCode) return setOnKeyHeld(held);
     if (keyCode < 1 || keyCode > 56) return;
     uint64_t bit = uint64_t(1) << (keyCode - 1);
-    if (held) heldKeys.fetch_or(bit);
-    else heldKeys.fetch_and(~bit);
+    if (held) {
+        heldKeys.fetch_or(bit);
+        newPresses.fetch_or(bit);
+    } else {
+        heldKeys.fetch_and(~bit);
+    }
+}
+
+void holdTaps() {
+    uint64_t tapped = tappedKeys.load(std::memory_order_relaxed);
+    const uint64_t fresh = newPresses.load(std::memory_order_relaxed)
+                               ? newPresses.exchange(0, std::memory_order_relaxed)
+                               : 0;
+    if ((tapped | fresh) == 0) return;
+    for (uint64_t left = tapped & ~fresh; left != 0; left &= left - 1) {
+        const int k = std::countr_zero(left);
+        if (--tapPeriodsLeft[k] == 0) tapped &= ~(uint64_t(1) << k);
+    }
+    for (uint64_t f = fresh; f != 0; f &= f - 1)
+        tapPeriodsLeft[std::countr_zero(f)] = minimumHoldPeriods;
+    tappedKeys.store(tapped | fresh, std::memory_order_relaxed);
+}
+
+void forgetTaps() {
+    newPresses.store(0);
+    tappedKeys.store(0);
 }
 
 void setOnKeyHeld(bool held) {
@@ -48,6 +78,7 @@ void resetHardware() {
     onPressCount = 0;
     detachLinkCable();
     releaseAllKeys();
+    forgetTaps();
     takeOnKeyPress();
     resetTimingMode();
 }
@@ -76,7 +107,8 @@ static uint8_t readKeypad() {
 }
 
 uint8_t heldKeypadValue(uint8_t keyRowMask) {
-    uint64_t held = heldKeys.load(std::memory_order_relaxed);
+    uint64_t held =
+        heldKeys.load(std::memory_order_relaxed) | tappedKeys.load(std::memory_order_relaxed);
     uint8_t value = 0xFF;
     for (unsigned row = 0; row < keyRowRanges.size(); ++row)
         if (!(keyRowMask >> row & 1)) value &= uint8_t(~(held >> (8 * row)));

@@ -51,10 +51,21 @@ inline PortLatches& portLatches() { return stateImage.latches; }
 // alone. Any thread.
 void setKeyHeld(int32_t keyCode, bool held);
 void setOnKeyHeld(bool held);
+// Lets go of every held key; a press still within its minimum hold (below) stays until then.
 void releaseAllKeys();
 // Port 1 as the hardware mode reads it with this row mask: a held key pulls its column's bit
 // low while its row is selected (its keyRowMask bit clear).
 uint8_t heldKeypadValue(uint8_t keyRowMask);
+
+// Every press of a matrix key is seen by the keypad for at least minimumHoldPeriods timer
+// periods (50 ms of the calculator's time) from the first timer period after it, however soon
+// it is released: a firmware that scans the keypad at its timer interrupts, and debounces over
+// a few scans, sees a quick tap too. Emulation thread, at every timer period: holdTaps.
+inline constexpr uint8_t minimumHoldPeriods = 10;
+void holdTaps();
+// The presses within their minimum hold forgotten (a state loaded, the timing restarted); never
+// while an emulation thread runs.
+void forgetTaps();
 // Emulation thread: whether ON was pressed since the last call (the timer's question).
 bool takeOnKeyPress();
 

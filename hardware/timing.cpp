@@ -23,6 +23,7 @@ void timerReached() {
     uint8_t latch = port3Latch();
     if (latch & 0x04) raiseTimerInterrupt();
     if (takeOnKeyPress() && (latch & 0x01)) raiseOnInterrupt();
+    holdTaps();
     if (onTimerPeriod) onTimerPeriod();
 }
 
@@ -31,6 +32,7 @@ void timerReached() {
 void restartTiming() {
     clearPendingInterrupts();
     takeOnKeyPress();
+    forgetTaps();
     clearTimedCpuState();
     timedEvent = {tStates + timerPeriodTStates, timerReached};
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char signature[fileSignatureLength + 1] = "**TI85**";
+constexpr const char* signature = fileSignature;
 constexpr uint8_t afterSignature[3] = {0x1A, 0x0C, 0x00};
 
 uint16_t wordAt(const std::vector<uint8_t>& b, size_t at) {
@@ -36,7 +36,9 @@ bool parseBackup(const std::vector<uint8_t>& b, size_t start, size_t end, LinkVa
         return false;
     }
     if (wordAt(b, start) != backupHeaderLength) {
-        reason = "the backup's header length is " + number(wordAt(b, start)) + " (9 expected)";
+        reason =
+            "the data section has type 1D, which only a backup has, but its header length is " +
+            number(wordAt(b, start)) + " (a backup's is 9)";
         return false;
     }
     const size_t h = start + 2;
@@ -89,7 +91,7 @@ bool parseEntries(const std::vector<uint8_t>& b, size_t start, size_t end,
             return false;
         }
         if (v.type == backupType) {
-            reason = which + " has the backup's type among variables";
+            reason = which + " has type 1D, which only a backup has, among variables";
             return false;
         }
         at += 6;

@@ -26,7 +26,8 @@
 
 #include "link/link_variable.h"
 
-inline constexpr size_t fileSignatureLength = 8;
+inline constexpr char fileSignature[] = "**TI85**";
+inline constexpr size_t fileSignatureLength = sizeof fileSignature - 1;
 inline constexpr size_t fileCommentLength = 42;
 inline constexpr size_t fileHeaderLength = 55;  // up to the data section
 inline constexpr size_t fileOverhead = fileHeaderLength + 2;

@@ -70,6 +70,7 @@ uint32_t part;     // the data part
 uint32_t resends;  // of the packet in flight
 uint8_t skipReason;
 uint32_t storeUsed;
+LinkEnd refusalEnd;  // receiving: why a VAR was refused, for the end after the EXIT's ACK
 
 PacketWriter tx;
 PacketReader rx;
@@ -156,7 +157,12 @@ void acceptVar() {
     }
     const uint32_t index = startedRecords.load(std::memory_order_relaxed);
     const uint32_t length = dataLength(info);
-    if (index >= recordCapacity || storeUsed + length > storeCapacity) {
+    // Only a backup has the backup's type: a named variable of that type could be written
+    // neither as a backup nor as a variable file, so the calculator is told at once.
+    const bool notABackup = info.type == backupType && info.partCount != 3;
+    if (notABackup || index >= recordCapacity || storeUsed + length > storeCapacity) {
+        refusalEnd = notABackup ? LinkEnd::NotABackup : LinkEnd::StoreFull;
+        outcome.refused = info;
         replyData[0] = SkipExit;
         sendAck(State::SendingRefusalAck);
         return;
@@ -276,7 +282,7 @@ void packetReceived() {
         return;
     }
     case State::AwaitExitAck:
-        if (isAck(command)) finish(LinkEnd::StoreFull);
+        if (isAck(command)) finish(refusalEnd);
         else unexpected(true);
         return;
     default: return;  // no packet is read in the sending states

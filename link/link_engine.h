@@ -78,14 +78,16 @@ enum class LinkEnd : uint8_t {
     BadHeader,      // a VAR whose data is no variable header
     TooManyErrors,  // checksum errors past maxResends
     StoreFull,      // more data than this end can hold (receiving)
+    NotABackup,     // a named variable of the backup's type (receiving): refused
 };
 
 struct LinkOutcome {
     LinkEnd end;
-    uint8_t command;    // UnexpectedPacket: the command; CalculatorExit: the skip reason
-    uint8_t machineId;  // UnexpectedPacket
-    bool expectedAck;   // UnexpectedPacket: an ACK was awaited
-    uint32_t item;      // the item or record it happened at
+    uint8_t command;     // UnexpectedPacket: the command; CalculatorExit: the skip reason
+    uint8_t machineId;   // UnexpectedPacket
+    bool expectedAck;    // UnexpectedPacket: an ACK was awaited
+    uint32_t item;       // the item or record it happened at
+    HeaderInfo refused;  // NotABackup: the header refused
 };
 
 // Window thread, while LinkIdle: prepares a job. The arrays stay the caller's and must last

@@ -28,7 +28,32 @@ std::string fileErrorText(FileError error) {
     return "it cannot be used";
 }
 
-FileError readAll(const char* name, std::vector<uint8_t>& bytes) {
+// The largest calculator file: a data section of 65535 bytes with its header and checksum.
+constexpr uint64_t maxCalculatorFileSize = fileOverhead + 0xFFFF;
+constexpr uint64_t grewWhileRead = UINT64_MAX;  // readAll's tooLarge: no size known
+
+// Up to `limit` more bytes of the file onto `bytes`; fewer only at its end.
+FileError readUpTo(HostFile file, std::vector<uint8_t>& bytes, size_t limit) {
+    uint8_t chunk[4096];
+    while (limit > 0) {
+        size_t got = 0;
+        const FileError error =
+            fileHost.read(file, chunk, limit < sizeof chunk ? limit : sizeof chunk, got);
+        if (error != FileError::None) return error;
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        limit -= got;
+    }
+    return FileError::None;
+}
+
+// A user's file, read only as far as a calculator file can go: its signature first, then its
+// size, then the rest (a byte more than the largest calculator file shows one that grew
+// meanwhile). `tooLarge`: the size of a file with the signature that is too large to be one
+// (grewWhileRead for one that grew past it while it was read), else 0.
+FileError readAll(const char* name, std::vector<uint8_t>& bytes, uint64_t& tooLarge) {
+    tooLarge = 0;
+    bytes.clear();
     PathFacts facts;
     FileError error = fileHost.inspect(name, facts);
     if (error != FileError::None) return error;
@@ -37,13 +62,16 @@ FileError readAll(const char* name, std::vector<uint8_t>& bytes) {
     HostFile file;
     error = fileHost.openForReading(name, file);
     if (error != FileError::None) return error;
-    bytes.clear();
-    uint8_t chunk[4096];
-    for (;;) {
-        size_t got = 0;
-        error = fileHost.read(file, chunk, sizeof chunk, got);
-        if (error != FileError::None || got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    error = readUpTo(file, bytes, fileSignatureLength);
+    const bool signature = bytes.size() == fileSignatureLength &&
+                           std::memcmp(bytes.data(), fileSignature, fileSignatureLength) == 0;
+    if (error == FileError::None && signature) {
+        if (facts.size > maxCalculatorFileSize) {
+            tooLarge = facts.size;
+        } else {
+            error = readUpTo(file, bytes, maxCalculatorFileSize + 1 - bytes.size());
+            if (bytes.size() > maxCalculatorFileSize) tooLarge = grewWhileRead;
+        }
     }
     fileHost.close(file);
     return error;
@@ -93,8 +121,20 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + (backslash ? "\\" : "/") + name;
 }
 
+// Windows' device names: a file named CON, PRN, AUX, NUL, COM0-COM9 or LPT0-LPT9, in any case
+// and with any extension, is the device, not a file.
+bool isDeviceName(const std::string& base) {
+    std::string upper;
+    for (char c : base) upper += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+           upper[3] >= '0' && upper[3] <= '9';
+}
+
 // Letters, digits and a few safe marks stay; the rest (the calculator's own characters,
-// separators, anything a file system refuses) become "_".
+// separators, anything a file system refuses) become "_". A device name takes a "_" after
+// it on every platform, so that the file can be copied to Windows as it is.
 std::string fileBase(const LinkVariable& v) {
     if (isBackup(v)) return "backup";
     std::string base;
@@ -103,6 +143,7 @@ std::string fileBase(const LinkVariable& v) {
                           (c >= '0' && c <= '9') || c == '-' || c == '_';
         base += safe ? c : '_';
     }
+    if (isDeviceName(base)) base += '_';
     return base.empty() ? "variable" : base;
 }
 
@@ -126,9 +167,17 @@ LinkReport receivedHandler(const LinkVariable& variable) {
 
 bool readCalculatorFile(const std::string& name, CalculatorFile& file, std::string& reason) {
     std::vector<uint8_t> bytes;
-    const FileError error = readAll(name.c_str(), bytes);
+    uint64_t tooLarge = 0;
+    const FileError error = readAll(name.c_str(), bytes, tooLarge);
     if (error != FileError::None) {
         reason = name + ": cannot be read (" + fileErrorText(error) + ")";
+        return false;
+    }
+    if (tooLarge) {
+        reason = name + ": too large for a calculator file (" +
+                 (tooLarge == grewWhileRead ? std::string("it grew while it was read")
+                                            : std::to_string(tooLarge) + " bytes") +
+                 "; one holds at most " + std::to_string(maxCalculatorFileSize) + ")";
         return false;
     }
     std::string why;

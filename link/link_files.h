@@ -50,7 +50,8 @@ size_t writeUnwrittenInto(const std::string& folder);
 void discardUnwritten();
 
 // The file a received variable goes to in `folder`: the first free name of NAME.ext, NAME-2.ext,
-// ... Characters a file name cannot carry become "_".
+// ... Characters a file name cannot carry become "_", and a name that Windows keeps for a device
+// (CON, PRN, AUX, NUL, COM0-9, LPT0-9, in any case) takes a "_" after it: CON_.85p.
 std::string receivedFileName(const std::string& folder, const LinkVariable& variable);
 
 // Writes one received variable into `folder`. True with the file's name in `written`; false

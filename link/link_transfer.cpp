@@ -106,6 +106,11 @@ std::string endReason(const LinkOutcome& outcome, Why why, bool sendingJob) {
         return "Checksum errors on " + std::to_string(maxResends + 1) +
                " tries of one packet: the transfer ended";
     case LinkEnd::StoreFull: return "The calculator sent more than one transfer can hold";
+    case LinkEnd::NotABackup:
+        return "The calculator sent " +
+               printableName(outcome.refused.name, outcome.refused.nameLength) +
+               " with type 1D, which only a backup has, but without a backup's header: it was "
+               "refused, and the transfer ended";
     }
     return "";
 }

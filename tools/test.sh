@@ -13,7 +13,8 @@
 #      installer under Wine (tests/packages/),
 #   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   4. the thread-protocol tests (and nothing else) built with ThreadSanitizer,
-#   5. the fuzz targets under libFuzzer, each for a bounded time (FUZZ_SECONDS, default 20).
+#   5. the fuzz targets under libFuzzer, each its committed corpus and then a fixed number of
+#      runs from a fixed seed (tools/fuzz.sh), so that the same commit gives the same result.
 # Idempotent; warnings are errors. Build trees: build/, build-windows/, build-plain*/,
 # build-web/, build-packages/, build-asan/, build-tsan/, build-fuzz/.
 set -Eeuo pipefail
@@ -122,8 +123,9 @@ runTests build-tsan setarch "$(uname -m)" -R ctest -L thread-protocol
 stage="fuzzing"
 echo "== Fuzzing (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)"
 mkdir -p build-fuzz
-bash tools/fuzz.sh "${FUZZ_SECONDS:-20}" 2>&1 | tee build-fuzz/fuzz-run.log | lean
-passed+=("fuzzing: $(sed -n 's/^fuzzing: \([0-9]*\) targets ran \([0-9]*\) s each.*/\1 targets, \2 s each/p' build-fuzz/fuzz-run.log)")
+# Deterministic: the same commit gives the same result (longer random runs: tools/fuzz.sh --long).
+bash tools/fuzz.sh 2>&1 | tee build-fuzz/fuzz-run.log | lean
+passed+=("fuzzing: $(sed -n 's/^fuzzing: \([0-9]*\) targets ran .*/\1 targets, fixed runs from seed 1/p' build-fuzz/fuzz-run.log)")
 
 trap - ERR
 echo "test.sh: all passed: $(summary)"

@@ -35,6 +35,17 @@ void postStop(StopPurpose purpose) {
 // other is a pause or a change of loop (one whose purpose a race has taken is a pause).
 bool stopEndsThread() { return endRequested.load(); }
 
+// A ControlStop in the word when a command is taken, with no purpose left and no close asking:
+// the second of two posts that the thread took as one, stored after the pause had begun. Left
+// there it would end the command's run before its first instruction, so it is taken out;
+// a pause, change of loop or close asked for meanwhile (purpose or end set before its post)
+// gets its stop back.
+void dropMetStop() {
+    int32_t met = ControlStop;
+    if (!controlWord.compare_exchange_strong(met, ControlNone)) return;
+    if (stopPurpose.load() != PurposeNone || endRequested.load()) controlWord.exchange(ControlStop);
+}
+
 // The pause: publish the stop, then sleep until a command (returned) or the stop that ends the
 // thread (None returned). A pause or change of loop asked for before the pause is published is
 // met by it; one asked for after a command was given (its purpose set before its ControlStop)
@@ -51,6 +62,7 @@ SessionCommand pause(const DebugStop& stop, uint16_t& target) {
             pendingCommand.exchange(int32_t(SessionCommand::None), std::memory_order_acq_rel));
         if (command != SessionCommand::None) {
             target = commandTarget.load(std::memory_order_relaxed);
+            dropMetStop();
             return command;
         }
         // The close's stop ends the thread, even when its ControlStop met another request in

@@ -76,18 +76,9 @@ void allowLogout() {
     inhibitCookie = 0;
 }
 
-// A ROM file is looked at before it is read, so that a folder or a pipe is never opened.
 int loadChosenRom(const RomChoice& choice, std::string& reason) {
     if (choice.demo) return loadRomImage(testFirmwareImage, testFirmwareImageSize);
-    RomCheck check = checkRomFile(romFileName());
-    if (check.problem == RomProblem::None) {
-        int result = loadRom();
-        if (result == 1) return result;
-        check = checkRomFile(romFileName());  // it changed in between
-        if (check.problem == RomProblem::None) check.problem = RomProblem::Unreadable;
-    }
-    reason = describeRomProblem(romFileName(), check);
-    return check.problem == RomProblem::WrongVersion ? -2 : -1;
+    return loadCheckedRom(reason);
 }
 
 // The header bar's line for what runs now.

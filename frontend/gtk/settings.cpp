@@ -10,12 +10,17 @@
 //   [capture] picture-scale=3   (of screenshots, copies and recordings, 1 to 8)
 //   [timing] mode=keys|hardware  speed=calculator|2x|4x|unlimited
 // A missing or unreadable file, and values out of range, give the defaults; keys of other
-// groups in the file are kept when it is written again.
+// groups in the file are kept when it is written again. The file is read whole, so one that is
+// no regular file (a pipe, a device) or larger than a settings file can sensibly be is neither
+// read nor replaced: the defaults are used, and one line on stderr says why.
 
 #include <glib/gstdio.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "frontend/capture/picture_encoding.h"
 #include "frontend/gtk/gtk_program.h"
@@ -78,6 +83,20 @@ std::string settingsFileName() {
     return name;
 }
 
+constexpr goffset maxSettingsSize = goffset(1) << 20;
+
+// Why the settings file may not be read (a link is followed), or empty: it can be, or it does
+// not exist (the key file reports any other failure).
+std::string unusableSettings(const std::string& name) {
+    GStatBuf info;
+    if (g_stat(name.c_str(), &info) != 0) return "";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    if (info.st_size > maxSettingsSize)
+        return "it has " + std::to_string(info.st_size) + " bytes, more than the " +
+               std::to_string(maxSettingsSize) + " a settings file may have";
+    return "";
+}
+
 }  // namespace
 
 const char* lcdColoursName(LcdScheme colours) {
@@ -99,6 +118,11 @@ const char* speedName(EmulationSpeed speed) {
 }
 
 void loadSettings() {
+    if (std::string why = unusableSettings(settingsFileName()); !why.empty()) {
+        std::fprintf(stderr, "abacore: the settings in %s are not used: %s\n",
+                     settingsFileName().c_str(), why.c_str());
+        return;
+    }
     GKeyFile* file = g_key_file_new();
     GError* error = nullptr;
     if (!g_key_file_load_from_file(file, settingsFileName().c_str(), G_KEY_FILE_KEEP_COMMENTS,
@@ -137,8 +161,13 @@ void loadSettings() {
 }
 
 void saveSettings() {
-    GKeyFile* file = g_key_file_new();
     std::string name = settingsFileName();
+    if (std::string why = unusableSettings(name); !why.empty()) {
+        std::fprintf(stderr, "abacore: the settings are not saved to %s: %s\n", name.c_str(),
+                     why.c_str());
+        return;
+    }
+    GKeyFile* file = g_key_file_new();
     g_key_file_load_from_file(file, name.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
     if (viewSettings.chosenScale)
         g_key_file_set_integer(file, viewGroup, "scale", gint(viewSettings.chosenScale));

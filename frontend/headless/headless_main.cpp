@@ -46,10 +46,15 @@
 #include "frontend/session/thread_host.h"
 #include "frontend/session/timing_session.h"
 #include "frontend/startup/program_version.h"
+#include "frontend/startup/rom_check.h"
 #include "hardware/file_host.h"
 #include "hardware/lcd.h"
 #include "hardware/machine_files.h"
 #include "hardware/snapshot_files.h"
+
+#ifdef ABACORE_DEMO_FIRMWARE
+#include "test_firmware.h"
+#endif
 
 namespace {
 
@@ -163,6 +168,17 @@ void finishRecording() {
 // interrupt just posted and halt again (once the ticks follow the clock, the pause's own time).
 void waitForHalt(uint32_t milliseconds) {
     waitUntilQuiet(ticksFollowClock ? milliseconds : options.busyLimit);
+}
+
+// The ROM image named, or with --demo the built-in test firmware (when this build carries it).
+int loadRunnerRom(std::string& reason) {
+    if (!options.demo) return loadCheckedRom(reason);
+#ifdef ABACORE_DEMO_FIRMWARE
+    return loadRomImage(testFirmwareImage, testFirmwareImageSize);
+#else
+    reason = "This build carries no test firmware for --demo (pasmo was missing when it was made).";
+    return -1;
+#endif
 }
 
 // The emulation thread asks for the close only when an illegal opcode ended its run.
@@ -330,10 +346,10 @@ int main(int argc, char** argv) {
     const auto hostStart = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
 
-    static MachineSnapshot loaded;
+    static MachineSnapshot loadedState;
     if (!options.loadState.empty()) {
         const char* reason = "";
-        if (!loadSnapshotFile(options.loadState.c_str(), loaded, reason)) {
+        if (!loadSnapshotFile(options.loadState.c_str(), loadedState, reason)) {
             std::fprintf(stderr, "abacore-headless: cannot load the state \"%s\" %s\n",
                          options.loadState.c_str(), reason);
             return ExitStateFailed;
@@ -343,16 +359,28 @@ int main(int argc, char** argv) {
     startDebugging();
 
     const char* message = nullptr;
-    bool started =
-        options.loadState.empty() ? startMachine(message) : startSnapshotMachine(loaded, message);
+    std::string romReason;
+    const int romResult = loadRunnerRom(romReason);
+    // Named before the machine starts, since a start from a file that is no state file is a
+    // cold one (a saved state given with --load-state has been read already).
+    const std::string stateProblem = romResult >= 1 && options.loadState.empty()
+                                         ? describeUnusableStateFile(stateFileName())
+                                         : std::string();
+    const bool started = options.loadState.empty()
+                             ? startLoadedMachine(romResult, StartState::FromStateFile, message)
+                             : startSnapshotMachine(romResult, loadedState, message);
     if (!started) {
         std::fputs("abacore-headless: the emulation thread could not be started\n", stderr);
         return ExitNoThread;
     }
     if (romFailed) {
         if (message) std::puts(message);
+        if (!romReason.empty()) std::fprintf(stderr, "abacore-headless: %s\n", romReason.c_str());
         return ExitRomUnusable;
     }
+    if (!stateProblem.empty())
+        std::fprintf(stderr, "abacore-headless: %s The calculator starts afresh.\n",
+                     stateProblem.c_str());
 
     startLink(options.link, !options.realtime);
     run();

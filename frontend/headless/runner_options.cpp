@@ -3,6 +3,8 @@
 
 #include "frontend/headless/runner_options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -46,6 +48,8 @@ window program, and prints one line when the run ends.
   --save                save the state file at the end (to the /ram: name)
   --load-state FILE     start from a saved state (FILE and FILE.snapshot, as save-state writes
                         them, or any state file) instead of the /ram: file
+  --demo                run the built-in test firmware instead of a ROM image (its state
+                        file "Demo-stat.bin" unless --ram or /ram: names one)
   --version             print the version line ("Abacore 1.0") and end
   --help                this text
 An option that takes a value takes it as the next argument or after "=": --ticks=30,
@@ -67,11 +71,12 @@ Script lines (blank lines and lines starting with # are ignored; keywords in any
                         so T-N is a multiple of 5 (at least 5) and N at most 1200
 Numbers (N, MS, T) are plain decimal digits. Tick 0 is the start (after the processor first
 settles), ticks 1 to N follow. Events of one tick happen in the order given. In pictures a lit
-LCD pixel is white and a dark one black, as in the window.
+LCD pixel is white and a dark one black, as in the Windows program (the native window's
+LCD colours are its own).
 
 Report (stdout): "running" (still running after the last tick), "stopped" (by a stop event),
 "Illegal Z80 opcode at PC 0x<hex>", "Loading romfile failed." or
-"Wrong ROM version. Version 10.0 needed.".
+"Wrong ROM version. Version 10.0 needed." (the reason on stderr).
 Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
 could not be used, 3 the state file could not be saved, 4 a picture or the recording could not
 be written, 5 the emulation thread could not be started, 7 a breakpoint or watch ended the run
@@ -99,22 +104,40 @@ void addScriptLine(RunnerOptions& options, const std::string& line, const std::s
     if (!parseScriptLine(line, options.events, error)) throw UsageError{where + ": " + error};
 }
 
-// A folder opens as a stream that reads nothing: it is refused, not taken as an empty script.
-// A pipe is read as a file is.
+// A script is a regular file or a named pipe (read as a file is): a folder would read as an
+// empty script and a device such as /dev/zero as an endless one, so both are refused. Its lines
+// and its whole are bounded, so that a pipe that never ends cannot take all memory either.
 void readScript(RunnerOptions& options, const std::string& fileName) {
-    PathFacts facts;
-    if (fileHost.inspect(fileName.c_str(), facts) == FileError::None &&
-        facts.kind == PathKind::Directory)
-        throw UsageError{"the script \"" + fileName + "\" is a folder, not a file"};
-    std::ifstream file(fileName);
+    struct stat info;
+    if (stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode))
+        throw UsageError{"the script \"" + fileName + "\" is " +
+                         (S_ISDIR(info.st_mode) ? "a folder" : "a device") + ", not a file"};
+    std::ifstream file(fileName, std::ios::binary);
     if (!file) throw UsageError{"cannot read the script \"" + fileName + "\""};
-    int number = 0;
-    for (std::string line; std::getline(file, line);) {
+    size_t number = 0, total = 0;
+    std::string line;
+    for (int c; (c = file.get()) != std::char_traits<char>::eof();) {
+        if (++total > maxScriptSize)
+            throw UsageError{"the script \"" + fileName + "\" is longer than " +
+                             std::to_string(maxScriptSize) + " bytes"};
+        if (c != '\n') {
+            if (line.size() == maxScriptLineLength)
+                throw UsageError{fileName + ":" + std::to_string(number + 1) +
+                                 ": a line longer than " + std::to_string(maxScriptLineLength) +
+                                 " characters"};
+            line += char(c);
+            continue;
+        }
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         addScriptLine(options, line, fileName + ":" + std::to_string(number));
+        line.clear();
     }
     if (file.bad()) throw UsageError{"cannot read the script \"" + fileName + "\""};
+    if (!line.empty()) {  // a last line without its line feed
+        if (line.back() == '\r') line.pop_back();
+        addScriptLine(options, line, fileName + ":" + std::to_string(number + 1));
+    }
 }
 
 // A "/" argument is passed on to parseCommandLine, which reads "/rom:" and "/ram:" (in any
@@ -142,8 +165,9 @@ constexpr const char* valueOptions[] = {
     "--rom",     "--ram",        "--ticks",      "--busy-limit",  "--script",    "--event",
     "--scale",   "--screenshot", "--gif",        "--receive",     "--timing",    "--speed",
     "--symbols", "--trace",      "--trace-from", "--trace-limit", "--load-state"};
-constexpr const char* flagOptions[] = {"--realtime",      "--save",    "--strict-link", "--help",
-                                       "--timing-report", "--version", "--break-stops"};
+constexpr const char* flagOptions[] = {"--realtime", "--save",          "--strict-link",
+                                       "--help",     "--timing-report", "--version",
+                                       "--demo",     "--break-stops"};
 
 template <size_t N>
 bool listed(const char* const (&names)[N], const std::string& name) {
@@ -248,6 +272,8 @@ bool parseSplitArguments(int argc, char** argv, RunnerOptions& options) {
             options.scale = scale;
         } else if (arg == "--save") {
             options.save = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg == "--timing") {
             const std::string mode = value(i);
             if (mode == "keys") options.timing = TimingMode::KeyEvents;
@@ -302,4 +328,8 @@ void setFileNames(const RunnerOptions& options) {
         throw fileNameError("--ram");
     if (names.romNameTooLong || !*romFileName()) throw fileNameError("/rom:");
     if (names.stateNameTooLong || !*stateFileName()) throw fileNameError("/ram:");
+    if (!options.demo) return;
+    if (!options.romName.empty() || names.romNameTaken)
+        throw UsageError{"--demo runs the built-in test firmware: it takes no ROM image"};
+    if (options.stateName.empty() && !names.stateNameTaken) setStateFileName(demoStateFileName);
 }

@@ -17,9 +17,12 @@
 //     --script file are script lines (frontend/headless/key_script.h, link_script.h), and none
 //     lies after the last tick;
 //   - the file names come as given: a /rom: or /ram: value, overridden by --rom or --ram, of 1
-//     to fileNameCapacity - 1 characters (the machine files' setters decide the length).
+//     to fileNameCapacity - 1 characters (the machine files' setters decide the length);
+//   - --demo names no ROM image (no --rom, no /rom:), and its state file is demoStateFileName
+//     unless --ram or /ram: names one.
 // --help (or -h) and --version stop the reading: what follows is not looked at.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +37,11 @@
 // wrap below it.
 inline constexpr uint32_t maxTicks = 1000000000;
 static_assert(maxTicks < UINT32_MAX);
+
+// A --script file: a regular file or a named pipe, of lines of at most maxScriptLineLength
+// characters and at most maxScriptSize bytes in all.
+inline constexpr size_t maxScriptLineLength = 4096;
+inline constexpr size_t maxScriptSize = size_t(16) << 20;
 
 struct RunnerOptions {
     uint32_t ticks = 100;
@@ -54,7 +62,12 @@ struct RunnerOptions {
     EmulationSpeed speed = EmulationSpeed::Calculator;  // --speed, with --realtime
     bool speedGiven = false;
     bool timingReport = false;  // --timing-report: the T-states, host and CPU time on stderr
+    bool demo = false;          // --demo: the built-in test firmware instead of a ROM image
 };
+
+// The state file of a --demo run unless one is named, so that the demo never writes over the
+// calculator's own state.
+inline constexpr char demoStateFileName[] = "Demo-stat.bin";
 
 // What a refused argument list is refused for: one line for the user.
 struct UsageError {

@@ -20,7 +20,6 @@ KeyTracker::KeyTracker()
       repeatCount_(0),
       buttonHeld_(false),
       heldWaiting_(false),
-      heldBehind_(false),
       repeating_(false),
       active_(false) {}
 
@@ -83,7 +82,6 @@ void KeyTracker::pressKey(uint8_t index) {
     frontEndHost.showKey(rectIndex_, KeyLook::Pressed);
     if (lcdEnabled()) {
         endHold();
-        heldBehind_ = pendingCount_ > 0;
         queuePress(key.code);
         keyCode_ = key.code;
         buttonHeld_ = true;
@@ -104,11 +102,10 @@ void KeyTracker::release() {
     endHold();
 }
 
-// A press still waiting stays queued, so that a quick click is delivered in its turn, except
-// that of a repeatable key with nothing ahead of it; a repeating key stops.
+// A press still waiting stays queued, so that a quick click or tap (an arrow or DEL too) is
+// delivered once in its turn; a repeating key stops.
 void KeyTracker::endHold() {
     if (!buttonHeld_) return;
-    if (heldWaiting_ && isRepeatable(keyCode_) && !heldBehind_) --pendingCount_;
     buttonHeld_ = false;
     heldWaiting_ = false;
     repeating_ = false;

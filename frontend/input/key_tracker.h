@@ -13,9 +13,9 @@
 // yet delivered wait their turn: each tick delivers one, the oldest first; at most pendingCapacity
 // wait, and a further press drops the oldest. A repeatable key held down delivers its code in its
 // turn, 0 on the next seven ticks, then its code on every tick until released; any other key is
-// delivered once, in its turn, even when the button was released before it. A repeatable key
-// pressed and released before its turn is dropped when no other press waited ahead of it (a click
-// between two ticks), and delivered once when it was pressed behind another press.
+// delivered once, in its turn, even when the button was released before it, and so is a
+// repeatable key pressed and released before its turn (a click or a tap between two ticks):
+// every press reaches the calculator at least once.
 //
 // In the hardware timing mode nothing is queued or delivered: a press holds its key
 // (frontend/input/held_keys.h) until the release, and the firmware reads the keypad by itself.
@@ -70,7 +70,6 @@ private:
     uint8_t repeatCount_;  // ticks since the held repeatable key's first delivery, at most 8
     bool buttonHeld_;
     bool heldWaiting_;  // the held key's press is still waiting (the newest in pending_)
-    bool heldBehind_;   // ... and other presses waited when it was pressed
     bool repeating_;    // the held key is repeatable and has had its first delivery
     bool active_;
 };

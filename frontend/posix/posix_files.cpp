@@ -3,7 +3,9 @@
 
 #include "frontend/posix/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,11 +103,13 @@ FileError readSome(HostFile file, void* buffer, size_t n, size_t& got) {
 }
 
 // Created private (0600) and given its bits once it exists, so that the umask does not change
-// the old file's bits.
+// the old file's bits. The lock marks it as held until it is closed or its process ends (see
+// removeAbandoned); a file system without locks leaves the age as the only mark.
 FileError createExclusive(const char* path, uint32_t permissions, HostFile& file) {
     bool exact = permissions != defaultPermissions;
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exact ? 0600 : 0666);
     if (fd < 0) return lastError();
+    flock(fd, LOCK_EX | LOCK_NB);
     if (exact && fchmod(fd, static_cast<mode_t>(permissions & 0777)) != 0) {
         FileError error = lastError();
         ::close(fd);
@@ -162,10 +166,48 @@ uint32_t randomNumber() {
            (++counter * 40503u);
 }
 
+FileError listFolder(const char* folder, void (*visit)(const char*, void*), void* context) {
+    DIR* entries = opendir(folder);
+    if (!entries) return lastError();
+    while (const dirent* entry = readdir(entries)) visit(entry->d_name, context);
+    closedir(entries);
+    return FileError::None;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The lock is taken on a descriptor of its own: it is refused while the creator (this process
+// too) holds the file open. Before the removal the name must still lead to the file locked.
+FileError removeAbandoned(const char* path, uint32_t minimumAgeSeconds) {
+    struct stat named;
+    if (lstat(path, &named) != 0) return lastError();
+    if (!S_ISREG(named.st_mode)) return FileError::Exists;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (named.st_mtime > now.tv_sec - time_t(minimumAgeSeconds)) return FileError::Exists;
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    FileError result = FileError::Exists;
+    struct stat opened, again;
+    if (fstat(fd, &opened) == 0 && sameFile(opened, named)) {
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            result = errno == EWOULDBLOCK ? FileError::InUse : lastError();
+        } else if (lstat(path, &again) == 0 && sameFile(again, opened) &&
+                   again.st_mtime == named.st_mtime) {
+            result = unlink(path) == 0 ? FileError::None : lastError();
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
 }  // namespace
 
 FileHost posixFileHost() {
-    return FileHost{"/",         inspect, resolveLink, openForReading, readSome,   createExclusive,
-                    writeSome,   sync,    closeFile,   replace,        removeFile, syncFolder,
-                    randomNumber};
+    return FileHost{"/",          inspect,         resolveLink,    openForReading,
+                    readSome,     createExclusive, writeSome,      sync,
+                    closeFile,    replace,         removeFile,     syncFolder,
+                    randomNumber, listFolder,      removeAbandoned};
 }

@@ -66,10 +66,9 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
     return romUnusable(result, message);
 }
 
-bool startSnapshotMachine(const MachineSnapshot& snapshot, const char*& message) {
+bool startSnapshotMachine(int result, const MachineSnapshot& snapshot, const char*& message) {
     message = nullptr;
     romFailed = false;
-    int result = loadRom();
     if (result >= 1) return startEmulationThread(restoreSnapshot(snapshot));
     return romUnusable(result, message);
 }

@@ -66,11 +66,11 @@ enum class StartState { FromStateFile, Cold };
 // so that a good image after a failed one starts the thread. No thread may run.
 bool startLoadedMachine(int romResult, StartState state, const char*& message);
 
-// startMachine with the machine of a snapshot in place of the state file: loadRom, then the
-// snapshot put in place and the thread started, the processor asleep on its halt when the
-// snapshot was taken so.
+// startLoadedMachine with the machine of a snapshot in place of the state file: for a usable
+// ROM image (romResult as loadRom gave it) the snapshot put in place and the thread started,
+// the processor asleep on its halt when the snapshot was taken so.
 struct MachineSnapshot;
-bool startSnapshotMachine(const MachineSnapshot& snapshot, const char*& message);
+bool startSnapshotMachine(int romResult, const MachineSnapshot& snapshot, const char*& message);
 
 // Starts an emulation thread on the machine as it stands (runCpu re-derives the fetch position
 // from PC): used by startMachine, and to keep the calculator running after a stop (a failed

@@ -108,6 +108,18 @@ std::string describeRomProblem(const char* name, const RomCheck& check) {
     return "";
 }
 
+int loadCheckedRom(std::string& reason) {
+    RomCheck check = checkRomFile(romFileName());
+    if (check.problem == RomProblem::None) {
+        int result = loadRom();
+        if (result == 1) return result;
+        check = checkRomFile(romFileName());  // it changed in between
+        if (check.problem == RomProblem::None) check.problem = RomProblem::Unreadable;
+    }
+    reason = describeRomProblem(romFileName(), check);
+    return check.problem == RomProblem::WrongVersion ? -2 : -1;
+}
+
 std::string describeUnusableStateFile(const char* name) {
     std::string text = quoted(name);
     PathFacts facts;
@@ -117,16 +129,19 @@ std::string describeUnusableStateFile(const char* name) {
     if (facts.kind == PathKind::Missing) return "";
     if (facts.kind != PathKind::Regular)
         return text.append(" is not a calculator state file: it is a folder or a device.");
+    const auto wrongSize = [&](uint64_t size) {
+        return text.append(" is not a calculator state file: it has ")
+            .append(std::to_string(size))
+            .append(" bytes, a state file ")
+            .append(std::to_string(sizeof(StateFile)))
+            .append(".");
+    };
+    if (facts.size > sizeof(StateFile)) return wrongSize(facts.size);
     static StateFile state;
     size_t got = 0;
     if (!readStart(name, reinterpret_cast<uint8_t*>(&state), sizeof state, got, error))
         return text.append(" cannot be read: ").append(readingFailure(error, false)).append(".");
-    if (got < sizeof state)
-        return text.append(" is not a calculator state file: it has ")
-            .append(std::to_string(got))
-            .append(" bytes, a state file ")
-            .append(std::to_string(sizeof state))
-            .append(".");
+    if (got < sizeof state) return wrongSize(got);
     return "";
 }
 

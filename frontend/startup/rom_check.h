@@ -32,10 +32,15 @@ RomCheck checkRomFile(const char* name);
 // "FILE holds 1000 bytes; a ROM image has 131072.", ... Empty for None.
 std::string describeRomProblem(const char* name, const RomCheck& check);
 
+// loadRom (hardware/machine_files.h) for the image named by romFileName, looked at first so that
+// a folder or a pipe is never opened: its result, and on -1 or -2 the reason as
+// describeRomProblem words it.
+int loadCheckedRom(std::string& reason);
+
 // Why the state file named for a start cannot be read, as one sentence that names it ("... is
-// not a calculator state file: it has 900 bytes, a state file 32800."), or empty when it can be
-// read or does not exist yet (a first start). The calculator then starts afresh, and the save
-// leaves such a file as it is.
+// not a calculator state file: it has 900 bytes, a state file 32800."; a longer file too), or
+// empty when it can be read or does not exist yet (a first start). The calculator then starts
+// afresh, and the save leaves such a file as it is.
 std::string describeUnusableStateFile(const char* name);
 
 // What a file dropped on the window is taken for: a calculator file (variables, programs,

@@ -9,6 +9,10 @@ import createAbacore from './abacore.js';
 const skin = { width: 295, height: 463, lcdLeft: 19, lcdTop: 13 };
 const lcdWidth = 128, lcdHeight = 64;
 const stateSize = 32800;
+// A file is read only as far as it can be used, so that a huge one cannot take the page's
+// memory (the module's is fixed): a ROM image's first bytes, a calculator file at most this.
+const romSize = 131072;
+const largestCalculatorFile = 65535 + 57;
 const tickMilliseconds = 50;
 const tStatesPerMillisecond = 6000;
 
@@ -123,7 +127,7 @@ async function keepState() {
 }
 
 async function openRom(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  const bytes = new Uint8Array(await file.slice(0, romSize).arrayBuffer());
   const problem = withBytes(bytes, (pointer, size) =>
     withText(file.name, (name) => text(abacore._abacoreCheckRom(name, pointer, size))));
   if (problem) { say(problem, true); return; }
@@ -156,6 +160,11 @@ function download(bytes, name, type) {
 }
 
 async function loadStateFile(file) {
+  if (file.size > stateSize) {
+    say(`"${file.name}" is not a calculator state file: it has ${file.size} bytes, a state file ` +
+        `${stateSize}. The calculator runs on as it was.`, true);
+    return;
+  }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const problem = withBytes(bytes, (pointer, size) =>
     withText(file.name, (name) => text(abacore._abacoreLoadState(name, pointer, size))));
@@ -283,7 +292,9 @@ function pollLink() {
   $('link').textContent = busy ? `Link cable: ${text(abacore._abacoreLinkText())}` : '';
   const outcome = abacore._abacorePollTransfer();
   if (!outcome) return;
-  say(text(outcome), abacore._abacoreOutcomeLevel() !== 0);
+  // Files too large to be read were refused before the transfer: their lines come first.
+  const refused = refusedUnread.splice(0);
+  say([...refused, text(outcome)].join('\n'), refused.length > 0 || abacore._abacoreOutcomeLevel() !== 0);
   const count = abacore._abacoreReceivedCount();
   for (let index = 0; index < count; ++index) {
     const name = text(abacore._abacoreReceivedName(index));
@@ -299,17 +310,33 @@ function pollLink() {
   }
 }
 
+const refusedUnread = [];  // for the outcome of the transfer the rest went into
 async function sendFiles(files, dropped) {
+  const tooLarge = [];
   for (const file of files) {
+    if (file.size > largestCalculatorFile) {
+      tooLarge.push(await isCalculatorFile(file)
+        ? `${file.name}: too large for a calculator file (${file.size} bytes; one holds at most ` +
+          `${largestCalculatorFile}); nothing of it is sent.`
+        : `${file.name}: not a calculator file (it does not start with "${calculatorSignature}"); ` +
+          'nothing of it is sent.');
+      continue;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     const problem = withBytes(bytes, (pointer, size) =>
       withText(file.name, (name) => text(abacore._abacoreQueueFile(name, pointer, size))));
     if (problem) say(problem, true);
   }
+  if (tooLarge.length === files.length) { say(tooLarge.join('\n'), true); return; }
   const answer = text(abacore._abacoreSend(dropped ? 1 : 0));
-  if (answer) say(answer, true);
-  // Files refused with nothing left to send: their reasons come with the next tick's outcome.
-  else if (abacore._abacoreLinkBusy()) say('Receive on the calculator (its LINK menu): the variables are sent as it asks.');
+  if (answer) { say([...tooLarge, answer].join('\n'), true); return; }
+  // Armed: the transfer's outcome comes on a later tick (at once, the next, when every file
+  // was refused), and the files too large to be read are named with it.
+  refusedUnread.push(...tooLarge);
+  if (abacore._abacoreLinkBusy()) {
+    say([...tooLarge, 'Receive on the calculator (its LINK menu): the variables are sent as it asks.']
+      .join('\n'), tooLarge.length > 0);
+  }
 }
 
 // ---- the mouse and touch: one pointer at a time on the picture ----

@@ -4,12 +4,15 @@
 // The Windows side of the emulation thread and its control protocol: the portable front end's
 // platform services (a CreateThread thread, an auto-reset event for the halt's sleep and
 // wake-up, the repaint and close requests to the window, the key edges), the machine start of
-// window creation with its ROM messages, and the 50 ms timer (which also feeds a recording).
+// window creation with its ROM messages and the state file's notice, and the 50 ms timer
+// (which also feeds a recording).
 
 #include "frontend/host/host_services.h"
 #include "frontend/session/emulation_control.h"
 #include "frontend/session/timing_session.h"
+#include "frontend/startup/rom_check.h"
 #include "frontend/win32/win32_program.h"
+#include "hardware/machine_files.h"
 
 namespace {
 
@@ -92,12 +95,27 @@ void installWin32Host() {
     });
 }
 
+std::string stateFileNotice;
+
+std::string unusableStateNotice(int romResult) {
+    const std::string problem =
+        romResult >= 1 ? describeUnusableStateFile(stateFileName()) : std::string();
+    if (problem.empty()) return problem;
+    return problem + "\n\nThe calculator starts afresh, and a save leaves that file as it is.";
+}
+
 bool onCreate(HWND window) {
     // The emulation thread asks for repaints from its first instruction on, before
     // CreateWindowExA has returned the handle to WinMain.
     mainWindow = window;
     const char* message = nullptr;
-    bool started = wakeEvent != nullptr && startMachine(message);
+    bool started = false;
+    if (wakeEvent) {
+        // Named before the start, which resets the machine when the file is no state file.
+        const int loaded = loadRom();
+        stateFileNotice = unusableStateNotice(loaded);
+        started = startLoadedMachine(loaded, StartState::FromStateFile, message);
+    }
     if (message) MessageBoxA(window, message, windowCaption, MB_OK | MB_ICONERROR);
     SetTimer(window, timerId, timerPeriodMilliseconds, timerProc);
     return started;

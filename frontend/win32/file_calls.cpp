@@ -7,6 +7,8 @@
 
 #define _CRT_RAND_S  // rand_s: random numbers from the system
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "frontend/win32/win32_program.h"
 #include "hardware/file_host.h"
@@ -161,10 +163,46 @@ uint32_t randomNumber() {
     return (GetCurrentProcessId() * 2654435761u) ^ GetTickCount() ^ (++counter * 40503u);
 }
 
+FileError listFolder(const char* folder, void (*visit)(const char*, void*), void* context) {
+    std::string pattern = folder;
+    if (pattern.empty() || !std::strchr("\\/:", pattern.back())) pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return lastError();
+    do visit(entry.cFileName, context);
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return FileError::None;
+}
+
+// The file that createExclusive made is shared with nobody while it is open: opening it
+// without sharing fails then (InUse). A file nobody holds that is old enough is removed.
+FileError removeAbandoned(const char* path, uint32_t minimumAgeSeconds) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    bool stale = false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const auto ticks = [](const FILETIME& t) {
+            return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+        };
+        const uint64_t written = ticks(info.ftLastWriteTime), current = ticks(now);
+        stale = current > written && (current - written) / 10000000 >= minimumAgeSeconds;
+    }
+    CloseHandle(file);
+    if (!stale) return FileError::Exists;
+    return DeleteFileA(path) ? FileError::None : lastError();
+}
+
 }  // namespace
 
 void installWin32FileCalls() {
     installFileHost(FileHost{"\\/:", inspect, resolveLink, openForReading, readSome,
                              createExclusive, writeSome, sync, closeFile, replace, removeFile,
-                             syncFolder, randomNumber});
+                             syncFolder, randomNumber, listFolder, removeAbandoned});
 }

@@ -121,6 +121,13 @@ void showNameTooLongNotice(HWND window, const CommandLineResult& commandLine) {
         MessageBoxA(window, text, windowCaption, MB_OK | MB_ICONWARNING);
 }
 
+// A state file that is none (the ROM image given by mistake, say) was not loaded: the user
+// learns it at the start, not only from a refused save at the close.
+void showStateFileNotice(HWND window) {
+    if (!stateFileNotice.empty())
+        MessageBoxA(window, stateFileNotice.c_str(), windowCaption, MB_OK | MB_ICONWARNING);
+}
+
 void onDestroy(HWND window) {
     KillTimer(window, timerId);
     PostQuitMessage(0);
@@ -276,6 +283,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     showNameTooLongNotice(window, commandLineResult);
+    showStateFileNotice(window);
     if (fileOpened) sendOpenedFile(openedFile);
 
     MSG message;

@@ -77,13 +77,17 @@ void openRom() {
         return;
     }
     const char* message = nullptr;
-    const bool started = startLoadedMachine(loadRom(), StartState::FromStateFile, message);
+    const int loaded = loadRom();
+    const std::string stateNotice = unusableStateNotice(loaded);
+    const bool started = startLoadedMachine(loaded, StartState::FromStateFile, message);
     InvalidateRect(mainWindow, nullptr, TRUE);  // the skin, its keys and the LCD again
     if (message) {
         MessageBoxA(mainWindow, message, windowCaption, MB_OK | MB_ICONERROR);
     } else if (!started) {
         romFailed = true;  // nothing runs: closing asks nothing
         showError("The calculator could not be started: no thread could be created for it.");
+    } else if (!stateNotice.empty()) {
+        MessageBoxA(mainWindow, stateNotice.c_str(), windowCaption, MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -40,6 +40,12 @@ inline LPCSTR resourceName(WORD id) { return reinterpret_cast<LPCSTR>(static_cas
 // and the timer.
 void installWin32Host();
 bool onCreate(HWND window);
+// Why the state file named cannot be loaded (it is no state file), for a warning, after a ROM
+// image loaded with romResult (loadRom's) and before the machine starts from it; empty when it
+// can be loaded or does not exist yet. stateFileNotice: onCreate's, shown once the window is
+// open.
+std::string unusableStateNotice(int romResult);
+extern std::string stateFileNotice;
 
 // file_calls.cpp: the machine files' platform calls (hardware/file_host.h).
 void installWin32FileCalls();

@@ -158,6 +158,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {9, 41, 0, 1, 0x0B}}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A tap shorter than a tick (pressed and released before the same tick) reaches the firmware
+// once, an arrow and DEL as any other key: one interrupt with the key's code.
+TEST_F(FirmwareE2e, ATapWithinOneTickIsDeliveredOnce) {
+    const struct {
+        const char* key;
+        uint8_t code;
+        uint16_t arrows;
+    } taps[] = {{"up", 4, 1}, {"left", 2, 1}, {"DEL", 32, 0}, {"ENTER", 9, 0}};
+    for (const auto& tap : taps) {
+        SCOPED_TRACE(tap.key);
+        const std::string press = std::string("press ") + tap.key + " at 2";
+        RunnerResult result = run("tap.bin", {press, "release at 2"}, {"--ticks", "5", "--save"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        expectIdleState(readBytes(work / "tap.bin"), {1, tap.code, tap.arrows, 0, 0x0B});
+        fs::remove(work / "tap.bin");
+    }
+}
+
 // Run 1 starts cold and saves; run 2 resumes from that file: no power-on sequence (it would
 // wait for an ON key that a warm start never reports), and the counters go on.
 TEST_F(FirmwareE2e, WarmStartResumesFromTheSavedState) {

@@ -119,6 +119,14 @@ for name, taps, expected in (("low", keyTaps("down", 20, 2), [0x1F1F1F, 0x141414
     check(bands(pngPixels(f"{name}.png")) == expected,
           f"contrast {contrast} bands {[hex(c) for c in bands(pngPixels(name + '.png')) if c is not None]}")
 
+# A tap pressed and released within one tick (before the firmware's next scan) is seen all the
+# same: five taps of up raise the contrast from 16 to 21.
+code, out, err = run("--ram", "taps.bin", "--timing", "hardware", "--ticks", "14", "--save",
+                     events=[e for t in range(2, 12, 2) for e in (f"press up at {t}", f"release at {t}")])
+state = read("taps.bin")
+check(code == 0 and (state[V_HW_CONTRAST], state[PORT2_LATCH]) == (21, 21),
+      f"five taps within a tick: {code} {err!r}, contrast {state[V_HW_CONTRAST]}, port 2 {state[PORT2_LATCH]}")
+
 # A state of one mode runs on in the other: the hardware page's state under key events (its
 # busy loop runs on, no interrupt comes), the key-event firmware's under the hardware timer.
 code, out, err = run("--ram", "grey-a.bin", "--ticks", "5")

@@ -105,6 +105,26 @@ TEST_F(DebugSessionTest, PausesStepsBreaksAndEndsByTheClosesStop) {
     EXPECT_EQ(runResult.load(), ControlStop);
 }
 
+// Two stops that the thread took as one, the second stored after the pause began: the command
+// that follows runs its first instruction instead of pausing again at once.
+TEST_F(DebugSessionTest, AStopAlreadyMetDoesNotCutTheNextCommand) {
+    openDebugger();
+    pauseEmulation();
+    ASSERT_TRUE(waitPaused());
+    regs.pc = 0x8000;
+    controlWord.store(ControlStop);  // the late store, without a wake-up of its own
+    ASSERT_TRUE(sendCommand(SessionCommand::StepInto));
+    ASSERT_TRUE(waitPaused());
+    EXPECT_EQ(lastStop().reason, StopReason::Step);
+    EXPECT_EQ(regs.pc, 0x8001);
+
+    // A pause asked for after a command is given still comes.
+    ASSERT_TRUE(sendCommand(SessionCommand::Continue));
+    pauseEmulation();
+    ASSERT_TRUE(waitPaused());
+    EXPECT_EQ(lastStop().reason, StopReason::Paused);
+}
+
 // Saved states while paused (frontend/session/machine_service.h): taken and put in place by the
 // paused thread, which stays paused; the run that follows starts from the state put in place.
 TEST_F(DebugSessionTest, SavedStatesAreTakenAndLoadedWhilePaused) {

@@ -93,6 +93,8 @@ with open(copy, "wb") as f:
 for ram in (copy, own):
     rc, stdout, stderr = run("--rom", own, "--ram", ram, "--ticks", "3", "--save")
     check((rc, stdout) == (3, "running\n") and
+          f'"{ram}" is not a calculator state file: it has 131072 bytes, a state file 32800. '
+          "The calculator starts afresh." in stderr and
           f'cannot save the state file "{ram}": {ram} is not a calculator state file; it was left as it is'
           in stderr, f"--ram {ram} --save: {rc} {stdout!r} {stderr!r}")
     with open(ram, "rb") as f:
@@ -271,6 +273,48 @@ rc, stdout, stderr = run("/rom:halting.rom", "/ram:gif.bin", "--ticks", "3", "--
 with open(os.path.join(work, "fine.gif"), "rb") as f:
     check(rc == 0 and f.read(10) == b"GIF89a\x00\x01\x80\x00", f"--gif at scale 2: {rc} {stderr!r}")
 check(sorted(n for n in os.listdir(work) if n.startswith(".")) == [], "a recording left a file behind")
+
+# A ROM image that cannot be used: the report line on stdout, the reason on stderr as the native
+# program words it.
+text = os.path.join(work, "notes.txt")
+with open(text, "w") as f:
+    f.write("hi\n")
+for args, reason in (
+        (["/rom:missing.rom"], '"missing.rom" does not exist.'),
+        (["--rom", "folder"], '"folder" is not a file (it is a folder or a device).'),
+        (["--rom", text], f'"{text}" holds 3 bytes; a TI-85 ROM image holds 131072.'),
+        (["/rom:version.rom"], '"version.rom" is not a ROM image of version 10.0: at offset 0x328A it reads "10.1"')):
+    rc, stdout, stderr = run(*args)
+    check(rc == 2 and stdout in ("Loading romfile failed.\n", "Wrong ROM version. Version 10.0 needed.\n") and
+          stderr.startswith("abacore-headless: " + reason), f"{args}: {rc} {stdout!r} {stderr!r}")
+
+# A script is a regular file or a named pipe, its lines and its whole bounded: /dev/zero (an
+# endless line) is refused at once, so is a line too long, and a pipe is read as a file is.
+longLine = os.path.join(work, "long.txt")
+with open(longLine, "w") as f:
+    f.write("press ENTER at 1\n" + "#" * 5000 + "\n")
+for args, message in ((["--script", "/dev/zero"], 'the script "/dev/zero" is a device, not a file'),
+                      (["--script", longLine], f"{longLine}:2: a line longer than 4096 characters")):
+    rc, stdout, stderr = run(*args, timeout=20)
+    check(rc == 64 and message in stderr, f"{args}: {rc} {stderr!r}")
+scriptPipe = os.path.join(work, "script-pipe")
+os.mkfifo(scriptPipe)
+writer = subprocess.Popen(["sh", "-c", f"printf 'press ENTER at 1\\nrelease at 2' > '{scriptPipe}'"])
+rc, stdout, stderr = run("/rom:halting.rom", "/ram:pipe.bin", "--script", scriptPipe, "--ticks", "3", timeout=20)
+writer.wait(timeout=20)
+check((rc, stdout) == (0, "running\n"), f"a script through a pipe: {rc} {stdout!r} {stderr!r}")
+
+# --demo: the built-in test firmware, with a state file of its own.
+rc, stdout, stderr = run("--demo", "--ticks", "10", "--save", "--screenshot", "demo.pbm")
+check((rc, stdout, stderr) == (0, "running\n", "") and len(state("Demo-stat.bin")) == 32800 and
+      not os.path.exists(os.path.join(work, "Ti85stat.bin")), f"--demo: {rc} {stdout!r} {stderr!r}")
+firmware = os.path.join(os.path.dirname(runner), "..", "..", "tests", "firmware", "abacore-test.rom")
+if os.path.exists(firmware):
+    rc, _, _ = run("--rom", firmware, "--ram", "firmware.bin", "--ticks", "10", "--screenshot", "firmware.pbm")
+    check(rc == 0 and state("firmware.pbm") == state("demo.pbm"), "--demo is not the test firmware")
+rc, stdout, stderr = run("--demo", "--rom", "x.rom")
+check(rc == 64 and "--demo runs the built-in test firmware: it takes no ROM image" in stderr,
+      f"--demo with --rom: {rc} {stderr!r}")
 
 if failures:
     print(f"{len(failures)} failure(s); files in {work}")

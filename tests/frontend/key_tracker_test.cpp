@@ -55,18 +55,18 @@ TEST_P(ClickTest, DeliversAsTheRepeatRuleSays) {
     EXPECT_EQ(ticks(3), c.delivered);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, ClickTest,
-    ::testing::Values(ClickCase{"ENTER", true, {9, repaintOnly, repaintOnly}},
-                      ClickCase{"ENTER", false, {9, repaintOnly, repaintOnly}},
-                      ClickCase{"DEL", true, {repaintOnly, repaintOnly, repaintOnly}},
-                      ClickCase{"left", true, {repaintOnly, repaintOnly, repaintOnly}},
-                      ClickCase{"DEL", false, {32, 0, 0}},
-                      ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}),
-    [](const ::testing::TestParamInfo<ClickCase>& c) {
-        return caseName(c.index, std::string(c.param.key) +
-                                     (c.param.releasedBeforeTick ? " released" : " held"));
-    });
+INSTANTIATE_TEST_SUITE_P(Clicks, ClickTest,
+                         ::testing::Values(ClickCase{"ENTER", true, {9, repaintOnly, repaintOnly}},
+                                           ClickCase{"ENTER", false, {9, repaintOnly, repaintOnly}},
+                                           ClickCase{"DEL", true, {32, repaintOnly, repaintOnly}},
+                                           ClickCase{"left", true, {2, repaintOnly, repaintOnly}},
+                                           ClickCase{"DEL", false, {32, 0, 0}},
+                                           ClickCase{"ON", false, {41, repaintOnly, repaintOnly}}),
+                         [](const ::testing::TestParamInfo<ClickCase>& c) {
+                             return caseName(
+                                 c.index, std::string(c.param.key) +
+                                              (c.param.releasedBeforeTick ? " released" : " held"));
+                         });
 
 // Sequences of mouse events between ticks, and what the ticks deliver: "+KEY" presses the key,
 // "-" releases the button, "." is a tick, ".N" N ticks.
@@ -106,9 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"+ENTER - +DEL - .3", {9, 32, R}},
         SequenceCase{"+ENTER - +left - +down - .4", {9, 2, 1, R}},
         SequenceCase{"+ENTER - +ENTER - .3", {9, 9, R}},
-        // A repeatable key clicked between two ticks with nothing ahead of it is dropped, the
-        // click behind it is not.
-        SequenceCase{"+DEL - +ENTER - .2", {9, R}}, SequenceCase{"+up - . +up - .", {R, R}},
+        // A repeatable key clicked or tapped between two ticks is delivered once, with nothing
+        // ahead of it as behind another press.
+        SequenceCase{"+DEL - +ENTER - .2", {32, 9}}, SequenceCase{"+up - . +up - .", {4, 4}},
+        SequenceCase{"+right - .3", {3, R, R}}, SequenceCase{"+down - +down - .3", {1, 1, R}},
         // Pressed behind a click and released after that click's tick: still delivered once.
         SequenceCase{"+ENTER - +DEL . - .2", {9, 32, R}},
         // A held arrow behind a click starts its repeat in its own turn.

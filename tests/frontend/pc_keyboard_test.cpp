@@ -78,8 +78,10 @@ TEST_F(PcKeyboardTest, LosingTheKeyboardReleasesAndTheNextPressCounts) {
     pcKeyPressed(PcKey::Left);
     forgetPcKeys();
     EXPECT_FALSE(keyTracker.buttonHeld());
-    EXPECT_FALSE(keyTracker.isActive());  // a repeatable key not yet delivered is dropped
     EXPECT_EQ(fake.edges.back(), (Edge{2, KeyLook::Raised}));
+    // The press not yet delivered is delivered once all the same, and does not repeat.
+    EXPECT_EQ(keyTracker.nextKeyCode(), 2);
+    EXPECT_FALSE(keyTracker.isActive());
     pcKeyPressed(PcKey::Left);  // not taken for a repeat of the press before
     EXPECT_TRUE(keyTracker.buttonHeld());
     pcKeyReleased(PcKey::Left);
@@ -93,6 +95,7 @@ TEST_F(PcKeyboardTest, ThePointerLeavingLetsGoUntilThePcReleasesTheKey) {
     EXPECT_EQ(fake.edges.back(), (Edge{4, KeyLook::Raised}));
     pcKeyPressed(PcKey::Up);  // the PC's auto-repeat
     EXPECT_FALSE(keyTracker.buttonHeld());
+    EXPECT_EQ(keyTracker.nextKeyCode(), 4);  // the first press, once
     EXPECT_FALSE(keyTracker.isActive());
     pcKeyReleased(PcKey::Up);
     pcKeyPressed(PcKey::Up);  // a new press

@@ -94,11 +94,13 @@ TEST_F(RomCheckTest, APipeIsRefusedWithoutWaitingForAWriter) {
 TEST_F(RomCheckTest, AStateFileThatCannotBeReadIsNamedWithTheReason) {
     EXPECT_EQ(describeUnusableStateFile((folder / "first start.bin").c_str()), "");
     EXPECT_EQ(describeUnusableStateFile(write("state.bin", std::string(32800, 'x')).c_str()), "");
-    EXPECT_EQ(describeUnusableStateFile(write("longer.bin", std::string(32801, 'x')).c_str()), "");
-    std::string notes = write("notes.txt", std::string(900, 'n'));
-    EXPECT_EQ(describeUnusableStateFile(notes.c_str()),
-              std::string("\"").append(notes).append(
-                  "\" is not a calculator state file: it has 900 bytes, a state file 32800."));
+    for (size_t size : {size_t(900), size_t(32801), size_t(131072)}) {
+        std::string notes = write("notes.txt", std::string(size, 'n'));
+        EXPECT_EQ(describeUnusableStateFile(notes.c_str()),
+                  std::string("\"").append(notes).append(
+                      "\" is not a calculator state file: it has " + std::to_string(size) +
+                      " bytes, a state file 32800."));
+    }
     EXPECT_EQ(describeUnusableStateFile(folder.c_str()),
               std::string("\"")
                   .append(folder.string())

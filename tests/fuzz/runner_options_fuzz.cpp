@@ -27,6 +27,10 @@
 //   - before anything else every "--NAME=VALUE" of an option that takes a value is "--NAME"
 //     "VALUE" (VALUE may be empty or hold "="); one of an option that takes none (--help and
 //     --version among them) is refused;
+//   - --timing takes keys or hardware (the last one counts), --speed 1, 2, 4 or max and only
+//     with --timing hardware and --realtime, --timing-report only with --timing hardware;
+//   - --demo takes no --rom and no /rom:, and without --ram or /ram: the state file is
+//     Demo-stat.bin;
 //   - --version ends the reading as --help does, but what came before it stands: it must be
 //     well-formed and its file names fit, though no tick check or sort comes after it.
 // The parser must accept exactly the well-formed lists, refuse every other with a reason, and
@@ -103,11 +107,13 @@ bool isPictureName(const std::string& name) {
 
 struct Expected {
     bool skip = false;  // the input names a file outside the scratch folder
+    bool split = true;  // every --NAME=VALUE was split (false: a flag with a value stopped it)
     bool wellFormed = true;
     bool help = false;
     bool version = false;
     uint32_t ticks = 100, busyLimit = 1000, scale = 1;
-    bool realtime = false, save = false, strict = false, breakStops = false;
+    bool realtime = false, save = false, strict = false, demo = false, breakStops = false;
+    bool hardware = false, speedGiven = false, timingReport = false;
     std::string symbols, trace;
     uint32_t traceFrom = 0, traceLimit = 0;
     std::vector<uint32_t> inspectionTicks;
@@ -156,11 +162,12 @@ void addScriptLine(const std::string& line, Expected& e) {
 }
 
 constexpr const char* valueOptions[] = {
-    "--rom",     "--ram",   "--ticks",      "--busy-limit",  "--script",
-    "--event",   "--scale", "--screenshot", "--gif",         "--receive",
-    "--symbols", "--trace", "--trace-from", "--trace-limit", "--load-state"};
-constexpr const char* flagOptions[] = {"--realtime", "--save",    "--strict-link",
-                                       "--help",     "--version", "--break-stops"};
+    "--rom",     "--ram",        "--ticks",      "--busy-limit",  "--script",    "--event",
+    "--scale",   "--screenshot", "--gif",        "--receive",     "--timing",    "--speed",
+    "--symbols", "--trace",      "--trace-from", "--trace-limit", "--load-state"};
+constexpr const char* flagOptions[] = {"--realtime", "--save",          "--strict-link",
+                                       "--help",     "--timing-report", "--version",
+                                       "--demo",     "--break-stops"};
 
 bool among(const char* const* names, size_t count, const std::string& name) {
     for (size_t i = 0; i < count; ++i)
@@ -218,6 +225,7 @@ std::vector<std::string> asGiven(const std::vector<std::string>& args,
 Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
     Expected e;
     if (!splitValues(args, joined)) {
+        e.split = false;
         e.wellFormed = false;
         return e;
     }
@@ -281,6 +289,20 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
             e.realtime = true;
         } else if (arg == "--save") {
             e.save = true;
+        } else if (arg == "--demo") {
+            e.demo = true;
+        } else if (arg == "--timing-report") {
+            e.timingReport = true;
+        } else if (!hasValue && (arg == "--timing" || arg == "--speed")) {
+            e.wellFormed = false;
+        } else if (arg == "--timing") {
+            const std::string& mode = args[++i];
+            e.wellFormed = mode == "keys" || mode == "hardware";
+            e.hardware = mode == "hardware";
+        } else if (arg == "--speed") {
+            const std::string& speed = args[++i];
+            e.wellFormed = speed == "1" || speed == "2" || speed == "4" || speed == "max";
+            e.speedGiven = true;
         } else if (arg == "--event") {
             addScriptLine(args[++i], e);
         } else if (arg == "--script") {
@@ -302,6 +324,9 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
     }
     if (!e.wellFormed) return e;
     if (!e.version) {
+        // --speed paces only --timing hardware --realtime; --timing-report needs the hardware.
+        if (e.speedGiven && (!e.hardware || !e.realtime)) e.wellFormed = false;
+        if (e.timingReport && !e.hardware) e.wellFormed = false;
         for (uint32_t tick : e.eventTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
         for (uint32_t tick : e.sendTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
         for (uint32_t tick : e.inspectionTicks) e.wellFormed = e.wellFormed && tick <= e.ticks;
@@ -314,6 +339,9 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
     if (!fits(e.rom) || !fits(e.ram) || e.rom.empty() || e.ram.empty()) e.wellFormed = false;
     if ((e.romOption && !fits(e.lastRomValue)) || (e.ramOption && !fits(e.lastRamValue)))
         e.wellFormed = false;
+    // --demo takes no ROM image, and has a state file of its own unless one is named.
+    if (e.demo && (e.romGiven || e.romOption)) e.wellFormed = false;
+    if (e.demo && !e.ramGiven && !e.ramOption) e.ram = demoStateFileName;
     return e;
 }
 
@@ -337,8 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Expected expected = expectedOf(args, joined);
     if (expected.skip) return 0;
     // A flag given a value stops the split: the program then sees the list as it came.
-    std::vector<std::string> given =
-        joined.size() == args.size() ? asGiven(args, joined) : original;
+    std::vector<std::string> given = expected.split ? asGiven(args, joined) : original;
 
     std::vector<char*> argv;
     for (std::string& arg : given) argv.push_back(arg.data());
@@ -371,8 +398,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRule(options.busyLimit == expected.busyLimit, "--busy-limit is the last number given");
     checkRule(options.scale == expected.scale, "--scale is the last number given (1 without)");
     checkRule(options.realtime == expected.realtime && options.save == expected.save &&
-                  options.link.strict == expected.strict,
-              "--realtime, --save and --strict-link are set exactly when given");
+                  options.link.strict == expected.strict && options.demo == expected.demo,
+              "--realtime, --save, --strict-link and --demo are set exactly when given");
     checkRule(options.screenshot == expected.screenshot, "--screenshot is the name as given");
     checkRule(options.gif == expected.gif, "--gif is the name as given");
     checkRule(options.loadState == expected.loadState, "--load-state is the name as given");

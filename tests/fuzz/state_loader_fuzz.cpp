@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // loadState (hardware/machine_files.h) through the real file code on a file of the scratch
-// folder (see file_shapes.h). It always gives 1. A file of at least 32800 bytes becomes the
-// machine: RAM, the latches (the ROM page taken modulo 8) and the register block are its first
-// 32800 bytes, and the cold-start flag stays clear. Anything else (no file, a folder, a shorter
+// folder (see file_shapes.h). It always gives 1. A file of exactly 32800 bytes becomes the
+// machine: RAM, the latches (the ROM page taken modulo 8) and the register block are its bytes,
+// and the cold-start flag stays clear. Anything else (no file, a folder, a shorter or a longer
 // file) is a cold reset: PC 0, SP 0xF000, the latches 00 00 0F 01 00 0B and the cold-start flag
 // set, RAM and every other register as they were.
 #include <cstring>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RegisterBlock regsBefore = regs;
 
     checkRule(loadState() == 1, "loading the state always gives 1");
-    if (file.shape == FileShape::Whole) {
+    if (file.shape == FileShape::Whole && file.bytes.size() == sizeof(StateFile)) {
         StateFile expected;
         std::memcpy(&expected, file.bytes.data(), sizeof expected);
         expected.latches.romPage &= 7;

@@ -560,7 +560,8 @@ def case_pc_keys(session):
     PC's own auto-repeat ignored); a held Up arrow repeats by the rule (delivered, seven ticks
     of nothing, then every tick) and stops when the pointer leaves the window or another window
     takes the focus; Escape is EXIT (LCD off, the empty panel), F12 is ON, drawn raised again
-    once released; Alt alone is ALPHA, Alt with another key presses nothing."""
+    once released; Alt alone is ALPHA, Alt with another key presses nothing; a tap as short as
+    can be, of Left and of Backspace (DEL), is delivered once."""
     program, window = start_firmware(session)
     session.key_down(window, "Return")
     time.sleep(1.5)
@@ -635,6 +636,18 @@ def case_pc_keys(session):
     after = variables(save_and_read(session, program, window, view, GREY_GREEN, "after Alt"))
     check(after["last"] == 48 and after["ints"] == found["ints"] + 1
           and after["arrows"] == found["arrows"], f"Alt+Up, then Alt alone: {found} -> {after}")
+
+    # A tap with no time between the press and the release (far inside one tick) still reaches
+    # the firmware once: Left, then Backspace (DEL, code 32).
+    program, window = start_firmware(session)  # resumes
+    for key in ("Left", "BackSpace"):
+        session.xdotool("windowfocus", "--sync", str(window))
+        session.xdotool("keydown", key, "keyup", key)
+        time.sleep(0.5)
+    view = view_of(session, window, "after-taps", 1)
+    tapped = variables(save_and_read(session, program, window, view, GREY_GREEN, "after taps"))
+    check(tapped["last"] == 32 and tapped["ints"] == after["ints"] + 2 and
+          tapped["arrows"] == after["arrows"] + 1, f"Left and Backspace tapped: {after} -> {tapped}")
 
 
 def transient_for(session, window):
@@ -715,26 +728,30 @@ def case_failed_save(session):
     check(session.wait_exit(program) == 0, "exit code after No")
     check(not os.path.exists(target), "a state file appeared")
 
-    # A file of the user's that is no state file is not replaced.
-    session.write("notes.txt", b"my notes\n" * 100)
-    program, window = start_main(session, "--rom", session.args.firmware, "--ram", "notes.txt")
-    notice = dialog_of(session, window)
-    expect_output(session, program, '"notes.txt" is not a calculator state file: it has 900 '
-                                    'bytes, a state file 32800. A save leaves it as it is.')
-    session.key(notice, "Return")
-    session.wait_gone(notice)
-    settled(session, window, "cold", lit=True)
-    answer(session, prompt_of(session, window), "yes")
-    error = dialog_of(session, window)
-    expect_output(session, program, "notes.txt is not a calculator state file; it was left as it "
-                                    "is (it has 900 bytes; a state file has 32800).")
-    session.key(error, "Return")
-    session.wait_gone(error)
-    check(program.poll() is None, "the program ended after a refused save")
-    answer(session, prompt_of(session, window), "no")
-    check(session.wait_exit(program) == 0, "exit code after No")
-    check(session.read("notes.txt") == b"my notes\n" * 100, "the notes were changed")
-
+    # A file of the user's that is no state file, shorter (notes) or longer (the ROM image given
+    # as the state file), is named at the start, not loaded and not replaced.
+    with open(session.args.firmware, "rb") as f:
+        rom = f.read()
+    for name, data in (("notes.txt", b"my notes\n" * 100), ("rom-copy.bin", rom)):
+        session.write(name, data)
+        program, window = start_main(session, "--rom", session.args.firmware, "--ram", name)
+        notice = dialog_of(session, window)
+        expect_output(session, program, f'"{name}" is not a calculator state file: it has '
+                                        f'{len(data)} bytes, a state file 32800. A save leaves it '
+                                        'as it is.')
+        session.key(notice, "Return")
+        session.wait_gone(notice)
+        settled(session, window, f"cold-{name}", lit=True)
+        answer(session, prompt_of(session, window), "yes")
+        error = dialog_of(session, window)
+        expect_output(session, program, f"{name} is not a calculator state file; it was left as it "
+                                        f"is (it has {len(data)} bytes; a state file has 32800).")
+        session.key(error, "Return")
+        session.wait_gone(error)
+        check(program.poll() is None, "the program ended after a refused save")
+        answer(session, prompt_of(session, window), "no")
+        check(session.wait_exit(program) == 0, "exit code after No")
+        check(session.read(name) == data, f"{name} was changed")
 
 def case_no_rom(session):
     """No ROM image in the data folder: the skin's notice and a dialog naming the file and why
@@ -1878,6 +1895,37 @@ def case_no_session_bus(session):
         check(session.wait_exit(copy) == 0, "exit code after No")
 
 
+def case_unusable_settings(session):
+    """A settings file that is no regular file (a link to /dev/zero, a named pipe) or far larger
+    than one (6 GiB, sparse) is neither read nor replaced: the program starts with the defaults,
+    one line names the file and why, and a scale chosen (Ctrl+1) is not saved over it."""
+    folder = session.path("config", "abacore")
+    os.makedirs(folder, exist_ok=True)
+    name = os.path.join(folder, "settings.ini")
+
+    def huge():
+        with open(name, "wb") as f:
+            f.truncate(6 << 30)
+
+    for label, make, why in (
+            ("zero", lambda: os.symlink("/dev/zero", name), "it is not a regular file"),
+            ("pipe", lambda: os.mkfifo(name), "it is not a regular file"),
+            ("huge", huge, f"it has {6 << 30} bytes, more than the 1048576 a settings file may have")):
+        make()
+        before = os.lstat(name)
+        program, window = start_firmware(session)
+        expect_output(session, program, f"abacore: the settings in {name} are not used: {why}")
+        session.key(window, "ctrl+1")
+        expect_output(session, program, f"abacore: the settings are not saved to {name}: {why}")
+        answer(session, prompt_of(session, window), "no")
+        check(session.wait_exit(program) == 0, f"{label}: exit code after No")
+        after = os.lstat(name)
+        check((after.st_ino, after.st_mode, after.st_size) == (before.st_ino, before.st_mode, before.st_size),
+              f"{label}: the settings file was replaced")
+        check(os.listdir(folder) == ["settings.ini"], f"{label}: files beside it: {os.listdir(folder)}")
+        os.remove(name)
+
+
 def case_frozen_save(session):
     """Yes while the emulation thread is frozen (it cannot stop within the 4 s wait): the state
     is not thrown away: the error names the file and why, the window stays, nothing is written;
@@ -1999,6 +2047,7 @@ CASES = {
     "states": case_states,
     "illegal_recovery": case_illegal_recovery,
     "recent": case_recent,
+    "unusable_settings": case_unusable_settings,
     "scale_colours": case_scale_colours,
     "pc_keys": case_pc_keys,
     "save": case_save,

@@ -408,6 +408,69 @@ TEST_F(SaveProtectionTest, TheNewFileHasAShortNameOfItsOwnInTheSameFolder) {
     EXPECT_EQ(listing(folder), std::vector<std::string>{"Ti85stat.bin"});
 }
 
+// A save removes the temporaries that killed saves and recordings left in its folder: only ours
+// (".abacore-" and eight hex digits, a regular file), only when nothing has written them for
+// ten minutes, and never one that another saver still holds (here a second process that
+// created it as a save does); once that saver is killed, the next save removes its file too.
+TEST_F(SaveProtectionTest, StaleTemporariesOfKilledSavesAreRemoved) {
+    const auto age = [&](const std::string& name, int seconds) {
+        const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (folder / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0)
+            << name;
+    };
+    const char* kept[] = {".abacore-1234567",   ".abacore-123456789", ".abacore-DEADBEEF",
+                          "x.abacore-12345678", ".abacore-1234567g",  ".abacore-fresh000"};
+    for (const char* name : kept) {
+        writeFile(folder / name, {1});
+        age(name, 3600);
+    }
+    writeFile(folder / ".abacore-00fe55e1", {1});  // too new: a save may be writing it
+    fs::create_directory(folder / ".abacore-0000d1e0");
+    age(".abacore-0000d1e0", 3600);
+    fs::create_symlink("Ti85stat.bin", folder / ".abacore-11111111");
+    age(".abacore-11111111", 3600);
+    for (const char* name : {".abacore-0badc0de", ".abacore-99999999"}) {
+        writeFile(folder / name, pattern(sizeof(StateFile), 3));
+        age(name, 3600);
+    }
+
+    // Another saver holding its temporary open, last written an hour ago.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const std::string held = (folder / ".abacore-a11be000").string();
+    pid_t saver = fork();
+    if (saver == 0) {
+        HostFile file = 0;
+        if (fileHost.createExclusive(held.c_str(), defaultPermissions, file) != FileError::None)
+            _exit(1);
+        const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        futimens(int(file), times);
+        if (write(ready[1], "x", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    EXPECT_EQ(saveState(), 1);
+    std::vector<std::string> expected{".abacore-00fe55e1", ".abacore-0000d1e0", ".abacore-11111111",
+                                      ".abacore-a11be000", "Ti85stat.bin"};
+    expected.insert(expected.end(), std::begin(kept), std::end(kept));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing(folder), expected);
+
+    kill(saver, SIGKILL);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    FileReplacement recording;  // a recording's start sweeps the folder too
+    ASSERT_TRUE(startReplacement(recording, (folder / "x.gif").c_str()));
+    discardReplacement(recording);
+    expected.erase(std::find(expected.begin(), expected.end(), ".abacore-a11be000"));
+    EXPECT_EQ(listing(folder), expected);
+}
+
 // Until a program installs its file calls, nothing is read and nothing written.
 TEST_F(SaveProtectionTest, WithoutFileCallsNoFileIsTouched) {
     writeFile(stateName, oldState());

@@ -100,11 +100,12 @@ TEST_F(StateFileTest, SaveThenLoadReproducesTheMachine) {
     EXPECT_EQ(listing(folder), std::vector<std::string>{"Ti85stat.bin"});
 }
 
-// Files near the size: a short one changes nothing the cold reset does not set; a long one
-// loads from its first 32800 bytes.
+// Files near the size: only one of exactly 32800 bytes loads; a shorter or longer one (a ROM
+// image given as the state file) changes nothing the cold reset does not set.
 TEST_F(StateFileTest, FilesOfEveryLengthNearTheSize) {
-    for (size_t size : {size_t(0), size_t(1), size_t(0x7FFF), size_t(0x8000), size_t(0x801A),
-                        size_t(32799), size_t(32800), size_t(32801), size_t(65536)}) {
+    for (size_t size :
+         {size_t(0), size_t(1), size_t(0x7FFF), size_t(0x8000), size_t(0x801A), size_t(32799),
+          size_t(32800), size_t(32801), size_t(65536), size_t(131072)}) {
         SCOPED_TRACE(size);
         const Bytes ramBefore = pattern(ramSize, 5);
         std::memcpy(ram, ramBefore.data(), ramSize);
@@ -118,7 +119,7 @@ TEST_F(StateFileTest, FilesOfEveryLengthNearTheSize) {
         writeFile(stateName, file);
 
         ASSERT_EQ(loadState(), 1);
-        if (size >= 32800) {
+        if (size == 32800) {
             EXPECT_FALSE(coldStart);
             EXPECT_EQ(ramBytes(), Bytes(file.begin(), file.begin() + 0x8000));
             EXPECT_EQ(regs.pc, 0x9ABC);

@@ -297,6 +297,55 @@ TEST_F(TimingTest, TheKeypadReadsEveryHeldKeyOfTheSelectedRows) {
     EXPECT_EQ(portIn(1), 0xF7) << "the key-events mode's key plays no part";
 }
 
+// A tap, however short, is seen by the keypad for minimumHoldPeriods timer periods from the
+// first period after its press; a key held longer is let go at its release; a press while the
+// keyboard is lost (releaseAllKeys) is seen all the same, and a new state forgets the taps.
+TEST_F(TimingTest, EveryPressIsSeenForItsMinimumHold) {
+    loopForever(0x00, false);
+    portOut(1, 0x00);
+    const auto periods = [](uint32_t n) { ASSERT_EQ(runMachineFor(n * timerPeriodTStates), 0); };
+    const auto upSeen = [] { return (portIn(1) & 0x08) == 0; };
+
+    setKeyHeld(4, true);  // up, tapped between two periods
+    setKeyHeld(4, false);
+    EXPECT_FALSE(upSeen()) << "no period has taken it yet";
+    periods(1);
+    int seen = 0;
+    for (int period = 0; period < 2 * minimumHoldPeriods; ++period) {
+        seen += upSeen();
+        periods(1);
+    }
+    EXPECT_EQ(seen, minimumHoldPeriods);
+    EXPECT_FALSE(upSeen());
+
+    setKeyHeld(4, true);  // held for longer than the minimum: let go at the release
+    periods(3 * minimumHoldPeriods);
+    EXPECT_TRUE(upSeen());
+    setKeyHeld(4, false);
+    EXPECT_FALSE(upSeen());
+
+    setKeyHeld(4, true);  // tapped twice in one period: one hold
+    setKeyHeld(4, false);
+    setKeyHeld(4, true);
+    setKeyHeld(4, false);
+    periods(minimumHoldPeriods);
+    EXPECT_TRUE(upSeen());
+    periods(1);
+    EXPECT_FALSE(upSeen());
+
+    setKeyHeld(9, true);  // ENTER pressed, then the keyboard lost before a period
+    releaseAllKeys();
+    periods(1);
+    EXPECT_EQ(portIn(1), 0xFE) << "ENTER alone";
+    restartTiming();
+    EXPECT_EQ(portIn(1), 0xFF) << "a new state forgets the tap";
+    setKeyHeld(9, true);
+    setKeyHeld(9, false);
+    restartTiming();
+    periods(1);
+    EXPECT_EQ(portIn(1), 0xFF) << "nor is a press before it taken";
+}
+
 TEST_F(TimingTest, PortZeroSelectsTheLcdMemory) {
     struct Case {
         uint8_t port0;

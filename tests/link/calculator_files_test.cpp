@@ -127,6 +127,7 @@ TEST(CalculatorFiles, EveryMalformedFieldIsRefused) {
     const Bytes prog =
         fixture("prog1.85p");  // entry at 55: count, length 10, type, 5, name, length
     const Bytes backup = fixture("memory.85b");
+    const Bytes group = fixture("group.85g");  // PROG1 (23 bytes from 55), then X at 78
     auto with = [](Bytes b, size_t at, std::initializer_list<uint8_t> values) {
         for (uint8_t v : values) b[at++] = v;
         return b;
@@ -169,8 +170,10 @@ TEST(CalculatorFiles, EveryMalformedFieldIsRefused) {
          "two data lengths differ (10 and 9)"},
         {"data past the section", resummed(with(with(prog, 57, {0x0B}), 66, {0x0B})),
          "data runs past the end"},
-        {"backup type among variables", resummed(with(with(prog, 59, {0x1D}), 55, {0x05})),
-         "backup's header length is 5"},
+        {"backup type as the first variable", resummed(with(with(prog, 59, {0x1D}), 55, {0x05})),
+         "has type 1D, which only a backup has, but its header length is 5 (a backup's is 9)"},
+        {"backup type as a group's second variable", resummed(with(group, 82, {0x1D})),
+         "variable 2 (at offset 78) has type 1D, which only a backup has, among variables"},
         {"backup header length", resummed(with(backup, 55, {0x0A})), "header length is 10"},
         {"backup part length repeated wrong", resummed(with(backup, 66, {0x0F})),
          "part 1 has length 15 where the header says 16"},

@@ -98,6 +98,39 @@ TEST_F(FileTransfer, BadFilesAreRefusedWholeAndTheRestIsSent) {
     EXPECT_EQ(reports().size(), 1u);
 }
 
+// A file is read only as far as a calculator file can go: a huge one (sparse here, 6 GiB) is
+// refused by its signature or its size at once, without being read.
+TEST_F(FileTransfer, HugeFilesAreRefusedWithoutBeingRead) {
+    const std::string huge = (folder / "huge.85p").string(), plain = (folder / "huge.bin").string();
+    const std::string atLimit = (folder / "limit.85p").string(),
+                      overLimit = (folder / "over.85p").string();
+    {
+        std::ofstream(huge, std::ios::binary) << "**TI85**";
+        std::ofstream(plain, std::ios::binary) << "not one";
+        std::ofstream(atLimit, std::ios::binary) << "**TI85**";
+        std::ofstream(overLimit, std::ios::binary) << "**TI85**";
+    }
+    fs::resize_file(huge, uint64_t(6) << 30);
+    fs::resize_file(plain, uint64_t(6) << 30);
+    fs::resize_file(atLimit, 65535 + 57);
+    fs::resize_file(overLimit, 65535 + 58);
+    const auto reasonFor = [](const std::string& name) {
+        CalculatorFile file;
+        std::string reason;
+        EXPECT_FALSE(readCalculatorFile(name, file, reason));
+        return reason;
+    };
+    EXPECT_EQ(reasonFor(huge), huge +
+                                   ": too large for a calculator file (6442450944 bytes; one "
+                                   "holds at most 65592)");
+    EXPECT_EQ(reasonFor(plain),
+              plain + ": not a calculator file (it does not start with \"**TI85**\")");
+    EXPECT_EQ(
+        reasonFor(overLimit),
+        overLimit + ": too large for a calculator file (65593 bytes; one holds at most 65592)");
+    EXPECT_EQ(reasonFor(atLimit).find("too large"), std::string::npos) << "read and parsed";
+}
+
 TEST_F(FileTransfer, ReceivedVariablesBecomeFiles) {
     ASSERT_TRUE(armReceiveInto(folder.string()));
     calculatorSends(fake::header(10, 0x12, "PROG1"),

@@ -253,6 +253,18 @@ TEST_F(LinkRequests, ReceivedFileNamesInAWindowsFolder) {
         << "a backslash is a letter here";
 }
 
+// Windows' device names get a name of their own on every platform; names that only look
+// like one stay as they are.
+TEST_F(LinkRequests, DeviceNamesGetANameOfTheirOwn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CON", "CON_.85p"},   {"prn", "prn_.85p"},    {"Aux", "Aux_.85p"},   {"NUL", "NUL_.85p"},
+        {"COM0", "COM0_.85p"}, {"com9", "com9_.85p"},  {"LPT1", "LPT1_.85p"}, {"lpt0", "lpt0_.85p"},
+        {"CONS", "CONS.85p"},  {"COM10", "COM10.85p"}, {"LPT", "LPT.85p"},    {"NUL2", "NUL2.85p"},
+        {"COMA", "COMA.85p"}};
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ(receivedFileName("", variable(0x12, name, {0})), file) << name;
+}
+
 namespace {
 
 const Bytes prog1Data{0x08, 0x00, 0x00, 'D', 'i', 's', 'p', ' ', '4', '2'};

@@ -325,6 +325,35 @@ TEST_F(LinkReceive, EveryVariableIsAccepted) {
                                                           "ok: Received backup."}));
 }
 
+// A named variable of the backup's type is no backup: the calculator is told at once (ACK, then
+// SKIP with EXIT) and nothing of it is kept; what came before it is.
+TEST_F(LinkReceive, ANamedVariableOfTheBackupsTypeIsRefusedAtItsHeader) {
+    ASSERT_TRUE(armReceive(nullptr));
+    ASSERT_TRUE(fake::send(fake::packet(0x06, fake::header(1, 0x00, "A"))));
+    fake::Packet p;
+    ASSERT_TRUE(fake::receive(p) && fake::receive(p));
+    ASSERT_TRUE(fake::send(fake::packet(0x56)));
+    ASSERT_TRUE(fake::send(fake::packet(0x15, {7})));
+    ASSERT_TRUE(fake::receive(p));
+    ASSERT_TRUE(fake::send(fake::packet(0x06, fake::header(3, 0x1D, "PRGM"))));
+    fake::Packet ack, skip;
+    ASSERT_TRUE(fake::receive(ack) && fake::receive(skip));
+    EXPECT_EQ(ack.command, 0x56);
+    EXPECT_EQ(skip.command, 0x36);
+    EXPECT_EQ(skip.data, Bytes{0x01});
+    ASSERT_TRUE(fake::send(fake::packet(0x56)));
+    pollLink();
+    EXPECT_TRUE(linkIdle());
+    std::vector<LinkVariable> got = takeReceivedVariables();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "A");
+    EXPECT_EQ(texts(reports()),
+              (std::vector<std::string>{
+                  "ok: Received A.",
+                  "failed: The calculator sent PRGM with type 1D, which only a backup has, but "
+                  "without a backup's header: it was refused, and the transfer ended."}));
+}
+
 // A DATA whose checksum is wrong is answered with ERR and taken when it comes again.
 TEST_F(LinkReceive, BadChecksumIsAnsweredWithErr) {
     ASSERT_TRUE(armReceive(nullptr));

@@ -13,7 +13,7 @@
 // case and the page's figures (its files' size, gzip-compressed, and the time to the demo's
 // screen); ends with status 1 when a case failed.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -293,6 +293,38 @@ await check('a ROM image of another version is refused with the mark it holds', 
   await page.setInputFiles('#rom-file', file);
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('other.rom'));
   return (await statusOf(page)).includes('"other.rom" is not a ROM image of version 10.0: at offset 0x328A it reads "9.0 " instead of "10.0".');
+});
+
+await check('files larger than their use are not read: a state file, a calculator file and a ROM image of 64 MiB are refused with their sizes, and the calculator runs on', async () => {
+  const huge = (name, head) => {
+    const file = join(work, name);
+    writeFileSync(file, head);
+    truncateSync(file, 64 << 20);
+    return file;
+  };
+  const answers = [];
+  for (const [input, name, head] of [['#state-file', 'huge-state.bin', Buffer.alloc(1)],
+    ['#send-file', 'huge.85p', Buffer.from('**TI85**')], ['#send-file', 'huge.txt', Buffer.from('big')],
+    ['#rom-file', 'huge.rom', Buffer.alloc(1)]]) {
+    await page.setInputFiles(input, huge(name, head));
+    await page.waitForFunction((shown) => document.getElementById('status').textContent.includes(shown), name);
+    answers.push(await statusOf(page));
+  }
+  const expected = [
+    '"huge-state.bin" is not a calculator state file: it has 67108864 bytes, a state file 32800. The calculator runs on as it was.',
+    'huge.85p: too large for a calculator file (67108864 bytes; one holds at most 65592); nothing of it is sent.',
+    'huge.txt: not a calculator file (it does not start with "**TI85**"); nothing of it is sent.',
+    '"huge.rom" is not a ROM image of version 10.0: at offset 0x328A it reads the bytes 00 00 00 00 instead of "10.0".'];
+  const wrong = answers.filter((answer, i) => answer !== expected[i]);
+  if (wrong.length) console.error(`     the answers: ${JSON.stringify(answers)}`);
+  const before = await readLcd(page);
+  await clickKey(page, 'ENTER');
+  let after = before;
+  for (let tries = 0; tries < 30 && after === before; ++tries) {
+    await page.waitForTimeout(100);
+    after = await readLcd(page);
+  }
+  return wrong.length === 0 && after !== before;
 });
 
 await check('Open ROM... with "remember on this computer" starts it and keeps it for the next visit', async () => {

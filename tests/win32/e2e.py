@@ -593,12 +593,19 @@ def case_save_yes_no(session):
           f"client origin {main['origin']}")
     session.screenshot(prompt, "prompt")
     expect_prompt_texts_fit(session, 96)
+    # What killed saves left: the save removes its own kind that nothing wrote for ten minutes,
+    # and leaves a new one and any other file alone.
+    stale = {".abacore-0badc0de": 3600, ".abacore-00fe55e1": 0, ".abacore-notours1": 3600}
+    for name, age in stale.items():
+        session.write(name, bytes(STATE_SIZE))
+        os.utime(session.path(name), (time.time() - age, time.time() - age))
     session.key(prompt, "Return")  # Yes
     check(session.wait_exit(program) == 0, "exit code after Yes")
     saved = session.read("state.bin")
     check(len(saved) == STATE_SIZE, f"saved state has {len(saved)} bytes")
     left = sorted(n for n in os.listdir(session.folder) if n != "prefix")
-    check(left == ["fill.rom", "state.bin"], f"files in the case folder after the save: {left}")
+    check(left == [".abacore-00fe55e1", ".abacore-notours1", "fill.rom", "state.bin"],
+          f"files in the case folder after the save: {left}")
     check(RESUME_ENTRY <= state_pc(saved) < RESUME_END,
           f"saved PC 0x{state_pc(saved):04x} is not in the resumed program's loop")
     lcd = saved[0x7C00:0x8000]
@@ -676,11 +683,27 @@ def case_frozen_save(session):
 
 
 def case_save_over_rom(session):
-    """The ROM image given as the state file: it loads (its first 32800 bytes), but Yes does not
-    replace it: the error names it, the calculator runs on, and the file stays byte for byte."""
+    """The ROM image given as the state file: it is not loaded (it is not 32800 bytes long): a
+    warning owned by the opened window names it, and the calculator starts afresh. Yes does not
+    replace it either: the error names it, the calculator runs on, and the file stays byte for
+    byte."""
     rom = rom_image(FILL_ROM)
     session.write("fill.rom", rom)
-    program, window = start_running(session, "/rom:fill.rom", "/ram:fill.rom")
+    program = session.start("/rom:fill.rom", "/ram:fill.rom")
+    box = session.message_box("is not a calculator state file")
+    check(any('"fill.rom" is not a calculator state file: it has 131072 bytes, a state file 32800.'
+              in child and "The calculator starts afresh" in child for child in box["children"]),
+          f"the warning's texts: {box['children']}")
+    _, main = main_window_entry(session)
+    check(box["owner"] == main["window"], "the warning is not owned by the main window")
+    candidates = sorted(session.search(CAPTION_RE), key=lambda w: session.window_size(w)[1])
+    check(len(candidates) == 2, f"windows captioned {CAPTION}: {candidates}")
+    box_window, window = candidates
+    session.screenshot(box_window, "warning")
+    session.key(box_window, "Return")
+    wait_for("the warning to go", lambda: session.search(CAPTION_RE) == [window], 10)
+    time.sleep(1.0)
+    expect_lcd(session.screenshot(window, "running"), lambda c, r: r < 32, "the cold start of fill.rom")
     prompt = session.close_to_prompt()
     session.key(prompt, "Return")  # Yes
     box = session.message_box("fill.rom is not a calculator state file; it was left as it is")
@@ -2155,6 +2178,48 @@ def case_link_receive(session):
     check(session.wait_exit(program) == 0, "exit code after No")
 
 
+def calculator_file(entries):
+    """A calculator file of (type, name, data) entries, written here from the format."""
+    section = b""
+    for kind, name, body in entries:
+        section += struct.pack("<HHBB", 4 + len(name), len(body), kind, len(name)) + name
+        section += struct.pack("<H", len(body)) + body
+    return (b"**TI85**\x1a\x0c\x00" + b"Abacore device names".ljust(42, b"\x00") +
+            struct.pack("<H", len(section)) + section + struct.pack("<H", sum(section) & 0xFFFF))
+
+
+def case_link_device_names(session):
+    """Variables named after Windows devices (PRN, LPT1, CON, aux, NUL, COM1), sent back by the
+    firmware's F2, are written as files of their own (PRN_.85p, ...), not into the device and
+    not under a number."""
+    names = [b"PRN", b"LPT1", b"CON", b"aux", b"NUL", b"COM1"]
+    session.write("devices.85g", calculator_file([(0x12, n, b"\x02\x00" + n[:2]) for n in names]))
+    drive = short_drive(session)
+    os.makedirs(session.path("received"))
+    program, window = start_firmware(session)
+    drop(session, "devices.85g")
+    wait_title(session, SENDING_RE)
+    click_key(session, window, KEY_F1)
+    outcome_box(session, window, "Sent COM1")
+    choose_in_menu(session, window, "e")
+    folder_dialog(session, drive + "received")
+    wait_title(session, RECEIVING_RE)
+    click_key(session, window, KEY_F2)
+    texts = outcome_box(session, window, "Received COM1")
+    files = [n.decode() + "_.85p" for n in names]
+    for name, file in zip(names, files):
+        line = f"Received {name.decode()} as {drive}received\\{file}."
+        check(line in texts, f"the outcome lacks {line!r}: {texts!r}")
+    received = session.path("received")
+    check(sorted(os.listdir(received)) == sorted(files), f"received: {os.listdir(received)}")
+    for name, file in zip(names, files):
+        check(file_entries(session.read(os.path.join("received", file))) == [(0x12, name, b"\x02\x00" + name[:2])],
+              f"{file} is not the variable {name!r}")
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
 def answer_box(session, window, fragment, key, label, timeout=30):
     """The message box holding fragment (its screenshot labelled): its texts, after key was
     pressed in it."""
@@ -2467,6 +2532,7 @@ CASES = {
     "link_receive": case_link_receive,
     "link_failures": case_link_failures,
     "link_receive_kept": case_link_receive_kept,
+    "link_device_names": case_link_device_names,
     "scale": case_scale,
     "open_rom": case_open_rom,
 }
