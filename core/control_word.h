@@ -5,8 +5,9 @@
 // The one word through which the window thread steers the run loop, and through which the
 // processor reports its halts and illegal opcodes. Every write is an atomic exchange, or a
 // compare-exchange for the values that must not replace a waiting request: the processor's
-// halt (into an empty word or over a repaint request) and the timer's repaint request (into an
-// empty word only). The run loop's poll is a relaxed load.
+// halt (into an empty word or over a repaint request), the timer's repaint request (into an
+// empty word only) and a service request (over an empty word, a repaint or a halt only). The run
+// loop's poll is a relaxed load.
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +19,11 @@ enum ControlWord : int32_t {
     ControlHalt = 3,
     ControlInterrupt = 4,
     ControlIllegalOpcode = 5,
+    // A job of the window thread's for the emulation thread between two instructions
+    // (runLoopHooks.service): ControlJobHalted when it replaced a halt, so that the job
+    // sees the processor as halted and the halt goes on after it.
+    ControlJob = 6,
+    ControlJobHalted = 7,
 };
 
 extern std::atomic<int32_t> controlWord;

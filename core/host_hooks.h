@@ -3,7 +3,7 @@
 
 #pragma once
 // Platform services the run loop needs. Each program (the window program, the headless
-// runner, a test) installs its own before it starts the run loop; both are called only on the
+// runner, a test) installs its own before it starts the run loop; all are called only on the
 // run loop's slow path, never per instruction.
 
 struct RunLoopHooks {
@@ -13,6 +13,12 @@ struct RunLoopHooks {
     // the call must be remembered, so that the call then returns at once; a return with no
     // new request is harmless (the run loop sleeps again while the word holds ControlHalt).
     void (*sleepUntilWoken)();
+    // Runs the window thread's job of a ControlJob or ControlJobHalted request on the
+    // emulation thread, between two instructions, with the register block whole (PC up to
+    // date). `halted`: the processor sleeps on a halt. Returns whether it is to sleep on a halt
+    // afterwards (a job that put another machine state in place decides); the run loop then
+    // re-derives its fetch position from PC and the ROM page.
+    bool (*service)(bool halted);
 };
 
 extern RunLoopHooks runLoopHooks;

@@ -19,6 +19,7 @@ namespace {
 
 void noRepaint() {}
 void noSleep() {}
+bool noService(bool halted) { return halted; }
 
 // Stores ControlHalt into an empty word, or over a waiting repaint request, which the halt
 // takes along (taking ControlHalt asks for a repaint). False when another request waits: the
@@ -46,9 +47,24 @@ RequestOutcome takeRequest() {
         syncProgramCounter();  // the register block is whole while the thread sleeps
         // The halt lasts until a request replaces it: a wake-up that finds the word still at
         // ControlHalt (one the host remembered from a post while the thread ran) sleeps again.
-        do runLoopHooks.sleepUntilWoken();
-        while (controlWord.load() == ControlHalt);
-        return RequestOutcome::Execute;  // the instruction after the wake-up runs before a poll
+        // A service request is done within the halt, which goes on (the word back at
+        // ControlHalt) unless the job put a running machine in place.
+        for (;;) {
+            do runLoopHooks.sleepUntilWoken();
+            while (controlWord.load() == ControlHalt);
+            int32_t service = ControlJobHalted;
+            if (!controlWord.compare_exchange_strong(service, ControlHalt))
+                return RequestOutcome::Execute;  // the instruction after the wake-up runs first
+            bool halted = runLoopHooks.service(true);
+            jumpTo(regs.pc);
+            runLoopHooks.requestRepaint();
+            if (!halted) {
+                int32_t stillHalted = ControlHalt;
+                controlWord.compare_exchange_strong(stillHalted, ControlNone);
+                return RequestOutcome::Poll;
+            }
+            syncProgramCounter();
+        }
     case ControlInterrupt:
         runLoopHooks.requestRepaint();
         if (!iff1()) return RequestOutcome::Execute;
@@ -56,11 +72,21 @@ RequestOutcome takeRequest() {
         jumpTo(0x0038);
         return RequestOutcome::Accepted;
     case ControlIllegalOpcode: return RequestOutcome::Illegal;
+    case ControlJob:
+    case ControlJobHalted: {
+        syncProgramCounter();
+        bool halted = runLoopHooks.service(request == ControlJobHalted);
+        jumpTo(regs.pc);
+        runLoopHooks.requestRepaint();
+        // A halt goes on as HALT stores it; the next poll takes it and sleeps.
+        if (halted) storeHalt();
+        return RequestOutcome::Poll;
+    }
     default: return RequestOutcome::Execute;
     }
 }
 
-RunLoopHooks runLoopHooks{noRepaint, noSleep};
+RunLoopHooks runLoopHooks{noRepaint, noSleep, noService};
 
 // An instruction that begins in the last bytes of its array: its bytes are assembled in a
 // buffer exactly as the fetch model reads them (on past the end, the map at PC), the handler

@@ -194,6 +194,9 @@ void clearTimedCpuState() {
     enableDelay = false;
 }
 
+bool enableDelayPending() { return enableDelay; }
+void setEnableDelayPending(bool pending) { enableDelay = pending; }
+
 void resetCountingLoops() {
     tStates = 0;
     clearTimedCpuState();
@@ -224,14 +227,45 @@ int32_t runCpuFor(uint64_t budget) {
     }
 }
 
+namespace {
+
+// A job of the window thread's (runLoopHooks.service), between two instructions with the
+// register block whole. The key-event rules' halt has no meaning here: the job sees a running
+// processor and leaves one (a halt of these rules is cpuHalted, which the job may change).
+void doTimedJob() {
+    syncProgramCounter();
+    runLoopHooks.service(false);
+    jumpTo(regs.pc);
+    runLoopHooks.requestRepaint();
+}
+
+bool isJob(int32_t request) { return request == ControlJob || request == ControlJobHalted; }
+
+// takeTimedRequest's result after a job: the loop returns, since the job may have put another
+// T-state count in place.
+constexpr int32_t jobDone = -1;
+
 // A request under the manual's rules: 0 to go on, else the loop's result. Interrupt requests
 // and halts of the key-event rules have no meaning here and are taken as repaints.
-static int32_t takeTimedRequest() {
+int32_t takeTimedRequest() {
     int32_t request = controlWord.exchange(ControlNone);
     if (illegalOpcodeSeen || request == ControlIllegalOpcode) return ControlIllegalOpcode;
     if (request == ControlStop) return ControlStop;
+    if (isJob(request)) {
+        doTimedJob();
+        return jobDone;
+    }
     if (request != ControlNone) runLoopHooks.requestRepaint();
     return 0;
+}
+
+}  // namespace
+
+bool takeTimedJob() {
+    int32_t request = controlWord.load();
+    if (!isJob(request) || !controlWord.compare_exchange_strong(request, ControlNone)) return false;
+    doTimedJob();
+    return true;
 }
 
 int32_t runTimedCpuFor(uint64_t budget) {
@@ -242,7 +276,7 @@ int32_t runTimedCpuFor(uint64_t budget) {
         if (!noRequest()) {
             if (int32_t result = takeTimedRequest()) {
                 syncProgramCounter();
-                return result;
+                return result == jobDone ? 0 : result;
             }
         }
         while (timedEvent.at <= tStates) timedEvent.reached();

@@ -40,8 +40,18 @@ inline constexpr int32_t haltedForGood = 6;
 // steps of 4 up to the next event or the budget's end, without running anything); RETI and
 // RETN leave IFF1 as it is (it equals IFF2 here); interrupt requests in the control word are
 // taken as repaint requests. A block instruction that begins in the last three bytes of its
-// array runs to its end in one step.
+// array runs to its end in one step. A job request (ControlJob, ControlJobHalted) is done
+// between two instructions, as runLoopHooks.service with `halted` false, and the loop then
+// returns 0 early: the job may have put another machine, T-state count included, in place.
 int32_t runTimedCpuFor(uint64_t budget);
+
+// For a caller that sleeps outside runTimedCpuFor (its budget spent, or halted for good): does
+// the job request waiting in the control word, if one is; true when it did one.
+bool takeTimedJob();
 
 // Forgets a halt and a pending EI delay (a new machine state, or a change of timing mode).
 void clearTimedCpuState();
+// Whether EI's delay is under way (the instruction after EI not yet run), for a snapshot, and
+// putting it in place. Between two instructions or while runTimedCpuFor does not run.
+bool enableDelayPending();
+void setEnableDelayPending(bool pending);

@@ -80,6 +80,23 @@ int readWholeFile(const char* name, void* buffer, size_t n) {
     return readFileStart(name, buffer, n, false) ? 1 : 0;
 }
 
+int readFileUpTo(const char* name, void* buffer, size_t capacity, size_t& got) {
+    got = 0;
+    if (!name || !buffer || !*name) return 0;
+    HostFile file = 0;
+    if (fileHost.openForReading(name, file) != FileError::None) return 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    FileError error = FileError::None;
+    while (got < capacity && error == FileError::None) {
+        size_t part = 0;
+        error = fileHost.read(file, bytes + got, capacity - got, part);
+        if (part == 0) break;
+        got += part;
+    }
+    fileHost.close(file);
+    return error == FileError::None ? 1 : 0;
+}
+
 namespace {
 
 constexpr size_t pathCapacity = replacementPathCapacity;
@@ -384,5 +401,9 @@ void coldResetMachine() {
 
 int saveState() {
     stateImage.registerSlot = regs;
-    return replaceFile(stateFileName(), &stateImage, sizeof stateImage, sizeof stateImage) ? 1 : 0;
+    return writeStateFile(stateFileName(), stateImage);
+}
+
+int writeStateFile(const char* name, const StateFile& state) {
+    return replaceFile(name, &state, sizeof state, sizeof state) ? 1 : 0;
 }

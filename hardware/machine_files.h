@@ -32,6 +32,10 @@ void resetMachineFiles();
 // 1 when exactly n bytes were read (a longer file gives its first n), else 0. Only a regular
 // file is read: a folder, a pipe or a device gives 0 at once, without waiting for a writer.
 int readWholeFile(const char* name, void* buffer, size_t n);
+// 1 when the file could be read: its first bytes, up to `capacity`, are in `buffer` and `got`
+// says how many (a file longer than capacity fills it: read capacity + 1 to tell). 0 when it
+// could not be opened or read; only a regular file is read, as by readWholeFile.
+int readFileUpTo(const char* name, void* buffer, size_t capacity, size_t& got);
 // 1 when all n bytes were written, else 0 (and saveFailureReason says why). An existing name
 // must be a regular file that this user may write (a link to one is followed: its target is
 // replaced, the link stays). The bytes go to a new file of a name of its own in the same folder
@@ -89,6 +93,10 @@ void coldResetMachine();
 // writeWholeFile, and an existing file that is not exactly 32800 bytes long is not a state file:
 // it is left as it is and the save fails.
 int saveState();
+// saveState's rules for any state file name and state: an existing file that is not exactly
+// 32800 bytes long is left as it is and the save fails.
+struct StateFile;
+int writeStateFile(const char* name, const StateFile& state);
 // Why the last saveState, writeWholeFile or replacement step failed, for the user, to follow
 // the file's name: a phrase such as "the disk is full", "its folder does not exist" or, naming
 // the file as it was given, "NAME is not a calculator state file; it was left as it is (it is

@@ -58,3 +58,28 @@ uint8_t lcdContrast() {
     return std::atomic_ref<uint8_t>(portLatches().port2Latch).load(std::memory_order_relaxed) &
            0x1F;
 }
+
+void takeTimingSnapshot(TimingSnapshot& timing) {
+    timing = {};
+    timing.tStates = tStates;
+    uint64_t until = timerPeriodTStates;
+    if (timedEvent.reached == timerReached && timedEvent.at <= tStates + timerPeriodTStates)
+        until = timedEvent.at > tStates ? timedEvent.at - tStates : 0;
+    timing.untilTimerPeriod = uint32_t(until);
+    timing.timerPending = timerInterruptPending();
+    timing.onPending = onInterruptPending();
+    timing.enableDelay = enableDelayPending();
+    timing.lcdPage = lcdPage();
+}
+
+void restoreTiming(const TimingSnapshot* timing, bool halted) {
+    restartTiming();
+    if (timing) {
+        tStates = timing->tStates;
+        timedEvent = {tStates + timing->untilTimerPeriod, timerReached};
+        setPendingInterrupts(timing->timerPending, timing->onPending);
+        setEnableDelayPending(timing->enableDelay);
+        lcdPageWritten(timing->lcdPage);
+    }
+    cpuHalted = halted;
+}

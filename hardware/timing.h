@@ -42,3 +42,19 @@ extern void (*onTimerPeriod)();
 uint16_t lcdBaseAddress();
 // Port 2's contrast, 0 (lightest) to 31 (darkest), as last written. Any thread.
 uint8_t lcdContrast();
+
+// The hardware mode's clock as a snapshot holds it (hardware/snapshot.h): the T-state count,
+// the timer's phase, what the machine raised and the processor's EI delay.
+struct TimingSnapshot {
+    uint64_t tStates;
+    uint32_t untilTimerPeriod;  // 0 (a period due now) to timerPeriodTStates
+    bool timerPending;
+    bool onPending;
+    bool enableDelay;
+    uint8_t lcdPage;  // port 0 as last written
+};
+// Emulation thread between two instructions, or while no emulation thread runs.
+void takeTimingSnapshot(TimingSnapshot& timing);
+// The clock of `timing` put in place, or (nullptr) restartTiming's, the processor halted or
+// not (cpuHalted). Likewise.
+void restoreTiming(const TimingSnapshot* timing, bool halted);

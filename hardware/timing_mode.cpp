@@ -44,9 +44,11 @@ void acknowledgeInterrupts(uint8_t port3Value) {
     updateInterruptLine();
 }
 
-void clearPendingInterrupts() {
-    timerPending = false;
-    onPending = false;
+void clearPendingInterrupts() { setPendingInterrupts(false, false); }
+
+void setPendingInterrupts(bool timer, bool on) {
+    timerPending = timer;
+    onPending = on;
     updateInterruptLine();
 }
 

@@ -28,6 +28,8 @@ void raiseOnInterrupt();
 // A write of port 3: the pending interrupts whose enable bit (2 timer, 0 ON) it clears end.
 void acknowledgeInterrupts(uint8_t port3Value);
 void clearPendingInterrupts();
+// Both pending states at once (a snapshot put in place).
+void setPendingInterrupts(bool timer, bool on);
 
 // Port 0 as last written (0x3C, the LCD at 0xFC00, until then; not in the state file).
 void lcdPageWritten(uint8_t value);

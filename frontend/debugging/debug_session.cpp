@@ -83,6 +83,15 @@ SessionCommand pause(const DebugStop& stop, uint16_t& target) {
         int32_t repaint = ControlRepaint;
         if (word == ControlRepaint && controlWord.compare_exchange_strong(repaint, ControlNone))
             runLoopHooks.requestRepaint();
+        // A saved state taken or put in place (frontend/session/machine_service.h): done here,
+        // while the window thread waits for it; the processor stays paused.
+        int32_t job = word;
+        if ((word == ControlJob || word == ControlJobHalted) &&
+            controlWord.compare_exchange_strong(job, ControlNone)) {
+            runLoopHooks.service(false);
+            runLoopHooks.requestRepaint();
+            continue;
+        }
         runLoopHooks.sleepUntilWoken();
     }
 }

@@ -19,7 +19,8 @@
 //     it with acquire, so the window thread's changes (registers, memory, breakpoints) are seen
 //     whole;
 //   - while paused, the emulation thread acts on repaint requests (the LCD goes on being
-//     drawn) and leaves interrupt requests in the word for the run that follows.
+//     drawn) and leaves interrupt requests in the word for the run that follows; a job of the
+//     machine service (a saved state taken or loaded) is done in the pause, which goes on.
 // Breakpoints and symbols are changed only while paused.
 
 #include <atomic>

@@ -786,6 +786,10 @@ void showDebugger() {
 
 void loadDebuggerSymbols(const std::string& fileName) { loadSymbolsFrom(fileName); }
 
+void debuggerMachineReplaced() {
+    if (debuggerWindow && emulationPaused()) fillViews(false);
+}
+
 void endDebugger() {
     pendingEdits.clear();
     if (debuggerWindow) gtk_window_destroy(debuggerWindow);

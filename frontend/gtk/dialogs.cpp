@@ -119,9 +119,10 @@ void showSavePrompt() {
     showDialog(dialog);
 }
 
-void onErrorResponse(GtkDialog* dialog, int, gpointer) {
+void onErrorResponse(GtkDialog* dialog, int, gpointer illegalOpcode) {
     gtk_window_destroy(GTK_WINDOW(dialog));
-    errorBoxClosed();
+    if (illegalOpcode) offerIllegalOpcodeRecovery();
+    else errorBoxClosed();
 }
 
 void showCloseError(CloseError kind, const char* text) {
@@ -141,7 +142,8 @@ void showCloseError(CloseError kind, const char* text) {
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
     gtk_window_set_default_widget(GTK_WINDOW(dialog), ok);
     gtk_window_set_focus(GTK_WINDOW(dialog), ok);
-    g_signal_connect(dialog, "response", G_CALLBACK(onErrorResponse), nullptr);
+    g_signal_connect(dialog, "response", G_CALLBACK(onErrorResponse),
+                     GINT_TO_POINTER(saveFailed ? 0 : 1));
     showDialog(dialog);
 }
 
@@ -159,7 +161,7 @@ void onNoRomDestroyed(GtkWidget*, gpointer) { noRomDialog = nullptr; }
 void useRomFile(const std::string& fileName) {
     closeNoRomDialog();
     viewSettings.lastRom = fileName;
-    saveSettings();
+    rememberRecentRom(fileName);  // saves the settings
     switchCalculator(romFileChoice(fileName));
 }
 
@@ -194,12 +196,7 @@ void onChooserResponse(GtkNativeDialog* chooser, int response, gpointer) {
                     "Only a file of this computer can be the ROM image.");
         return;
     }
-    RomCheck check = checkRomFile(fileName.c_str());
-    if (check.problem != RomProblem::None) {
-        refuseRomFile(fileName, check);
-        return;
-    }
-    useRomFile(fileName);
+    openChosenRom(fileName);
 }
 
 void onOfferResponse(GtkDialog* dialog, int response, gpointer data) {
@@ -249,6 +246,16 @@ void showNoRomDialog(const std::string& romName, const std::string& reason) {
 }
 
 void dismissNoRomDialog() { closeNoRomDialog(); }
+
+void openChosenRom(const std::string& fileName) {
+    if (!mainWindow || closeInProgress()) return;
+    RomCheck check = checkRomFile(fileName.c_str());
+    if (check.problem != RomProblem::None) {
+        refuseRomFile(fileName, check);
+        return;
+    }
+    useRomFile(fileName);
+}
 
 void chooseRomFile() {
     if (!mainWindow || closeInProgress()) return;
@@ -343,7 +350,9 @@ void showKeyboardHelp() {
         "nothing: Shift types + * ( ) ^ on most keyboards, and Control belongs to the "
         "shortcuts (Ctrl+O Open ROM, Ctrl+1 to Ctrl+3 the scale, Ctrl+S Save screenshot, "
         "Ctrl+C Copy screen, Ctrl+G Record GIF and its stop, Ctrl+Q Quit; F10 opens the "
-        "menu).",
+        "menu). Saved states: Ctrl+Shift+1 to Ctrl+Shift+4 save to a quick slot, Ctrl+Alt+1 "
+        "to Ctrl+Alt+4 load it, and Ctrl+R held runs the calculator's last minute backwards "
+        "(let go to go on from the moment shown).",
         0, row, 2, false);
     addCell(
         "With the Hardware timer (menu Timing), several keys can be held at once, as the "

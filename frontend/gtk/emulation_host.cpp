@@ -50,6 +50,7 @@ void pauseOnSequence(uint32_t milliseconds) { g_usleep(gulong(milliseconds) * 10
 guint timerSource = 0;
 
 gboolean tick(gpointer) {
+    stateTick();
     onTimer();
     showSpeedInTitle();
     pollLinkCable();
@@ -116,6 +117,7 @@ void startWith(const RomChoice& choice, StartState state) {
                                          ? describeUnusableStateFile(stateFileName())
                                          : "";
     const char* message = nullptr;
+    forgetHistory();
     setTimingMode(viewSettings.timing);  // no thread runs here
     setEmulationSpeed(viewSettings.speed);
     bool started = startLoadedMachine(result, state, message);

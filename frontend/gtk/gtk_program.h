@@ -48,6 +48,9 @@ struct ViewSettings {
     uint32_t pictureScale = defaultPictureScale;  // of screenshots, copies and recordings: 1-8
     TimingMode timing = TimingMode::KeyEvents;
     EmulationSpeed speed = EmulationSpeed::Calculator;  // of the hardware timing mode
+    // The ROM images opened from the menu (or dropped) and the states saved or loaded through
+    // Save state as... and Load state..., the newest first (frontend/session/recent_files.h).
+    std::vector<std::string> recentRoms, recentStates;
 };
 
 extern ViewSettings viewSettings;
@@ -155,6 +158,9 @@ void showNoRomDialog(const std::string& romName, const std::string& reason);
 void dismissNoRomDialog();
 // Open ROM...: the file chooser, then the check and the switch.
 void chooseRomFile();
+// A ROM image chosen by name (Open ROM..., a recent one): checked, then started as the menu
+// starts one (remembered among the recent ROM images), or refused with the reason.
+void openChosenRom(const std::string& fileName);
 // A file dropped on the window, or named by a second start while a calculator runs: a
 // calculator file is sent to the calculator, any other offered as the ROM image.
 void offerRomFile(const std::string& fileName);
@@ -206,6 +212,8 @@ void installDebugger();
 void showDebugger();
 // Loads a symbol file for the debugger (--symbols); a bad one is refused with a message.
 void loadDebuggerSymbols(const std::string& fileName);
+// A saved state was put in place: a paused debugger shows the machine afresh.
+void debuggerMachineReplaced();
 // The calculator's session ends: the window goes and the calculator runs without it.
 void endDebugger();
 
@@ -215,3 +223,43 @@ void endDebugger();
 // keys, and the release of a held key when the pointer leaves the calculator or the window
 // stops being the active one.
 void attachKeyboard(GtkWindow* window);
+
+// ---- saved_states.cpp: saved states, the quick slots, rewinding, Reset and Restart ----
+
+// The State section's actions, at the application's startup; the rewind history is kept from
+// then on.
+void setupStateActions();
+// The menu's State section: Save state as..., Load state..., the slots with their times, the
+// rewind key's reminder, Restart and Reset calculator....
+void appendStateMenu(GMenu* menu);
+// The window's state keys (after it is made): Ctrl+Shift+1-4 save to a slot, Ctrl+Alt+1-4 load
+// one, Ctrl+R held rewinds.
+void attachRewindKey(GtkWindow* window);
+// The timer's work, before onTimer: a step of the rewind history, or one back while Ctrl+R is
+// held.
+void stateTick();
+// A new calculator starts: the history of the last one is forgotten.
+void forgetHistory();
+// The quick slots' rows (their pictures, times, Save and Load) into a popover of the menu.
+void addSlotRows(GtkPopoverMenu* popover);
+// The rows' pictures and times drawn afresh (the LCD colours changed).
+void refreshSlotPictures();
+// After the illegal-opcode report: Reset calculator, Load state... (a new thread on the machine
+// put in place) or Close (errorBoxClosed: the program ends).
+void offerIllegalOpcodeRecovery();
+// Load state... of a file by its name (a recent one): the state put in place and remembered
+// among the recent states, or the reason shown.
+void loadStateByName(const std::string& fileName);
+
+// ---- recent_menu.cpp: the menu's recent ROM images and states ----
+
+// The submenu, into a section of the menu; the actions, before the menu is used.
+void appendRecentMenu(GMenu* section);
+// main_window.cpp: after an entry of a submenu was chosen, the menus built afresh (GTK shows a
+// popover left on a submenu's page no more).
+void menusAfterSubmenuChoice();
+void setupRecentActions();
+// A ROM image opened, a state saved or loaded by name: first in its list, remembered in the
+// settings, the submenu relabelled.
+void rememberRecentRom(const std::string& fileName);
+void rememberRecentState(const std::string& fileName);

@@ -31,6 +31,8 @@ GtkWindow* openDialog = nullptr;
 namespace {
 
 GtkWidget* contextMenu = nullptr;
+GtkWidget* headerMenuButton = nullptr;
+GMenuModel* menuModel = nullptr;  // the menu both popovers show
 GtkWidget* titleLabel = nullptr;
 GtkWidget* subtitleLabel = nullptr;
 GMenu* scaleSection = nullptr;  // the menu's Scale entries, made again when what fits changes
@@ -160,6 +162,7 @@ void changeColours(GSimpleAction* action, GVariant* value, gpointer) {
     g_simple_action_set_state(action, value);
     saveSettings();
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
+    refreshSlotPictures();  // the quick slots' pictures in the new colours
 }
 
 // The speed applies at once; the timing mode restarts the running calculator's thread in the
@@ -225,6 +228,7 @@ GMenuModel* buildMenu() {
     GMenu* files = g_menu_new();
     g_menu_append(files, "_Open ROM...", "app.open-rom");
     g_menu_append(files, "Run the _demo", "app.demo");
+    appendRecentMenu(files);
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(files));
     GMenu* link = g_menu_new();
     g_menu_append(link, "Send _file to calculator...", "app.send-files");
@@ -260,12 +264,13 @@ GMenuModel* buildMenu() {
     g_menu_append(speed, "Calculator", "app.speed::calculator");
     g_menu_append(speed, "2x", "app.speed::2x");
     g_menu_append(speed, "4x", "app.speed::4x");
-    g_menu_append(speed, "_Unlimited", "app.speed::unlimited");
+    g_menu_append(speed, "Unli_mited", "app.speed::unlimited");
     g_menu_append_section(menu, "Speed", G_MENU_MODEL(speed));
     GMenu* timing = g_menu_new();
     g_menu_append(timing, "Key _events (Abacore 1.0)", "app.timing::keys");
     g_menu_append(timing, "_Hardware timer", "app.timing::hardware");
     g_menu_append_section(menu, "Timing", G_MENU_MODEL(timing));
+    appendStateMenu(menu);
     GMenu* help = g_menu_new();
     g_menu_append(help, "De_bugger", "app.debugger");
     g_menu_append(help, "_Keyboard", "app.keyboard");
@@ -360,6 +365,7 @@ void onAreaDestroy(GtkWidget*, gpointer) {
 }
 
 void onDestroy(GtkWidget*, gpointer) {
+    headerMenuButton = nullptr;
     mainWindow = nullptr;
     calculatorArea = nullptr;
     titleLabel = nullptr;
@@ -393,6 +399,7 @@ GtkWidget* buildArea(GMenuModel* menu) {
     gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(drop));
 
     contextMenu = gtk_popover_menu_new_from_model(menu);
+    addSlotRows(GTK_POPOVER_MENU(contextMenu));
     gtk_widget_set_parent(contextMenu, area);
     g_signal_connect(area, "destroy", G_CALLBACK(onAreaDestroy), nullptr);
     gtk_popover_set_has_arrow(GTK_POPOVER(contextMenu), FALSE);
@@ -449,6 +456,8 @@ GtkWidget* buildTitle() {
 void setupActions() {
     g_action_map_add_action_entries(G_ACTION_MAP(application), actionEntries,
                                     G_N_ELEMENTS(actionEntries), nullptr);
+    setupStateActions();
+    setupRecentActions();
     GAction* tooLarge = g_action_map_lookup_action(G_ACTION_MAP(application), "scale-too-large");
     if (tooLarge) g_simple_action_set_enabled(G_SIMPLE_ACTION(tooLarge), FALSE);
     struct Accel {
@@ -490,8 +499,11 @@ void createMainWindow() {
     GMenuModel* menu = buildMenu();
     GtkWidget* header = gtk_header_bar_new();
     GtkWidget* menuButton = gtk_menu_button_new();
+    headerMenuButton = menuButton;
+    menuModel = G_MENU_MODEL(g_object_ref(menu));  // kept for rebuildMenus
     gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menuButton), "open-menu-symbolic");
     gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
+    addSlotRows(GTK_POPOVER_MENU(gtk_menu_button_get_popover(GTK_MENU_BUTTON(menuButton))));
     gtk_widget_set_tooltip_text(menuButton, "Menu");
     gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), buildRecordingMark());
@@ -518,6 +530,7 @@ void createMainWindow() {
     g_signal_connect(window, "realize", G_CALLBACK(onRealized), nullptr);
     g_signal_connect(window, "map", G_CALLBACK(onMapped), nullptr);
     attachKeyboard(mainWindow);
+    attachRewindKey(mainWindow);
     gtk_window_present(mainWindow);
 }
 
@@ -559,3 +572,22 @@ void presentProgram() {
     if (mainWindow) gtk_window_present(mainWindow);
     if (openDialog) gtk_window_present(openDialog);
 }
+
+// A popover whose entry was chosen in a submenu stays on that page, and GTK then no longer
+// shows the header bar's popover: both are built afresh from the model, once the activation
+// has ended.
+static gboolean rebuildMenus(gpointer) {
+    if (headerMenuButton && menuModel) {
+        gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(headerMenuButton), menuModel);
+        GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(headerMenuButton));
+        addSlotRows(GTK_POPOVER_MENU(popover));
+    }
+    if (contextMenu && menuModel) {
+        gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(contextMenu), nullptr);  // built anew
+        gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(contextMenu), menuModel);
+        addSlotRows(GTK_POPOVER_MENU(contextMenu));
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void menusAfterSubmenuChoice() { g_idle_add(rebuildMenus, nullptr); }

@@ -24,6 +24,7 @@
 
 #include "frontend/capture/picture_encoding.h"
 #include "frontend/gtk/gtk_program.h"
+#include "frontend/session/recent_files.h"
 #include "frontend/startup/program_options.h"
 
 ViewSettings viewSettings;
@@ -48,6 +49,24 @@ void loadString(GKeyFile* file, const char* group, const char* key, std::string&
 
 void saveString(GKeyFile* file, const char* group, const char* key, const std::string& value) {
     if (!value.empty()) g_key_file_set_string(file, group, key, value.c_str());
+}
+
+std::vector<std::string> loadList(GKeyFile* file, const char* group, const char* key) {
+    std::vector<std::string> stored;
+    gsize count = 0;
+    if (gchar** names = g_key_file_get_string_list(file, group, key, &count, nullptr)) {
+        for (gsize i = 0; i < count; ++i) stored.emplace_back(names[i]);
+        g_strfreev(names);
+    }
+    return recentFromSettings(stored);
+}
+
+void saveList(GKeyFile* file, const char* group, const char* key,
+              const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::vector<const gchar*> pointers;
+    for (const std::string& name : names) pointers.push_back(name.c_str());
+    g_key_file_set_string_list(file, group, key, pointers.data(), pointers.size());
 }
 
 std::string settingsFolder() {
@@ -127,6 +146,8 @@ void loadSettings() {
     if (pictureScale >= gint(minPictureScale) && pictureScale <= gint(maxPictureScale))
         viewSettings.pictureScale = uint32_t(pictureScale);
     loadString(file, filesGroup, "last-rom", viewSettings.lastRom);
+    viewSettings.recentRoms = loadList(file, filesGroup, "recent-roms");
+    viewSettings.recentStates = loadList(file, filesGroup, "recent-states");
     loadString(file, linkGroup, "send-folder", viewSettings.sendFolder);
     loadString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
     std::string text;
@@ -153,6 +174,8 @@ void saveSettings() {
     g_key_file_set_string(file, viewGroup, "lcd-colours", lcdColoursName(viewSettings.colours));
     g_key_file_set_integer(file, captureGroup, "picture-scale", gint(viewSettings.pictureScale));
     saveString(file, filesGroup, "last-rom", viewSettings.lastRom);
+    saveList(file, filesGroup, "recent-roms", viewSettings.recentRoms);
+    saveList(file, filesGroup, "recent-states", viewSettings.recentStates);
     saveString(file, linkGroup, "send-folder", viewSettings.sendFolder);
     saveString(file, linkGroup, "receive-folder", viewSettings.receiveFolder);
     g_key_file_set_string(file, timingGroup, "mode", timingName(viewSettings.timing));

@@ -41,6 +41,8 @@
 #include "frontend/session/emulation_control.h"
 #include "frontend/session/illegal_opcode_report.h"
 #include "frontend/session/lcd_shades.h"
+#include "frontend/session/machine_service.h"
+#include "frontend/session/rewind_history.h"
 #include "frontend/session/thread_host.h"
 #include "frontend/session/timing_session.h"
 #include "frontend/startup/program_version.h"
@@ -48,6 +50,7 @@
 #include "hardware/file_host.h"
 #include "hardware/lcd.h"
 #include "hardware/machine_files.h"
+#include "hardware/snapshot_files.h"
 
 #ifdef ABACORE_DEMO_FIRMWARE
 #include "test_firmware.h"
@@ -64,6 +67,7 @@ enum ExitCode {
     ExitNoThread = 5,
     ExitLinkFailed = 6,
     ExitBreakpoint = 7,
+    ExitStateFailed = 8,
     ExitUsage = 64,
 };
 
@@ -72,6 +76,8 @@ bool ticksFollowClock = false;  // deterministic mode gave up waiting for halts
 bool stopped = false;           // a stop event ended the emulation
 bool stopFailed = false;        // ... but the thread did not end by itself
 bool pictureFailed = false;
+bool stateFailed = false;     // a save-state, load-state or rewind could not be done
+uint32_t newestStepTick = 0;  // the tick before which the rewind history's newest step was taken
 
 // Deterministic mode: until the processor sleeps on a halt or has ended.
 void settle(uint32_t tick) {
@@ -178,10 +184,56 @@ int loadRunnerRom(std::string& reason) {
 // The emulation thread asks for the close only when an illegal opcode ended its run.
 bool closeWasRequested() { return closeRequests() > 0; }
 
-// The events of one tick: key events and stops before it fires, screenshots after it.
+void stateEventFailed(const char* what, const std::string& fileName, const char* reason) {
+    std::fprintf(stderr, "abacore-headless: %s \"%s\" %s\n", what, fileName.c_str(), reason);
+    stateFailed = true;
+}
+
+void saveStateEvent(const std::string& fileName) {
+    static MachineSnapshot snapshot;
+    const char* reason = "";
+    if (!takeMachineSnapshot(snapshot, reason))
+        return stateEventFailed("cannot save the state", fileName, reason);
+    if (saveSnapshotFile(fileName.c_str(), snapshot) == 1) return;
+    const char* why = saveFailureReason();
+    stateEventFailed("cannot save the state", fileName, *why ? why : "could not be written");
+}
+
+void loadStateEvent(const std::string& fileName) {
+    static MachineSnapshot snapshot;
+    const char* reason = "";
+    if (!loadSnapshotFile(fileName.c_str(), snapshot, reason) ||
+        !restoreMachineSnapshot(snapshot, reason))
+        return stateEventFailed("cannot load the state", fileName, reason);
+    keyTracker.release();
+    clearRewindHistory();
+}
+
+// Back to the step taken before tick `tick - ticks`; the history keeps a step every
+// rewindStepTicks ticks, the newest before newestStepTick.
+void rewindEvent(uint32_t tick, uint32_t ticks) {
+    const char* reason = "the calculator's history does not reach that far back";
+    uint32_t target = tick - ticks;
+    if (target > newestStepTick ||
+        !rewindSteps((newestStepTick - target) / rewindStepTicks, true, reason)) {
+        std::fprintf(stderr, "abacore-headless: cannot rewind %u ticks at tick %u: %s\n", ticks,
+                     tick, reason);
+        stateFailed = true;
+        return;
+    }
+    newestStepTick = target;
+}
+
+bool isAfterTick(EventKind kind) {
+    return kind == EventKind::Screenshot || kind == EventKind::SaveState ||
+           kind == EventKind::LoadState;
+}
+
+// The events of one tick: key events, stops and rewinds before it fires, screenshots and
+// states after it.
 void applyEvents(uint32_t tick, bool screenshots) {
     for (const ScriptEvent& event : options.events) {
-        if (event.tick != tick || (event.kind == EventKind::Screenshot) != screenshots) continue;
+        if (event.tick != tick || isAfterTick(event.kind) != screenshots) continue;
         switch (event.kind) {
         case EventKind::Press: {
             const KeyBounds& b = keyRects[event.keyIndex].bounds;
@@ -201,6 +253,9 @@ void applyEvents(uint32_t tick, bool screenshots) {
             }
             break;
         case EventKind::Screenshot: writePicture(event.file); break;
+        case EventKind::SaveState: saveStateEvent(event.file); break;
+        case EventKind::LoadState: loadStateEvent(event.file); break;
+        case EventKind::Rewind: rewindEvent(tick, event.ticks); break;
         }
     }
 }
@@ -224,6 +279,8 @@ void run() {
         debugBeforeTick(tick);
         // The ON key's last interrupt is handled before the tick, as 50 ms would allow.
         if (!options.realtime) settle(tick);
+        if (tick % rewindStepTicks == 0) newestStepTick = tick;
+        rewindTick();
         if (hardwareTiming() && !options.realtime) grantTStates(tickTStates);
         onTimer();
         if (!options.realtime) settle(tick);
@@ -289,15 +346,30 @@ int main(int argc, char** argv) {
     const auto hostStart = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
 
+    static MachineSnapshot loadedState;
+    if (!options.loadState.empty()) {
+        const char* reason = "";
+        if (!loadSnapshotFile(options.loadState.c_str(), loadedState, reason)) {
+            std::fprintf(stderr, "abacore-headless: cannot load the state \"%s\" %s\n",
+                         options.loadState.c_str(), reason);
+            return ExitStateFailed;
+        }
+    }
+    enableRewindHistory(true);
     startDebugging();
+
     const char* message = nullptr;
     std::string romReason;
-    const int loaded = loadRunnerRom(romReason);
+    const int romResult = loadRunnerRom(romReason);
     // Named before the machine starts, since a start from a file that is no state file is a
-    // cold one.
-    const std::string stateProblem =
-        loaded >= 1 ? describeUnusableStateFile(stateFileName()) : std::string();
-    if (!startLoadedMachine(loaded, StartState::FromStateFile, message)) {
+    // cold one (a saved state given with --load-state has been read already).
+    const std::string stateProblem = romResult >= 1 && options.loadState.empty()
+                                         ? describeUnusableStateFile(stateFileName())
+                                         : std::string();
+    const bool started = options.loadState.empty()
+                             ? startLoadedMachine(romResult, StartState::FromStateFile, message)
+                             : startSnapshotMachine(romResult, loadedState, message);
+    if (!started) {
         std::fputs("abacore-headless: the emulation thread could not be started\n", stderr);
         return ExitNoThread;
     }
@@ -342,7 +414,7 @@ int main(int argc, char** argv) {
     if (options.timingReport && stoppedCleanly) reportTiming(hostStart, cpuStart);
 
     if (!finishDebugging()) pictureFailed = true;
-    int exitCode = pictureFailed ? ExitPictureNotWritten : ExitRan;
+    int exitCode = pictureFailed ? ExitPictureNotWritten : stateFailed ? ExitStateFailed : ExitRan;
     if (exitCode == ExitRan && options.link.strict && linkFailed()) exitCode = ExitLinkFailed;
     if (options.save && !stoppedCleanly) {
         std::fputs(

@@ -110,8 +110,27 @@ bool parseScriptLine(const std::string& line, std::vector<ScriptEvent>& events,
             error = "screenshot needs a file name ending in .png or .pbm: \"" + line + "\"";
             return false;
         }
+    } else if (keyword == "save-state" || keyword == "load-state") {
+        event.kind = keyword == "save-state" ? EventKind::SaveState : EventKind::LoadState;
+        if (n < 4) {
+            error = keyword + " needs a file name: \"" + line + "\"";
+            return false;
+        }
+        event.file = textBeforeTick(line);
+    } else if (keyword == "rewind") {
+        event.kind = EventKind::Rewind;
+        if (n != 4 || !parseCount(words[1], event.ticks) || event.ticks == 0 ||
+            event.ticks > maxRewindTicks || event.ticks > event.tick ||
+            (event.tick - event.ticks) % 5 != 0 || event.tick - event.ticks < 5) {
+            error =
+                "rewind needs a tick count N, 1 to 1200, with T - N a multiple of 5 and at "
+                "least 5: \"" +
+                line + "\"";
+            return false;
+        }
     } else {
-        error = "unknown event \"" + words[0] + "\" (press, release, screenshot or stop)";
+        error = "unknown event \"" + words[0] +
+                "\" (press, release, screenshot, stop, save-state, load-state or rewind)";
         return false;
     }
     events.push_back(event);

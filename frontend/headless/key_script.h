@@ -11,19 +11,29 @@
 //                           the text between the keyword and the final " at T" as written,
 //                           blanks inside it kept
 //   stop at T               stop the emulation before tick T, as the window's close does
+//   save-state FILE at T    save a snapshot of the machine after tick T: FILE (a state file)
+//                           and FILE.snapshot beside it (hardware/snapshot.h); FILE as for
+//                           screenshot
+//   load-state FILE at T    put such a snapshot in place after tick T
+//   rewind N at T           before tick T, go back to the machine and keys as they were before
+//                           tick T - N (N > 0 and T - N a multiple of 5, at least 5: the rewind
+//                           history's steps; N at most 1200, one minute)
 // Tick 0 is the start: its events come after the processor first settles, before tick 1.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class EventKind { Press, Release, Screenshot, Stop };
+enum class EventKind { Press, Release, Screenshot, Stop, SaveState, LoadState, Rewind };
+
+inline constexpr uint32_t maxRewindTicks = 1200;
 
 struct ScriptEvent {
     EventKind kind;
     uint32_t tick;
-    uint8_t keyIndex;  // Press: index into keyRects
-    std::string file;  // Screenshot
+    uint8_t keyIndex;    // Press: index into keyRects
+    std::string file;    // Screenshot, SaveState, LoadState
+    uint32_t ticks = 0;  // Rewind: how far back
 };
 
 // A count as the runner takes it: one or more decimal digits and nothing else (no sign, no

@@ -46,6 +46,8 @@ window program, and prints one line when the run ends.
   --scale N             each LCD pixel becomes N x N picture pixels (1 to 8, default 1), in
                         the pictures and the recording
   --save                save the state file at the end (to the /ram: name)
+  --load-state FILE     start from a saved state (FILE and FILE.snapshot, as save-state writes
+                        them, or any state file) instead of the /ram: file
   --demo                run the built-in test firmware instead of a ROM image (its state
                         file "Demo-stat.bin" unless --ram or /ram: names one)
   --version             print the version line ("Abacore 1.0") and end
@@ -61,6 +63,12 @@ Script lines (blank lines and lines starting with # are ignored; keywords in any
   release at T          release the mouse button before tick T
   screenshot FILE at T  write the LCD picture after tick T (FILE as written, blanks kept)
   stop at T             stop the emulation before tick T, as closing the window does
+  save-state FILE at T  save the machine after tick T: FILE, a state file (a valid /ram: file),
+                        and FILE.snapshot beside it with what a state file cannot hold
+  load-state FILE at T  put a saved state in place after tick T
+  rewind N at T         before tick T, go back to the calculator (and the keys held) as it was
+                        before tick T-N; the history keeps a step every 5 ticks for a minute,
+                        so T-N is a multiple of 5 (at least 5) and N at most 1200
 Numbers (N, MS, T) are plain decimal digits. Tick 0 is the start (after the processor first
 settles), ticks 1 to N follow. Events of one tick happen in the order given. In pictures a lit
 LCD pixel is white and a dark one black, as in the Windows program (the native window's
@@ -72,7 +80,8 @@ Report (stdout): "running" (still running after the last tick), "stopped" (by a 
 Exit codes: 0 ran to the end (running or stopped), 1 illegal opcode (nothing saved), 2 ROM
 could not be used, 3 the state file could not be saved, 4 a picture or the recording could not
 be written, 5 the emulation thread could not be started, 7 a breakpoint or watch ended the run
-(--break-stops; nothing saved), 64 bad usage (message on stderr).
+(--break-stops; nothing saved), 8 a state could not be saved, loaded or rewound to (the reason
+on stderr), 64 bad usage (message on stderr).
 )";
 
 namespace {
@@ -152,10 +161,10 @@ void checkWindowOptions(const std::string& arg) {
 }
 
 // The options written --name=value, and those that take no value.
-constexpr const char* valueOptions[] = {"--rom",     "--ram",     "--ticks",      "--busy-limit",
-                                        "--script",  "--event",   "--scale",      "--screenshot",
-                                        "--gif",     "--receive", "--timing",     "--speed",
-                                        "--symbols", "--trace",   "--trace-from", "--trace-limit"};
+constexpr const char* valueOptions[] = {
+    "--rom",     "--ram",        "--ticks",      "--busy-limit",  "--script",    "--event",
+    "--scale",   "--screenshot", "--gif",        "--receive",     "--timing",    "--speed",
+    "--symbols", "--trace",      "--trace-from", "--trace-limit", "--load-state"};
 constexpr const char* flagOptions[] = {"--realtime", "--save",          "--strict-link",
                                        "--help",     "--timing-report", "--version",
                                        "--demo",     "--break-stops"};
@@ -232,6 +241,9 @@ bool parseSplitArguments(int argc, char** argv, RunnerOptions& options) {
             std::string name = value(i);
             if (name.empty()) throw fileNameError(arg.c_str());
             (arg == "--rom" ? options.romName : options.stateName) = name;
+        } else if (arg == "--load-state") {
+            options.loadState = value(i);
+            if (options.loadState.empty()) throw UsageError{"--load-state needs a file name"};
         } else if (arg == "--ticks") {
             if (!parseCount(value(i), options.ticks) || options.ticks > maxTicks)
                 throw UsageError{"--ticks needs a whole number from 0 to " +

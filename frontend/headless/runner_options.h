@@ -53,6 +53,7 @@ struct RunnerOptions {
     bool save = false;
     std::string windowCommandLine;    // the "/" arguments, for parseCommandLine
     std::string romName, stateName;   // --rom, --ram ("" when not given)
+    std::string loadState;            // --load-state ("" when not given)
     std::vector<ScriptEvent> events;  // in tick order, those of one tick as given
     LinkOptions link;
     DebugOptions debug;

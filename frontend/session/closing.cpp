@@ -91,6 +91,10 @@ void savePromptAnswered(PromptAnswer answer) {
     }
 }
 
+void illegalOpcodeRecovered() {
+    if (state == CloseState::ReportingIllegalOpcode) state = CloseState::Idle;
+}
+
 void errorBoxClosed() {
     switch (state) {
     case CloseState::ReportingIllegalOpcode:

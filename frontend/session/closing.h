@@ -17,7 +17,8 @@
 //
 // The sequence, from closeRequested():
 //   illegal opcode ended the run: showError(IllegalOpcode, "Illegal Z80 opcode at PC 0x...");
-//       when it is dismissed the ended thread is forgotten and the window closed, unsaved.
+//       when it is dismissed the ended thread is forgotten and the window closed, unsaved
+//       (unless the host then offers a new start and takes it: illegalOpcodeRecovered).
 //   the ROM failed: closeWindow() at once (nothing runs, nothing to save).
 //   otherwise: showSavePrompt(); the answer as answerSavePrompt (frontend/session/close_decision.h)
 //       decides: Cancel keeps running, Yes/No close the window, a failed save (or a
@@ -53,6 +54,10 @@ void installCloseHost(const CloseHost& host);
 void closeRequested();
 void savePromptAnswered(PromptAnswer answer);
 void errorBoxClosed();
+// In place of errorBoxClosed for the illegal-opcode report: the host has offered Reset and Load
+// state and put a machine in place with a new thread (restartWithSnapshot,
+// frontend/session/machine_service.h); the window stays and the sequence begins anew.
+void illegalOpcodeRecovered();
 
 // True while a prompt or box of the sequence is open.
 bool closeInProgress();

@@ -11,6 +11,7 @@
 #include "frontend/session/timing_session.h"
 #include "hardware/machine_files.h"
 #include "hardware/ports.h"
+#include "hardware/snapshot.h"
 
 HostThread emulationThread = nullptr;
 std::atomic<int32_t> runResult{0};
@@ -28,11 +29,12 @@ uint32_t threadMain() {
 
 // A word left over from an earlier thread (a request posted after it ended) must not reach the
 // new one; nor must the earlier thread's result.
-bool startEmulationThread() {
+bool startEmulationThread(bool halted) {
     if (emulationThread) return false;
     runResult.store(0);
     endRequested.store(false);
-    controlWord.exchange(ControlNone);
+    // A halted machine's first poll takes the halt and sleeps, as HALT would have it.
+    controlWord.exchange(halted ? ControlHalt : ControlNone);
     onTimerPeriod = sampleLcdPeriod;
     emulationThread = frontEndHost.startThread();
     return emulationThread != nullptr;
@@ -42,6 +44,17 @@ bool startMachine(const char*& message) {
     return startLoadedMachine(loadRom(), StartState::FromStateFile, message);
 }
 
+namespace {
+
+bool romUnusable(int result, const char*& message) {
+    romFailed = true;
+    if (result == -2) message = romVersionMessage;
+    if (result == -1) message = romReadFailedMessage;
+    return true;
+}
+
+}  // namespace
+
 bool startLoadedMachine(int result, StartState state, const char*& message) {
     message = nullptr;
     romFailed = false;
@@ -50,10 +63,14 @@ bool startLoadedMachine(int result, StartState state, const char*& message) {
         else loadState();
         return startEmulationThread();
     }
-    romFailed = true;
-    if (result == -2) message = romVersionMessage;
-    if (result == -1) message = romReadFailedMessage;
-    return true;
+    return romUnusable(result, message);
+}
+
+bool startSnapshotMachine(int result, const MachineSnapshot& snapshot, const char*& message) {
+    message = nullptr;
+    romFailed = false;
+    if (result >= 1) return startEmulationThread(restoreSnapshot(snapshot));
+    return romUnusable(result, message);
 }
 
 // A sleeping processor is woken only by a key event. The repaint request goes only into an

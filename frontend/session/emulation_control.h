@@ -66,10 +66,17 @@ enum class StartState { FromStateFile, Cold };
 // so that a good image after a failed one starts the thread. No thread may run.
 bool startLoadedMachine(int romResult, StartState state, const char*& message);
 
+// startLoadedMachine with the machine of a snapshot in place of the state file: for a usable
+// ROM image (romResult as loadRom gave it) the snapshot put in place and the thread started,
+// the processor asleep on its halt when the snapshot was taken so.
+struct MachineSnapshot;
+bool startSnapshotMachine(int romResult, const MachineSnapshot& snapshot, const char*& message);
+
 // Starts an emulation thread on the machine as it stands (runCpu re-derives the fetch position
 // from PC): used by startMachine, and to keep the calculator running after a stop (a failed
-// save). False when there already is a thread or none could be created.
-bool startEmulationThread();
+// save). False when there already is a thread or none could be created. `halted`: the
+// processor sleeps on a halt first (a snapshot taken so), until a request wakes it.
+bool startEmulationThread(bool halted = false);
 
 // The timer tick: while the key tracker is active, deliver its next key code (deliverKey);
 // otherwise store ControlRepaint only into an empty controlWord (compare-exchange) and then

@@ -25,6 +25,14 @@ TimingHost timingHost{noClock, noTimedSleep};
 std::atomic<EmulationSpeed> chosenSpeed{EmulationSpeed::Calculator};
 bool stepped = false;
 std::atomic<uint64_t> granted{0};
+// Emulation thread: the T-state count at which the grant began, and whether a snapshot's count
+// asks the paced loop to pace afresh.
+uint64_t grantStart = 0;
+bool paceAfresh = false;
+
+// The stepped runner's ticks fall on the multiples of tickTStates: a machine put in place
+// (a start, a snapshot) has had its grant up to the last one it passed.
+uint64_t lastTickAt(uint64_t count) { return count - count % tickTStates; }
 
 uint32_t currentFactor() {
     return turboHeld() ? 0 : speedFactor(chosenSpeed.load(std::memory_order_relaxed));
@@ -38,15 +46,17 @@ bool takeStop() {
 }
 
 int32_t runStepped() {
-    const uint64_t start = tStates;
+    grantStart = lastTickAt(tStates) - granted.load();
     for (;;) {
-        const uint64_t limit = start + granted.load();
+        const uint64_t limit = grantStart + granted.load();
         int32_t result = haltedForGood;
         if (tStates < limit) result = runMachineFor(limit - tStates);
         if (result != 0 && result != haltedForGood) return result;
-        if (tStates >= limit || result == haltedForGood) {
+        if (tStates >= grantStart + granted.load() || result == haltedForGood) {
+            if (takeTimedJob()) continue;
             frontEndHost.sleepEmulation();
             if (takeStop()) return ControlStop;
+            takeTimedJob();
         }
     }
 }
@@ -57,21 +67,25 @@ int32_t runPaced() {
     startPacing(pacer, timingHost.now(), tStates, cpuClockHz, factor);
     for (;;) {
         const uint32_t wanted = currentFactor();
-        if (wanted != factor) {
+        if (wanted != factor || paceAfresh) {
             factor = wanted;
+            paceAfresh = false;
             startPacing(pacer, timingHost.now(), tStates, cpuClockHz, factor);
         }
         const uint64_t budget = pacedBudget(pacer, timingHost.now(), tStates);
         if (budget == 0) {
             timingHost.sleepUntil(dueTime(pacer, tStates + sliceTStates));
             if (takeStop()) return ControlStop;
+            takeTimedJob();
             continue;
         }
         const int32_t result = runMachineFor(std::min(budget, sliceTStates));
         if (result == 0) continue;
         if (result != haltedForGood) return result;
+        if (takeTimedJob()) continue;
         frontEndHost.sleepEmulation();
         if (takeStop()) return ControlStop;
+        takeTimedJob();
         startPacing(pacer, timingHost.now(), tStates, cpuClockHz, factor);  // asleep: not owed
     }
 }
@@ -94,6 +108,12 @@ void grantTStates(uint64_t count) {
 }
 
 int32_t runHardwareTiming() { return stepped ? runStepped() : runPaced(); }
+
+void machineTimeReplaced() {
+    grantStart = lastTickAt(tStates) - granted.load();
+    paceAfresh = true;
+    for (unsigned k = 0; k < greySamples; ++k) sampleLcdPeriod();
+}
 
 void sampleLcdPeriod() {
     uint8_t picture[lcdBytes];

@@ -11,7 +11,8 @@
 // The loop runs the machine in slices of at most sliceTStates. At a paced speed it sleeps
 // until the next slice is due (host sleepUntil, which a wake-up ends early, so that a stop is
 // taken at once); unlimited it never sleeps. Halted with interrupts disabled it sleeps until
-// woken (host sleepEmulation), as on the calculator, and stays stoppable.
+// woken (host sleepEmulation), as on the calculator, and stays stoppable. A job of the window
+// thread's (frontend/session/machine_service.h) is done whether it runs or sleeps.
 
 #include <cstdint>
 
@@ -39,14 +40,21 @@ void setEmulationSpeed(EmulationSpeed speed);
 EmulationSpeed emulationSpeed();
 
 // Deterministic stepping for a runner without a clock: while set (before the thread starts),
-// the loop runs exactly the T-states granted so far (counted from the session's start) and
-// sleeps (host sleepEmulation) when it has. grantTStates adds to the grant and wakes the thread.
+// the loop runs exactly the T-states granted so far (counted from the session's start, or from
+// the last multiple of tickTStates the machine passed when it was put in place) and sleeps
+// (host sleepEmulation) when it has. grantTStates adds to the grant and wakes the thread.
 void setSteppedTiming(bool stepped);
 void grantTStates(uint64_t count);
 
 // The emulation thread's body in the hardware mode: runMachineFor's results 2 (stopped) and 5
 // (illegal opcode).
 int32_t runHardwareTiming();
+
+// A snapshot was put in place on the emulation thread (or while none runs), with a T-state
+// count of its own: the stepped loop's grant goes on from the snapshot's last tick (the ticks
+// fall on the multiples of tickTStates), the paced loop paces afresh from the new count, and
+// the LCD's samples all show the new picture.
+void machineTimeReplaced();
 
 // Emulation thread, after every timer period (hardware onTimerPeriod): the LCD's picture now
 // becomes the newest sample of its shades.

@@ -39,9 +39,14 @@ void showSavePrompt() {
 
 // The illegal-opcode report has no owner window; the failed save's box belongs to the window,
 // which stays.
+// After the report a new start is offered; Close ends the program as before.
 void showError(CloseError kind, const char* text) {
     HWND owner = kind == CloseError::SaveFailed ? mainWindow : nullptr;
     MessageBoxA(owner, text, windowCaption, MB_OK | MB_ICONERROR);
+    if (kind == CloseError::IllegalOpcode && offerIllegalOpcodeRecovery()) {
+        illegalOpcodeRecovered();
+        return;
+    }
     errorBoxClosed();
 }
 

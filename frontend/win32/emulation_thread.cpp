@@ -49,6 +49,7 @@ void showKey(uint8_t index, KeyLook look) {
 void pauseOnSequence(uint32_t milliseconds) { Sleep(milliseconds); }
 
 VOID CALLBACK timerProc(HWND, UINT, UINT_PTR, DWORD) {
+    stateTick();
     onTimer();
     recordCaptureTick();
     linkTick();

@@ -111,6 +111,7 @@ void onCaptureChanged(HWND window, HWND newCapture) {
 void releaseAllKeys(HWND window) {
     endCapture(window);
     releaseKeyboardKeys();
+    stopRewinding();
 }
 
 // Shown once the window is open, owned by it, so that a second start brings it to the front.
@@ -135,7 +136,7 @@ void onDestroy(HWND window) {
 // A WM_SYSCOMMAND or WM_COMMAND identifier of one of our menu entries: true when it was one.
 bool onMenuCommand(UINT command) {
     return onRomCommand(command) || onScaleCommand(command) || onCaptureCommand(command) ||
-           onLinkCommand(command) || onTimingCommand(command);
+           onLinkCommand(command) || onTimingCommand(command) || onStateCommand(command);
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -145,6 +146,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         addScaleMenu(window);
         addTimingMenu(window);
         addLinkMenu(window);
+        addStateMenu(window);
         addCaptureMenu(window);
         return onCreate(window) ? 0 : -1;
     case WM_DESTROY: onDestroy(window); return 0;
@@ -165,17 +167,22 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ENTERMENULOOP: releaseAllKeys(window); return 0;
     case WM_INITMENU:
         onScaleMenuOpening(window);
+        onStateMenuOpening();
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_KEYDOWN:
+        if (onStateKeyDown(wParam)) return 0;
         if (onKeyDown(window, wParam, lParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_KEYUP:
+        onStateKeyUp(wParam);
         if (onKeyUp(wParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_SYSKEYDOWN:
+        if (onStateKeyDown(wParam)) return 0;
         if (onSysKeyDown(window, wParam, lParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_SYSKEYUP:
+        onStateKeyUp(wParam);
         if (onSysKeyUp(wParam)) return 0;
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES: onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;

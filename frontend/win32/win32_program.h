@@ -148,6 +148,22 @@ void addScaleMenu(HWND window);
 void onScaleMenuOpening(HWND window);
 bool onScaleCommand(UINT command);
 
+// state_menu.cpp: the system menu's saved states, quick slots, Restart and Reset
+// calculator...; the keys Ctrl+Shift+1-4 (save to a slot), Ctrl+Alt+1-4 (load one) and Ctrl+R
+// held (rewind), taken before the calculator's keys.
+void addStateMenu(HWND window);
+void onStateMenuOpening();
+bool onStateCommand(UINT command);
+bool onStateKeyDown(WPARAM virtualKey);
+void onStateKeyUp(WPARAM virtualKey);
+// Focus lost, a menu or a dialog opening: the rewind key is let go.
+void stopRewinding();
+// The timer's work, before onTimer: a step of the rewind history, or one back while Ctrl+R is
+// held.
+void stateTick();
+// After the illegal-opcode report: the offer of Reset calculator, Load state... and Close
+// (modal). True when a new calculator runs; false for Close.
+bool offerIllegalOpcodeRecovery();
 // timing_menu.cpp: Speed and Timing in the system menu, remembered in the registry.
 // loadTimingChoices before the window is made (the machine starts in the remembered mode).
 void loadTimingChoices();

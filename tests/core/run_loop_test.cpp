@@ -61,7 +61,7 @@ protected:
         CpuTest::SetUp();
         script = {};
         savedHooks = runLoopHooks;
-        runLoopHooks = {recordRepaint, recordSleep};
+        runLoopHooks = {recordRepaint, recordSleep, savedHooks.service};
         portStub.onOut = postOnOut;
         regs.sp = 0xF000;
     }

@@ -5,8 +5,8 @@
 // RAM: pauses and commands cross only through the session's protocol (frontend/debug_session.h),
 // which ThreadSanitizer checks in CI. What must hold: a pause comes, the registers and memory
 // read and written while paused are the processor's, a breakpoint and a step stop where they
-// should, the LCD's repaint requests are served while paused, closing the debugger runs
-// runCpu again, and the close's stop ends a paused thread by itself.
+// should, the LCD's repaint requests and saved states are served while paused, closing the debugger
+// runs runCpu again, and the close's stop ends a paused thread by itself.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,6 +22,7 @@
 #include "frontend/debugging/debug_session.h"
 #include "frontend/session/closing.h"
 #include "frontend/session/emulation_control.h"
+#include "frontend/session/machine_service.h"
 #include "frontend/session/thread_host.h"
 #include "hardware/ports.h"
 
@@ -122,6 +123,34 @@ TEST_F(DebugSessionTest, AStopAlreadyMetDoesNotCutTheNextCommand) {
     pauseEmulation();
     ASSERT_TRUE(waitPaused());
     EXPECT_EQ(lastStop().reason, StopReason::Paused);
+}
+
+// Saved states while paused (frontend/session/machine_service.h): taken and put in place by the
+// paused thread, which stays paused; the run that follows starts from the state put in place.
+TEST_F(DebugSessionTest, SavedStatesAreTakenAndLoadedWhilePaused) {
+    openDebugger();
+    pauseEmulation();
+    ASSERT_TRUE(waitPaused());
+    regs.pc = 0x8000;
+    setHl(0x1111);
+    static MachineSnapshot snapshot;
+    const char* reason = nullptr;
+    ASSERT_TRUE(takeMachineSnapshot(snapshot, reason)) << reason;
+    EXPECT_EQ(snapshot.state.registerSlot.pc, 0x8000);
+    EXPECT_TRUE(emulationPaused());
+
+    setHl(0x2222);
+    snapshot.state.ram[0x100] = 0x5A;  // 8100
+    ASSERT_TRUE(restoreMachineSnapshot(snapshot, reason)) << reason;
+    EXPECT_TRUE(emulationPaused()) << "the load leaves the pause as it was";
+    EXPECT_EQ(hl(), 0x1111);
+    EXPECT_EQ(ram[0x100], 0x5A);
+
+    ASSERT_TRUE(sendCommand(SessionCommand::StepInto));
+    ASSERT_TRUE(waitPaused());
+    EXPECT_EQ(regs.pc, 0x8001);
+    EXPECT_EQ(hl(), 0x1112) << "the step ran on the state put in place";
+    EXPECT_TRUE(stopEmulation());
 }
 
 TEST_F(DebugSessionTest, ClosingTheDebuggerRunsOnAndAPauseStillComes) {

@@ -5,8 +5,9 @@
 // deterministic stepping runs exactly the T-states granted and sleeps; the paced loop runs
 // what its (here frozen, then advanced) clock makes due and sleeps, and a stop ends either at
 // once; halted with interrupts disabled it sleeps and stays stoppable; a change of mode
-// restarts the running thread in the other mode. And the held keys: several at once, each
-// until its last holder lets go, as the keypad reads them.
+// restarts the running thread in the other mode; snapshots are served asleep and running, and
+// the stepped grant goes on from a restored snapshot's tick. And the held keys: several at once,
+// each until its last holder lets go, as the keypad reads them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "frontend/input/pc_keyboard.h"
 #include "frontend/session/closing.h"
 #include "frontend/session/emulation_control.h"
+#include "frontend/session/machine_service.h"
 #include "frontend/session/thread_host.h"
 #include "frontend/session/timing_session.h"
 #include "hardware/ports.h"
@@ -129,6 +131,82 @@ TEST_F(TimingSessionTest, AChangeOfModeRestartsTheRunningThread) {
     ASSERT_TRUE(changeTimingMode(TimingMode::KeyEvents));
     EXPECT_EQ(timingMode(), TimingMode::KeyEvents);
     ASSERT_TRUE(waitUntilQuiet(patience));
+    stopsAtOnce();
+}
+
+// Snapshots of the hardware mode through the machine service, in each place its loop may be:
+// asleep with its grant spent, asleep halted for good, and running unpaced.
+MachineSnapshot& takeNow() {
+    static MachineSnapshot snapshot;
+    const char* reason = nullptr;
+    EXPECT_TRUE(takeMachineSnapshot(snapshot, reason)) << reason;
+    return snapshot;
+}
+
+void restoreNow(const MachineSnapshot& snapshot) {
+    const char* reason = nullptr;
+    EXPECT_TRUE(restoreMachineSnapshot(snapshot, reason)) << reason;
+}
+
+TEST_F(TimingSessionTest, ASteppedLoopAsleepServesSnapshotsAndItsGrantGoesOnFromThem) {
+    load(busyLoop, sizeof busyLoop);
+    setSteppedTiming(true);
+    start(TimingMode::Hardware);
+    grantTStates(tickTStates);
+    ASSERT_TRUE(waitUntilQuiet(patience));
+    const MachineSnapshot first = takeNow();
+    ASSERT_TRUE(first.timed);
+    EXPECT_EQ(first.timing.tStates, tStates);
+    ASSERT_TRUE(waitUntilQuiet(patience)) << "the loop sleeps again";
+    grantTStates(2 * tickTStates);
+    ASSERT_TRUE(waitUntilQuiet(patience));
+    ASSERT_GE(tStates, 3 * tickTStates);
+
+    restoreNow(first);
+    ASSERT_TRUE(waitUntilQuiet(patience));
+    EXPECT_EQ(tStates, first.timing.tStates) << "the restore ran nothing";
+    grantTStates(tickTStates);
+    ASSERT_TRUE(waitUntilQuiet(patience));
+    EXPECT_GE(tStates, 2 * tickTStates) << "the next tick's grant from the snapshot's";
+    EXPECT_LT(tStates, 2 * tickTStates + 12);
+    stopsAtOnce();
+}
+
+TEST_F(TimingSessionTest, ALoopHaltedForGoodServesSnapshotsAndStaysAsleep) {
+    load(haltForGood, sizeof haltForGood);
+    setEmulationSpeed(EmulationSpeed::Unlimited);
+    start(TimingMode::Hardware);
+    MachineSnapshot halted = takeNow();
+    EXPECT_TRUE(halted.halted);
+    EXPECT_EQ(halted.state.registerSlot.pc, 0x8002) << "after the HALT";
+    ASSERT_TRUE(waitUntilQuiet(patience));
+    EXPECT_TRUE(emulationAsleep());
+
+    // Put back as a running machine at a busy loop: it runs, unpaced, until stopped.
+    std::memcpy(halted.state.ram + 0x10, busyLoop, sizeof busyLoop);
+    halted.state.registerSlot.pc = 0x8010;
+    halted.halted = false;
+    restoreNow(halted);
+    const MachineSnapshot& running = takeNow();
+    EXPECT_FALSE(running.halted);
+    EXPECT_EQ(running.state.registerSlot.pc, 0x8010);
+    stopsAtOnce();
+}
+
+TEST_F(TimingSessionTest, AnUnpacedLoopIsTakenBetweenTwoInstructions) {
+    load(busyLoop, sizeof busyLoop);
+    setEmulationSpeed(EmulationSpeed::Unlimited);
+    setTimingMode(TimingMode::Hardware);
+    ASSERT_TRUE(startEmulationThread());
+    uint64_t last = 0;
+    for (int round = 0; round < 200; ++round) {
+        const MachineSnapshot& snapshot = takeNow();
+        EXPECT_EQ(snapshot.state.registerSlot.pc, 0x8000);
+        EXPECT_GE(snapshot.timing.tStates, last) << "the clock runs on";
+        EXPECT_LE(snapshot.timing.untilTimerPeriod, timerPeriodTStates);
+        last = snapshot.timing.tStates;
+        if (round == 100) restoreNow(snapshot);
+    }
     stopsAtOnce();
 }
 

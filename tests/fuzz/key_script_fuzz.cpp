@@ -96,11 +96,17 @@ bool accepted(const std::string& line, const std::vector<std::string>& words) {
     if (keyword == "press") return n >= 4 && keyExists(joined(words, 1, n - 2));
     if (keyword == "release" || keyword == "stop") return n == 3;
     if (keyword == "screenshot") return n >= 4 && isPictureName(operandAsWritten(line));
+    if (keyword == "save-state" || keyword == "load-state") return n >= 4;
+    uint64_t back = 0;
+    if (keyword == "rewind")
+        return n == 4 && readNumber(words[1], 1200, back) && back > 0 && back <= tick &&
+               (tick - back) % 5 == 0 && tick - back >= 5;
     return false;
 }
 
 bool sameEvent(const ScriptEvent& a, const ScriptEvent& b) {
-    return a.kind == b.kind && a.tick == b.tick && a.keyIndex == b.keyIndex && a.file == b.file;
+    return a.kind == b.kind && a.tick == b.tick && a.keyIndex == b.keyIndex && a.file == b.file &&
+           a.ticks == b.ticks;
 }
 
 std::string writtenBack(const ScriptEvent& event) {
@@ -110,6 +116,9 @@ std::string writtenBack(const ScriptEvent& event) {
     case EventKind::Release: return "release" + at;
     case EventKind::Screenshot: return "screenshot " + event.file + at;
     case EventKind::Stop: return "stop" + at;
+    case EventKind::SaveState: return "save-state " + event.file + at;
+    case EventKind::LoadState: return "load-state " + event.file + at;
+    case EventKind::Rewind: return "rewind " + std::to_string(event.ticks) + at;
     }
     return "";
 }
@@ -139,13 +148,23 @@ void checkEvent(const std::string& line, const std::vector<std::string>& words,
             checkRule(event.kind == EventKind::Screenshot, "screenshot gives a screenshot");
             checkRule(event.file == operandAsWritten(line),
                       "the picture's file is the text before \"at\", as written");
+        } else if (keyword == "save-state" || keyword == "load-state") {
+            checkRule(event.kind ==
+                          (keyword == "save-state" ? EventKind::SaveState : EventKind::LoadState),
+                      "save-state and load-state give their own events");
+            checkRule(event.file == operandAsWritten(line),
+                      "the state's file is the text before \"at\", as written");
+        } else if (keyword == "rewind") {
+            checkRule(event.kind == EventKind::Rewind && event.ticks > 0,
+                      "rewind gives a rewind by its count");
         } else {
             checkRule(event.kind == (keyword == "stop" ? EventKind::Stop : EventKind::Release),
                       "release and stop give their own events");
         }
     }
-    if (event.kind != EventKind::Screenshot)
-        checkRule(event.file.empty(), "only a picture has a file");
+    if (event.kind != EventKind::Screenshot && event.kind != EventKind::SaveState &&
+        event.kind != EventKind::LoadState)
+        checkRule(event.file.empty(), "only a picture or a state has a file");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 //   - counts are decimal digits only: --ticks at most 1000000000, --scale 1 to 8, --busy-limit
 //     anything below 2^32;
 //   - --screenshot ends in .png or .pbm after at least one more character, --gif in .gif;
+//     --receive and --load-state take any name but an empty one;
 //   - --symbols and --trace name a file (not empty), --trace-from is a count, --trace-limit a
 //     count of 1 or more, --break-stops a flag;
 //   - --event is a script line: a debugging line (break, watch, registers, dump), a link line
@@ -116,7 +117,7 @@ struct Expected {
     std::string symbols, trace;
     uint32_t traceFrom = 0, traceLimit = 0;
     std::vector<uint32_t> inspectionTicks;
-    std::string screenshot, gif, receiveFolder;
+    std::string screenshot, gif, receiveFolder, loadState;
     bool romGiven = false, ramGiven = false;  // --rom, --ram
     std::string rom, ram;
     bool romOption = false, ramOption = false;  // a /rom:, a /ram: piece
@@ -160,10 +161,10 @@ void addScriptLine(const std::string& line, Expected& e) {
     for (const ScriptEvent& event : events) e.eventTicks.push_back(event.tick);
 }
 
-constexpr const char* valueOptions[] = {"--rom",     "--ram",     "--ticks",      "--busy-limit",
-                                        "--script",  "--event",   "--scale",      "--screenshot",
-                                        "--gif",     "--receive", "--timing",     "--speed",
-                                        "--symbols", "--trace",   "--trace-from", "--trace-limit"};
+constexpr const char* valueOptions[] = {
+    "--rom",     "--ram",        "--ticks",      "--busy-limit",  "--script",    "--event",
+    "--scale",   "--screenshot", "--gif",        "--receive",     "--timing",    "--speed",
+    "--symbols", "--trace",      "--trace-from", "--trace-limit", "--load-state"};
 constexpr const char* flagOptions[] = {"--realtime", "--save",          "--strict-link",
                                        "--help",     "--timing-report", "--version",
                                        "--demo",     "--break-stops"};
@@ -255,6 +256,9 @@ Expected expectedOf(std::vector<std::string>& args, std::vector<bool>& joined) {
         } else if (arg == "--receive") {
             e.wellFormed = hasValue && !args[i + 1].empty();
             if (e.wellFormed) e.receiveFolder = args[++i];
+        } else if (arg == "--load-state") {
+            e.wellFormed = hasValue && !args[i + 1].empty();
+            if (e.wellFormed) e.loadState = args[++i];
         } else if (!arg.empty() && arg[0] == '/') {
             e.wellFormed = readWindowOptions(arg, e);
         } else if (!hasValue && (arg == "--rom" || arg == "--ram" || arg == "--ticks" ||
@@ -398,6 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "--realtime, --save, --strict-link and --demo are set exactly when given");
     checkRule(options.screenshot == expected.screenshot, "--screenshot is the name as given");
     checkRule(options.gif == expected.gif, "--gif is the name as given");
+    checkRule(options.loadState == expected.loadState, "--load-state is the name as given");
     checkRule(options.link.receiveFolder == expected.receiveFolder,
               "--receive is the folder as given");
     checkRule(options.debug.symbolsFile == expected.symbols &&

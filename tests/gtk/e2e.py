@@ -903,8 +903,113 @@ def case_illegal_opcode(session):
     expect_output(session, program, "Illegal Z80 opcode at PC 0x2002")
     check(not session.search(PROMPT_RE), "a save prompt appeared")
     session.key(report, "Return")
+    offer = session.wait_window(PROMPT_RE, timeout=10)
+    session.screenshot(offer, "offer")
+    session.key(offer, "Return")  # Close, the default
     check(session.wait_exit(program) == 0, "exit code after the report")
     check(session.read("state.bin") == before, "the state file changed")
+
+
+def case_recent(session):
+    """Recent files, a submenu (F10, N) remembered in settings.ini: a state saved with Save
+    state as... is offered at the next start (6, the newest state) and loads its picture; a
+    recent state that has gone is refused with the reason, the calculator running on as it
+    was; a ROM image opened with Open ROM... comes first among the ROM images (1), and starts
+    again from there."""
+    program, window = start_firmware(session)
+    power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
+    mine = session.path("mine.bin")
+    menu_choice(session, window, "v")  # Save state as...
+    chooser = session.wait_window("^Save State$")
+    time.sleep(0.5)
+    session.key(chooser, "ctrl+a")
+    session.xdotool("type", "--delay", "5", mine)
+    session.key(chooser, "Return")
+    session.wait_gone(chooser)
+    wait_for("the saved state", lambda: os.path.exists(mine + ".snapshot"), 10)
+    settings_name = os.path.join("config", "abacore", "settings.ini")
+    settings = session.read(settings_name).decode()
+    check(f"recent-states={mine};" in settings, f"settings: {settings!r}")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+    gone = session.path("gone.bin")
+    session.write(settings_name, settings.replace(f"recent-states={mine};",
+                                                  f"recent-states={mine};{gone};").encode())
+    program, window = start_firmware(session)
+    menu_choice(session, window, "n")
+    session.key(window, "6")
+    loaded = settled(session, window, "loaded", unlike=power_on).read_lcd(GREY_GREEN)
+    check(loaded == saved, "the recent state does not show its picture")
+    menu_choice(session, window, "n")
+    session.key(window, "7")
+    expect_output(session, program, f'"{gone}" cannot be read')
+    message = dialog_of(session, window)
+    session.key(message, "Return")
+    session.wait_gone(message)
+    check(view_of(session, window, "after-gone", 1).read_lcd(GREY_GREEN) == saved,
+          "the refused state changed the calculator")
+
+    rom = session.path("copy.rom")
+    shutil.copy(session.args.firmware, rom)
+    menu_choice(session, window, "o")
+    # The chooser shows its Recent page (the state saved above): a typed path takes a second
+    # Return there.
+    chooser = choose_in_chooser(session, "Open ROM Image", rom)
+    time.sleep(1.0)
+    if session.search("^Open ROM Image$"):
+        session.key(chooser, "Return")
+    answer(session, session.wait_window(PROMPT_RE, timeout=10), "no")
+    settled(session, window, "opened", lit=True)
+    settings = session.read(settings_name).decode()
+    check(f"recent-roms={rom};" in settings, f"settings: {settings!r}")
+    menu_choice(session, window, "n")
+    session.key(window, "1")
+    answer(session, session.wait_window(PROMPT_RE, timeout=10), "no")
+    settled(session, window, "again", lit=True)
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
+
+
+def case_illegal_recovery(session):
+    """After the illegal opcode's report: Reset calculator starts the firmware afresh (its
+    power-on screen), the program running on; after the next one Load state... brings back a
+    quick slot's picture; a load that fails is named in the offer made again."""
+    program, window = start_firmware(session)
+    power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
+    slot = session.path("data", "abacore", "Slot1.bin")
+    session.key(window, "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+
+    def offer_after_illegal_opcode():
+        session.key(window, "F5")
+        report = dialog_of(session, window)
+        session.key(report, "Return")
+        return session.wait_window(PROMPT_RE, timeout=10)
+
+    session.key(offer_after_illegal_opcode(), "alt+r")
+    reset = settled(session, window, "reset", lit=True).read_lcd(GREY_GREEN)
+    check(reset == power_on, "Reset calculator does not show the power-on screen")
+    check(program.poll() is None, "the program ended")
+
+    offer = offer_after_illegal_opcode()
+    stopped = view_of(session, window, "stopped", 1).read_lcd(GREY_GREEN)
+    session.key(offer, "alt+l")
+    missing = session.path("state.bin")
+    choose_in_chooser(session, "Load State", missing)  # none: refused, offered again
+    expect_output(session, program, f'The state was not loaded: "{missing}" cannot be read')
+    offer = session.wait_window(PROMPT_RE, timeout=10)
+    session.screenshot(offer, "offered-again")
+    session.key(offer, "alt+l")
+    choose_in_chooser(session, "Load State", slot)
+    loaded = settled(session, window, "loaded", unlike=stopped).read_lcd(GREY_GREEN)
+    check(loaded == saved, "the loaded slot does not show the saved picture")
+    answer(session, prompt_of(session, window), "no")
+    check(session.wait_exit(program) == 0, "exit code after No")
 
 
 def popup_of(session):
@@ -1362,7 +1467,7 @@ def case_link_receive_kept(session):
 
 # The picture size row of the menu (a popover 306 pixels wide): the buttons 1x to 8x, 36 pixels
 # apart, on the row under Record GIF... and the row's label "Picture size".
-SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 393, 22, 36
+SIZE_ROW_Y, SIZE_BUTTON_X0, SIZE_BUTTON_STEP = 423, 22, 36
 
 
 # A file in a folder where nobody may create one, root included (the GTK chooser itself refuses a
@@ -1847,11 +1952,101 @@ def case_frozen_save(session):
     check(found["last"] == 9, f"the calculator did not run on: {found}")
 
 
-SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024",
+SCREENS = {"scale_colours": "1280x1024", "single_copy": "1280x1024", "states": "1024x1400",
            "fitting_scales": "1920x1080"}
+
+def menu_picture(menu):
+    """The one 128 x 64 picture of the LCD in a screenshot of the menu (a slot's, grey-green):
+    True = lit, found by its panel colour; None when there is none."""
+    lit, dark = GREY_GREEN
+    at = [(x, y) for y in range(menu.height) for x in range(menu.width)
+          if menu.pixel(x, y) == dark]
+    if not at:
+        return None
+    left, top = min(x for x, _ in at), min(y for _, y in at)
+
+    def whole(x0, y0):  # every pixel of the block in one of the two colours
+        return all(menu.pixel(x0 + c, y0 + r) in (lit, dark) for r in range(64) for c in range(128))
+
+    # A first row or column with no dark pixel lies one before them.
+    corners = [(left - dx, top - dy) for dy in (0, 1) for dx in (0, 1)]
+    found = [corner for corner in corners if whole(*corner)]
+    check(len(found) == 1, f"no single 128 x 64 picture near {(left, top)}: {found}")
+    x0, y0 = found[0]
+    return [[menu.pixel(x0 + c, y0 + r) == lit for c in range(128)] for r in range(64)]
+
+
+def case_states(session):
+    """Saved states, rewinding and the resets: Ctrl+Shift+1 saves to slot 1 in the data folder
+    (a 32800-byte state file and its side file; the menu shows the slot's LCD), a key changes
+    the calculator, Ctrl+Alt+1
+    brings back the saved picture; Ctrl+R held goes back to before a later key, and the
+    calculator goes on when it is let go; Reset calculator... with saving first writes
+    Before-reset.bin and shows the power-on screen, without saving writes nothing; Restart
+    shows it too."""
+    program, window = start_firmware(session, "--scale", "1")  # a screen tall enough for the whole menu
+    power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
+    session.key(window, "Return")
+    saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
+    slot = session.path("data", "abacore", "Slot1.bin")
+    session.key(window, "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
+    session.key(window, "F10")
+    check(menu_picture(session.screenshot(popup_of(session), "menu-slots")) == saved,
+          "the menu's picture of slot 1 is not the saved LCD")
+    session.key(window, "Escape")
+    session.key(window, "4")
+    changed = settled(session, window, "changed", unlike=saved).read_lcd(GREY_GREEN)
+    session.key(window, "ctrl+alt+1")
+    loaded = settled(session, window, "loaded", unlike=changed).read_lcd(GREY_GREEN)
+    check(loaded == saved, "the loaded slot does not show the saved picture")
+
+    time.sleep(1.5)  # steps of the history with the loaded picture
+    session.key(window, "4")
+    later = settled(session, window, "later", unlike=loaded).read_lcd(GREY_GREEN)
+    session.key_down(window, "ctrl")
+    session.key_down(window, "r")
+    time.sleep(1.5)
+    session.key_up("r")
+    session.key_up("ctrl")
+    rewound = settled(session, window, "rewound", unlike=later).read_lcd(GREY_GREEN)
+    check(rewound == saved, "Ctrl+R did not go back to the picture before the key")
+    session.key(window, "Return")
+    settled(session, window, "after-rewind", unlike=rewound)
+
+    before_reset = session.path("data", "abacore", "Before-reset.bin")
+    menu_choice(session, window, "u")
+    dialog = session.wait_window(PROMPT_RE, timeout=10)
+    session.screenshot(dialog, "reset-dialog")
+    session.key(dialog, "alt+s")
+    wait_for("the state saved before the reset", lambda: os.path.exists(before_reset), 10)
+    reset = settled(session, window, "reset-saved", lit=True).read_lcd(GREY_GREEN)
+    check(reset == power_on, "the reset does not show the power-on screen")
+    stamp = os.path.getmtime(before_reset)
+    session.key(window, "Return")
+    settled(session, window, "before-plain-reset", unlike=reset)
+    menu_choice(session, window, "u")
+    dialog = session.wait_window(PROMPT_RE, timeout=10)
+    session.key(dialog, "alt+r")
+    session.wait_gone(dialog)
+    reset = settled(session, window, "reset-plain", lit=True).read_lcd(GREY_GREEN)
+    check(reset == power_on, "the plain reset does not show the power-on screen")
+    check(os.path.getmtime(before_reset) == stamp, "the plain reset saved the state")
+
+    session.key(window, "Return")
+    settled(session, window, "before-restart", unlike=reset)
+    menu_choice(session, window, "p")  # Restart (memory kept)
+    restarted = settled(session, window, "restarted", lit=True).read_lcd(GREY_GREEN)
+    check(restarted == power_on, "Restart does not show the power-on screen")
+    check(program.poll() is None, "the program ended")
+
 
 CASES = {
     "window": case_window,
+    "states": case_states,
+    "illegal_recovery": case_illegal_recovery,
+    "recent": case_recent,
     "unusable_settings": case_unusable_settings,
     "scale_colours": case_scale_colours,
     "pc_keys": case_pc_keys,

@@ -779,8 +779,57 @@ def case_illegal_opcode(session):
     session.screenshot(report_window, "report")
     session.screenshot(window, "main")
     session.key(report_window, "Return")
+    offer = session.wait_window(PROMPT_RE, timeout=10)  # Reset calculator, Load state..., Close
+    session.screenshot(offer, "offer")
+    session.key(offer, "Return")  # Close, the default
     check(session.wait_exit(program) == 0, "exit code after the report")
     check(session.read("state.bin") == before, "the state file changed")
+
+
+def case_illegal_recovery(session):
+    """After the illegal opcode's report the offer: Reset calculator starts the firmware afresh
+    (its power-on screen), the program running on; after the next one Load state... brings back
+    a quick slot's picture."""
+    program, window = start_firmware(session)
+    power_on = read_lcd(session.screenshot(window, "power-on"))
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    saved = read_lcd(session.screenshot(window, "saved"))
+    check(saved != power_on, "Return did not change the LCD")
+    slot = session.path("Slot1.bin")
+    session.xdotool("key", "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+
+    def lcd_now(label):  # None while a dialog's remains still cover the LCD
+        try:
+            return read_lcd(session.screenshot(window, label))
+        except Failure:
+            return None
+
+    def offer_after_illegal_opcode(label):
+        focus(session, window)
+        session.xdotool("key", "F5")
+        session.message_box("Illegal Z80 opcode at PC 0x2002")
+        report = [w for w in session.search(CAPTION_RE) if w != window]
+        check(len(report) == 1, f"the report's window: {report}")
+        session.key(report[0], "Return")
+        offer = session.wait_window(PROMPT_RE, timeout=10)
+        session.screenshot(offer, label)
+        return offer
+
+    session.key(offer_after_illegal_opcode("offer-reset"), "alt+r")
+    wait_for("the power-on screen after Reset calculator",
+             lambda: lcd_now("reset") == power_on, 10, interval=0.5)
+    check(program.poll() is None, "the program ended")
+
+    session.key(offer_after_illegal_opcode("offer-load"), "alt+l")
+    open_dialog(session, "Load state", [windows_path(slot)])
+    wait_for("the saved picture after Load state...",
+             lambda: lcd_now("loaded") == saved, 10, interval=0.5)
+    prompt = session.close_to_prompt()
+    session.key(prompt, "Tab", "space")  # No
+    check(session.wait_exit(program) == 0, "exit code after No")
 
 
 def case_single_copy(session):
@@ -2300,6 +2349,106 @@ SCREENS = {"window": "1025x771", "small_screen": "230x600", "dpi_192": "1600x120
            "dpi_changed": "1024x1700", "scale": "1400x1500"}
 DPIS = {"dpi_192": 192}
 
+def find_picture(picture, lcd):
+    """Whether the 128 x 64 LCD (rows of booleans) shows somewhere in the picture, one pixel an
+    LCD pixel, lit white on black."""
+    rows = [b"".join(bytes(WHITE if lit else BLACK) for lit in row) for row in lcd]
+    stride = 3 * picture.width
+    start = picture.data.find(rows[0])
+    while start >= 0:
+        x, y = (start % stride), start // stride
+        if x % 3 == 0 and x + len(rows[0]) <= stride and y + 64 <= picture.height and all(
+                picture.data[(y + r) * stride + x:(y + r) * stride + x + len(rows[r])] == rows[r]
+                for r in range(64)):
+            return True
+        start = picture.data.find(rows[0], start + 1)
+    return False
+
+
+def case_states(session):
+    """Saved states, rewinding and the resets: Ctrl+Shift+1 saves to slot 1 beside the state
+    file (a 32800-byte state file and its side file), ENTER changes the calculator, Ctrl+Alt+1
+    brings back the saved picture; Ctrl+R held goes back to before a later key, and the
+    calculator goes on when it is let go; Reset calculator... with Yes writes Before-reset.bin
+    first and shows the power-on screen, No writes nothing; Restart shows it too."""
+    program, window = start_firmware(session)
+    power_on = read_lcd(session.screenshot(window, "power-on"))
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    saved = read_lcd(session.screenshot(window, "saved"))
+    check(saved != power_on, "Return did not change the LCD")
+    slot = session.path("Slot1.bin")
+    session.xdotool("key", "ctrl+shift+1")
+    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
+    # The Quick slots submenu shows slot 1's LCD beside its Load entry, white on black.
+    choose_in_menu(session, window, "q")
+    slot_lcd = lcd_of_memory(session.read("Slot1.bin")[0x7C00:0x8000])
+    check(find_picture(session.screenshot("root", "quick-slots"), slot_lcd),
+          "the Quick slots submenu does not show slot 1's picture")
+    session.xdotool("key", "Escape", "Escape")
+    time.sleep(0.5)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    changed = read_lcd(session.screenshot(window, "changed"))
+    check(changed != saved, "the second Return did not change the LCD")
+    session.xdotool("key", "ctrl+alt+1")
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "loaded")) == saved,
+          "the loaded slot does not show the saved picture")
+
+    time.sleep(1.0)  # steps of the history with the loaded picture
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    later = read_lcd(session.screenshot(window, "later"))
+    check(later != saved, "Return after the load did not change the LCD")
+    session.xdotool("keydown", "ctrl")
+    session.xdotool("keydown", "r")
+    time.sleep(1.5)
+    session.xdotool("keyup", "r")
+    session.xdotool("keyup", "ctrl")
+    time.sleep(0.5)
+    rewound = read_lcd(session.screenshot(window, "rewound"))
+    check(rewound == saved, "Ctrl+R did not go back to the picture before the key")
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "after-rewind")) != rewound,
+          "the calculator does not go on after the rewind")
+
+    before_reset = session.path("Before-reset.bin")
+    choose_in_menu(session, window, "u")
+    box = session.wait_window(r"^Abacore 1\.0$", timeout=10, other_than=(window,))
+    session.key(box, "y")
+    box_gone = lambda: not [w for w in session.search(r"^Abacore 1\.0$") if w != window]
+    wait_for("the reset's question to go", box_gone, 10)
+    wait_for("the state saved before the reset", lambda: os.path.exists(before_reset), 10)
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "reset-saved")) == power_on,
+          "the reset does not show the power-on screen")
+    stamp = os.path.getmtime(before_reset)
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    choose_in_menu(session, window, "u")
+    box = session.wait_window(r"^Abacore 1\.0$", timeout=10, other_than=(window,))
+    session.key(box, "n")
+    wait_for("the reset's question to go", box_gone, 10)
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "reset-plain")) == power_on,
+          "the plain reset does not show the power-on screen")
+    check(os.path.getmtime(before_reset) == stamp, "the plain reset saved the state")
+
+    focus(session, window)
+    session.xdotool("key", "Return")
+    time.sleep(1.0)
+    choose_in_menu(session, window, "h")
+    time.sleep(1.0)
+    check(read_lcd(session.screenshot(window, "restarted")) == power_on,
+          "Restart does not show the power-on screen")
+    check(program.poll() is None, "the program ended")
+
+
 def case_hardware_timing(session):
     """The hardware timer remembered in the registry: the test firmware starts its hardware
     page, whose three pictures flipped at 200 Hz show as the headless runner's shades, LCD
@@ -2351,6 +2500,8 @@ def case_hardware_timing(session):
 CASES = {
     "hardware_timing": case_hardware_timing,
     "window": case_window,
+    "states": case_states,
+    "illegal_recovery": case_illegal_recovery,
     "small_screen": case_small_screen,
     "save_yes_no": case_save_yes_no,
     "failed_save": case_failed_save,
