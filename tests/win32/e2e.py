@@ -786,10 +786,9 @@ def case_illegal_opcode(session):
     check(session.read("state.bin") == before, "the state file changed")
 
 
-def case_illegal_recovery(session):
-    """After the illegal opcode's report the offer: Reset calculator starts the firmware afresh
-    (its power-on screen), the program running on; after the next one Load state... brings back
-    a quick slot's picture."""
+def start_with_slot_one(session):
+    """Starts the firmware, presses ENTER and saves quick slot 1 with Ctrl+Shift+1. Returns the
+    program, its window, the power-on LCD, the LCD saved and the slot's file name."""
     program, window = start_firmware(session)
     power_on = read_lcd(session.screenshot(window, "power-on"))
     focus(session, window)
@@ -800,6 +799,14 @@ def case_illegal_recovery(session):
     slot = session.path("Slot1.bin")
     session.xdotool("key", "ctrl+shift+1")
     wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    return program, window, power_on, saved, slot
+
+
+def case_illegal_recovery(session):
+    """After the illegal opcode's report the offer: Reset calculator starts the firmware afresh
+    (its power-on screen), the program running on; after the next one Load state... brings back
+    a quick slot's picture."""
+    program, window, power_on, saved, slot = start_with_slot_one(session)
 
     def lcd_now(label):  # None while a dialog's remains still cover the LCD
         try:
@@ -2371,16 +2378,7 @@ def case_states(session):
     brings back the saved picture; Ctrl+R held goes back to before a later key, and the
     calculator goes on when it is let go; Reset calculator... with Yes writes Before-reset.bin
     first and shows the power-on screen, No writes nothing; Restart shows it too."""
-    program, window = start_firmware(session)
-    power_on = read_lcd(session.screenshot(window, "power-on"))
-    focus(session, window)
-    session.xdotool("key", "Return")
-    time.sleep(1.0)
-    saved = read_lcd(session.screenshot(window, "saved"))
-    check(saved != power_on, "Return did not change the LCD")
-    slot = session.path("Slot1.bin")
-    session.xdotool("key", "ctrl+shift+1")
-    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    program, window, power_on, saved, slot = start_with_slot_one(session)
     check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
     # The Quick slots submenu shows slot 1's LCD beside its Load entry, white on black.
     choose_in_menu(session, window, "q")
