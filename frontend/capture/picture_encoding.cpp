@@ -224,6 +224,25 @@ void appendStart(Bytes& out, unsigned scale, const uint32_t* colours, unsigned c
     out.insert(out.end(), {3, 1, 0, 0, 0});
 }
 
+// A PNG of palette indices of BIT_DEPTH bits: RAW holds each row behind its filter byte.
+// Empty when the compression fails.
+Bytes palettePng(uint32_t width, uint32_t height, uint8_t bitDepth, const Bytes& raw,
+                 const Bytes& palette) {
+    Bytes compressed = zlibCompress(raw.data(), raw.size());
+    if (compressed.empty()) return {};
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBig32(header, width);
+    putBig32(header, height);
+    // Palette, deflate, the basic filter method, no interlace.
+    header.insert(header.end(), {bitDepth, 3, 0, 0, 0});
+    putChunk(out, "IHDR", header);
+    putChunk(out, "PLTE", palette);
+    putChunk(out, "IDAT", compressed);
+    putChunk(out, "IEND", {});
+    return out;
+}
+
 }  // namespace
 
 std::vector<uint8_t> encodeLcdPng(const uint8_t (&picture)[lcdBytes], unsigned scale,
@@ -237,23 +256,10 @@ std::vector<uint8_t> encodeLcdPng(const uint8_t (&picture)[lcdBytes], unsigned s
     expandLcdBits(picture, width, height, bits.data(), rowBytes);
     for (uint32_t y = 0; y < height; ++y)
         std::memcpy(raw.data() + y * (rowBytes + 1) + 1, bits.data() + y * rowBytes, rowBytes);
-    Bytes compressed = zlibCompress(raw.data(), raw.size());
-    if (compressed.empty()) return {};
-
-    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBig32(header, width);
-    putBig32(header, height);
-    // 1 bit, palette, deflate, no filter method but the basic one, no interlace.
-    header.insert(header.end(), {1, 3, 0, 0, 0});
-    putChunk(out, "IHDR", header);
     Bytes palette;
     putRgb(palette, colours.dark);
     putRgb(palette, colours.lit);
-    putChunk(out, "PLTE", palette);
-    putChunk(out, "IDAT", compressed);
-    putChunk(out, "IEND", {});
-    return out;
+    return palettePng(width, height, 1, raw, palette);
 }
 
 std::vector<uint8_t> encodeShadePng(const uint8_t* shades, unsigned scale, const uint32_t* colours,
@@ -267,22 +273,9 @@ std::vector<uint8_t> encodeShadePng(const uint8_t* shades, unsigned scale, const
         const uint8_t* source = shades + y / scale * lcdWidth;
         for (uint32_t x = 0; x < width; ++x) row[x] = source[x / scale];
     }
-    Bytes compressed = zlibCompress(raw.data(), raw.size());
-    if (compressed.empty()) return {};
-
-    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    putBig32(header, width);
-    putBig32(header, height);
-    // 8 bits, palette, deflate, the basic filter method, no interlace.
-    header.insert(header.end(), {8, 3, 0, 0, 0});
-    putChunk(out, "IHDR", header);
     Bytes palette;
     for (unsigned i = 0; i < colourCount; ++i) putRgb(palette, colours[i]);
-    putChunk(out, "PLTE", palette);
-    putChunk(out, "IDAT", compressed);
-    putChunk(out, "IEND", {});
-    return out;
+    return palettePng(width, height, 8, raw, palette);
 }
 
 void appendGifStart(std::vector<uint8_t>& out, unsigned scale, LcdColours colours) {

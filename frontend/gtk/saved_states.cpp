@@ -16,7 +16,6 @@
 
 #include "frontend/capture/picture_encoding.h"
 #include "frontend/gtk/gtk_program.h"
-#include "frontend/input/key_tracker.h"
 #include "frontend/input/pc_keyboard.h"
 #include "frontend/session/closing.h"
 #include "frontend/session/machine_service.h"
@@ -155,10 +154,7 @@ bool putInPlace(const MachineSnapshot& snapshot, const char* heading, const std:
         failed(heading, what, reason);
         return false;
     }
-    // No key held or waiting reaches the machine put in place.
-    keyTracker.release();
-    keyTracker = KeyTracker();
-    clearRewindHistory();
+    forgetKeysAndHistory();
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
     debuggerMachineReplaced();
     return true;
@@ -280,9 +276,7 @@ void startAgain(const MachineSnapshot& snapshot) {
         return;
     }
     illegalOpcodeRecovered();
-    keyTracker.release();
-    keyTracker = KeyTracker();
-    clearRewindHistory();
+    forgetKeysAndHistory();
     if (calculatorArea) gtk_widget_queue_draw(calculatorArea);
     std::fputs("abacore: The calculator runs again\n", stderr);
 }

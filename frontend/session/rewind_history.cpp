@@ -154,3 +154,9 @@ void clearRewindHistory() {
     haveNewest = false;
     ticks = 0;
 }
+
+void forgetKeysAndHistory() {
+    keyTracker.release();
+    keyTracker = KeyTracker();
+    clearRewindHistory();
+}

@@ -41,3 +41,8 @@ size_t rewindMemoryUsed();
 
 // Forgets every step and the tick count (a new machine state: a load, a reset).
 void clearRewindHistory();
+
+// After a machine was put in place (a state loaded, a reset, a restart): no key held or waiting
+// in the key tracker reaches it, and the rewind history, which leads back to the machine
+// before, is dropped.
+void forgetKeysAndHistory();

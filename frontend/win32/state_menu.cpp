@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/input/key_tracker.h"
 #include "frontend/input/pc_keyboard.h"
 #include "frontend/session/emulation_control.h"
 #include "frontend/session/machine_service.h"
@@ -147,10 +146,7 @@ bool putInPlace(const MachineSnapshot& snapshot, const char* heading, const std:
         showError(heading, what, reason);
         return false;
     }
-    // No key held or waiting reaches the machine put in place.
-    keyTracker.release();
-    keyTracker = KeyTracker();
-    clearRewindHistory();
+    forgetKeysAndHistory();
     InvalidateRect(mainWindow, nullptr, FALSE);
     return true;
 }
@@ -244,9 +240,7 @@ bool startAgain(const MachineSnapshot& snapshot) {
                     MB_OK | MB_ICONERROR);
         return false;
     }
-    keyTracker.release();
-    keyTracker = KeyTracker();
-    clearRewindHistory();
+    forgetKeysAndHistory();
     InvalidateRect(mainWindow, nullptr, FALSE);
     return true;
 }

@@ -3,7 +3,7 @@
 
 // pcKeyForDomKey (frontend/web/dom_keys.h) against the browser's key names, read here on their
 // own: a single ASCII digit or letter (either case) types that digit or letter; a single " "
-// types Space; the names of the KeyboardEvent specification the page knows ("Enter",
+// types Space; the browsers' KeyboardEvent.key names the page knows ("Enter",
 // "ArrowUp", "F1".."F12", the signs) type their keys; anything else types nothing. A key typed
 // is one of the key map's PcKeys.
 #include <cstdint>

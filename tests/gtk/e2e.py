@@ -973,17 +973,24 @@ def case_recent(session):
     check(session.wait_exit(program) == 0, "exit code after No")
 
 
-def case_illegal_recovery(session):
-    """After the illegal opcode's report: Reset calculator starts the firmware afresh (its
-    power-on screen), the program running on; after the next one Load state... brings back a
-    quick slot's picture; a load that fails is named in the offer made again."""
-    program, window = start_firmware(session)
+def start_with_slot_one(session, *options):
+    """Starts the firmware, presses ENTER and saves quick slot 1 with Ctrl+Shift+1. Returns the
+    program, its window, the power-on LCD, the LCD saved and the slot's file name."""
+    program, window = start_firmware(session, *options)
     power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
     session.key(window, "Return")
     saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
     slot = session.path("data", "abacore", "Slot1.bin")
     session.key(window, "ctrl+shift+1")
     wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    return program, window, power_on, saved, slot
+
+
+def case_illegal_recovery(session):
+    """After the illegal opcode's report: Reset calculator starts the firmware afresh (its
+    power-on screen), the program running on; after the next one Load state... brings back a
+    quick slot's picture; a load that fails is named in the offer made again."""
+    program, window, power_on, saved, slot = start_with_slot_one(session)
 
     def offer_after_illegal_opcode():
         session.key(window, "F5")
@@ -1984,13 +1991,8 @@ def case_states(session):
     calculator goes on when it is let go; Reset calculator... with saving first writes
     Before-reset.bin and shows the power-on screen, without saving writes nothing; Restart
     shows it too."""
-    program, window = start_firmware(session, "--scale", "1")  # a screen tall enough for the whole menu
-    power_on = view_of(session, window, "power-on", 1).read_lcd(GREY_GREEN)
-    session.key(window, "Return")
-    saved = settled(session, window, "saved", unlike=power_on).read_lcd(GREY_GREEN)
-    slot = session.path("data", "abacore", "Slot1.bin")
-    session.key(window, "ctrl+shift+1")
-    wait_for("slot 1 written", lambda: os.path.exists(slot + ".snapshot"), 10)
+    # --scale 1: a screen tall enough for the whole menu
+    program, window, power_on, saved, slot = start_with_slot_one(session, "--scale", "1")
     check(os.path.getsize(slot) == STATE_SIZE, "slot 1 is not a state file")
     session.key(window, "F10")
     check(menu_picture(session.screenshot(popup_of(session), "menu-slots")) == saved,
